@@ -1,0 +1,61 @@
+#include "scheme_handler.h"
+
+#include "logging.h"
+
+#include <QBuffer>
+#include <QWebEngineProfile>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+
+namespace gc {
+
+void registerScheme()
+{
+    QWebEngineUrlScheme scheme(kSchemeName);
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+    scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalAccessAllowed
+                    | QWebEngineUrlScheme::CorsEnabled);
+    QWebEngineUrlScheme::registerScheme(scheme);
+}
+
+SchemeHandler::SchemeHandler(QObject *parent)
+    : QWebEngineUrlSchemeHandler(parent)
+{
+}
+
+void SchemeHandler::setResponder(const QString &host, SchemeResponder responder)
+{
+    m_responders.insert(host.toLower(), std::move(responder));
+}
+
+void SchemeHandler::requestStarted(QWebEngineUrlRequestJob *job)
+{
+    const QUrl url = job->requestUrl();
+    const auto it = m_responders.constFind(url.host().toLower());
+    std::optional<SchemeReply> reply;
+    if (it != m_responders.constEnd())
+        reply = (*it)(url);
+    if (!reply) {
+        qCDebug(lcBrowser) << "not found:" << url.toString(QUrl::DecodeReserved);
+        job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+        return;
+    }
+    auto *buffer = new QBuffer(job);
+    buffer->setData(reply->body);
+    buffer->open(QIODevice::ReadOnly);
+    job->reply(reply->mimeType, buffer);
+}
+
+SchemeHandler *SchemeHandler::forProfile(QWebEngineProfile *profile)
+{
+    if (!profile)
+        profile = QWebEngineProfile::defaultProfile();
+    if (auto *installed = const_cast<QWebEngineUrlSchemeHandler *>(
+            profile->urlSchemeHandler(QByteArray(kSchemeName))))
+        return static_cast<SchemeHandler *>(installed);
+    auto *handler = new SchemeHandler(profile);
+    profile->installUrlSchemeHandler(QByteArray(kSchemeName), handler);
+    return handler;
+}
+
+} // namespace gc

@@ -1,0 +1,91 @@
+#include "web_browser.h"
+
+#include "logging.h"
+
+#include <QDir>
+#include <QWebEnginePage>
+
+namespace gc {
+
+namespace {
+
+// Sends the page's console to the gc.page logging category, so a failing
+// script shows in the program's and the tests' output.
+class LoggingPage : public QWebEnginePage {
+public:
+    using QWebEnginePage::QWebEnginePage;
+
+protected:
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message,
+                                  int line, const QString &source) override
+    {
+        const QString text = source + QLatin1Char(':') + QString::number(line) + QLatin1String(": ")
+                             + message;
+        switch (level) {
+        case InfoMessageLevel:
+            qCInfo(lcPage).noquote() << text;
+            break;
+        case WarningMessageLevel:
+            qCWarning(lcPage).noquote() << text;
+            break;
+        case ErrorMessageLevel:
+            qCWarning(lcPage).noquote() << "error:" << text;
+            break;
+        }
+    }
+};
+
+} // namespace
+
+WebBrowser::WebBrowser(QWidget *parent)
+    : QWebEngineView(parent)
+{
+    setPage(new LoggingPage(this));
+    connect(this, &QWebEngineView::loadFinished, this, [this](bool ok) {
+        qCDebug(lcBrowser) << "navigation complete" << ok << LocationURL();
+        emit navigateComplete2();
+    });
+}
+
+void WebBrowser::Navigate(const QString &address)
+{
+    QUrl url;
+    if (QDir::isAbsolutePath(address) && !address.contains(QLatin1String("://")))
+        url = QUrl::fromLocalFile(address);
+    else
+        url = QUrl(address, QUrl::TolerantMode);
+    qCDebug(lcBrowser) << "navigate" << address;
+    load(url);
+}
+
+QString WebBrowser::LocationURL() const
+{
+    // The default toString() would turn "|" into "%7C"; the page itself
+    // shows reserved characters as they are.
+    return page()->url().toString(QUrl::DecodeReserved | QUrl::EncodeSpaces | QUrl::EncodeUnicode);
+}
+
+void WebBrowser::requestPageSource(std::function<void(const PageSource &)> done)
+{
+    if (page()->url().isEmpty()) {
+        done(PageSource{true, false, QString()});
+        return;
+    }
+    // The answer is tagged so that a page without a root element ("0") can
+    // be told apart from a script that failed (no string at all).
+    page()->runJavaScript(
+        QStringLiteral("(function () { var e = document.documentElement;"
+                       " return e ? '1' + e.outerHTML : '0'; })()"),
+        [done](const QVariant &result) {
+            PageSource source;
+            if (result.typeId() == QMetaType::QString) {
+                const QString text = result.toString();
+                source.ok = true;
+                source.hasDocument = text.startsWith(QLatin1Char('1'));
+                source.html = text.mid(1);
+            }
+            done(source);
+        });
+}
+
+} // namespace gc

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QWebEngineView>
+
+#include <functional>
+
+namespace gc {
+
+// The embedded browser of a window: a thin view/page pair that offers what
+// the windows need of it (navigate, read the location, read the markup).
+class WebBrowser : public QWebEngineView {
+    Q_OBJECT
+public:
+    explicit WebBrowser(QWidget *parent = nullptr);
+
+    // Starts loading `address` and returns at once. An absolute local path is
+    // opened as a file; anything else is taken as a URL.
+    void Navigate(const QString &address);
+
+    // The address the page shows now, including changes its own scripts made,
+    // in the form the page's `location.href` has it: nothing re-escaped.
+    QString LocationURL() const;
+
+    // Result of reading the page's markup: `ok` false when the document could
+    // not be read; `hasDocument` false (and `html` empty) when the browser
+    // holds no page at all.
+    struct PageSource {
+        bool ok = false;
+        bool hasDocument = false;
+        QString html;
+    };
+    // Reads the outer markup of the page's root element. The engine answers
+    // asynchronously: `done` runs later, on the UI thread.
+    void requestPageSource(std::function<void(const PageSource &)> done);
+
+signals:
+    // A navigation has completed (whether or not the page loaded).
+    void navigateComplete2();
+};
+
+} // namespace gc

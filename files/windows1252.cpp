@@ -1,0 +1,95 @@
+#include "windows1252.h"
+
+#include <QHash>
+#include <QStringDecoder>
+
+namespace gc {
+
+namespace {
+
+// Characters of the bytes 0x80 to 0x9F; the rest of the code page is Latin-1.
+constexpr char16_t kHighControls[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, // 80-87
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F, // 88-8F
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, // 90-97
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178, // 98-9F
+};
+
+const QHash<char16_t, char> &reverseTable()
+{
+    static const QHash<char16_t, char> table = [] {
+        QHash<char16_t, char> t;
+        for (int i = 0; i < 32; ++i)
+            t.insert(kHighControls[i], char(0x80 + i));
+        return t;
+    }();
+    return table;
+}
+
+// The byte for `c`, or -1 when the code page lacks it.
+int byteFor(char16_t c)
+{
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return c;
+    const auto &table = reverseTable();
+    const auto it = table.constFind(c);
+    return it == table.constEnd() ? -1 : static_cast<unsigned char>(*it);
+}
+
+} // namespace
+
+QString fromWindows1252(const char *data, qsizetype size)
+{
+    QString text(size, Qt::Uninitialized);
+    QChar *out = text.data();
+    for (qsizetype i = 0; i < size; ++i) {
+        const auto b = static_cast<unsigned char>(data[i]);
+        out[i] = (b >= 0x80 && b < 0xA0) ? QChar(kHighControls[b - 0x80]) : QChar(b);
+    }
+    return text;
+}
+
+QString fromWindows1252(const QByteArray &bytes)
+{
+    return fromWindows1252(bytes.constData(), bytes.size());
+}
+
+bool fitsWindows1252(const QString &text)
+{
+    for (const QChar c : text) {
+        if (byteFor(c.unicode()) < 0)
+            return false;
+    }
+    return true;
+}
+
+QByteArray toWindows1252(const QString &text, QByteArray (*fallback)(char32_t))
+{
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        const int b = byteFor(c);
+        if (b >= 0) {
+            bytes.append(char(b));
+            continue;
+        }
+        char32_t codePoint = c;
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size()
+            && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+            codePoint = QChar::surrogateToUcs4(c, text.at(i + 1).unicode());
+            ++i;
+        }
+        bytes.append(fallback ? fallback(codePoint) : QByteArray(1, '?'));
+    }
+    return bytes;
+}
+
+bool isValidUtf8(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    (void)decoder.decode(bytes);
+    return !decoder.hasError();
+}
+
+} // namespace gc

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "scheme_handler.h"
+
+#include <QApplication>
+#include <QtTest>
+
+// A test main for tests that use the embedded browser: the custom scheme must
+// be registered and OpenGL contexts shared before the application exists.
+#define GC_WEB_TEST_MAIN(TestClass)                                                                \
+    int main(int argc, char **argv)                                                                \
+    {                                                                                              \
+        gc::registerScheme();                                                                      \
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);                                \
+        QApplication app(argc, argv);                                                              \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                   \
+        TestClass tc;                                                                              \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        return QTest::qExec(&tc, argc, argv);                                                      \
+    }
