@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace gc::service {
+
+// A place of the offline gazetteer, for drawing a map without the network.
+struct Place {
+    QString name;
+    double latitude;
+    double longitude;
+    int population;
+};
+
+// The communes (and arrondissements of Paris, Lyon and Marseille) whose own
+// position lies within `radiusKm` of the point, most populous first, at most
+// `limit` of them. Needs no web engine.
+QList<Place> placesNear(double latitude, double longitude, double radiusKm, int limit);
+
+// How closely a found position stands for the address.
+enum class Precision {
+    Municipality, // the commune's own position
+    Postcode,     // a commune sharing the postcode stands in for it
+};
+
+struct PlaceMatch {
+    QString name;
+    QString code; // INSEE code of the commune or arrondissement
+    double latitude = 0;
+    double longitude = 0;
+    Precision precision = Precision::Municipality;
+};
+
+// The communes of France (overseas included) with their postcodes,
+// population and position, compiled at build time from open data.
+class Gazetteer {
+public:
+    enum class Kind { Commune, Arrondissement, FormerCommune };
+
+    struct Entry {
+        QString name;
+        QByteArray code;
+        QByteArray department;
+        QByteArray key; // nameKey(name)
+        QList<int> postcodes;
+        int population = 0;
+        Kind kind = Kind::Commune;
+        int parent = -1; // index of the commune an arrondissement or former commune belongs to
+        bool placed = false;
+        double latitude = 0;
+        double longitude = 0;
+        Precision precision = Precision::Municipality;
+    };
+
+    // Reads the compiled text form; lines that do not parse are skipped
+    // (and counted in `rejected` when given).
+    static Gazetteer fromText(const QByteArray &text, int *rejected = nullptr);
+
+    // The gazetteer built into the program, read on first use.
+    static const Gazetteer &builtIn();
+
+    // The place an address's city and postcode cells name, if any.
+    std::optional<PlaceMatch> find(QStringView city, QStringView postcode) const;
+
+    QList<Place> near(double latitude, double longitude, double radiusKm, int limit) const;
+
+    const QList<Entry> &entries() const { return m_entries; }
+
+private:
+    void index();
+    PlaceMatch matchOf(int entry) const;
+    std::optional<int> placeOfPostcode(int postcode) const;
+    std::optional<int> pickBest(const QList<int> &candidates) const;
+    QList<int> exactMatches(const QByteArray &key) const;
+    QList<int> fuzzyMatches(const QByteArray &key, const QList<int> &scope) const;
+    int arrondissementOf(int commune, int number) const;
+
+    QList<Entry> m_entries;
+    QHash<QByteArray, QList<int>> m_byKey;
+    QHash<QByteArray, QList<int>> m_byKeyWithoutArticle;
+    QHash<int, QList<int>> m_byPostcode;
+    QHash<QByteArray, QList<int>> m_byDepartment;
+    QHash<QByteArray, int> m_byCode; // communes only
+    QList<int> m_everywhere;
+};
+
+} // namespace gc::service

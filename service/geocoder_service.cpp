@@ -1,0 +1,130 @@
+#include "geocoder_service.h"
+
+#include "gazetteer.h"
+#include "service_logging.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrlQuery>
+
+namespace gc::service {
+
+namespace {
+
+QByteArray resource(const char *path)
+{
+    QFile file(QString::fromLatin1(path));
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(lcService) << "missing resource" << path;
+        return {};
+    }
+    return file.readAll();
+}
+
+// The page with the upstream address filled in: read by the script, and
+// the only other origin the page's content policy lets it reach.
+QByteArray servicePage(const QUrl &upstream)
+{
+    const QString address = upstream.toString(QUrl::FullyEncoded);
+    const QString origin = upstream.isEmpty()
+                               ? QString()
+                               : upstream.adjusted(QUrl::RemovePath | QUrl::RemoveQuery
+                                                   | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
+                                     .toString(QUrl::FullyEncoded);
+    QByteArray page = resource(":/service/page/geocodeur.html");
+    page.replace("{{upstream}}", address.toHtmlEscaped().toUtf8());
+    page.replace("{{connect-src}}", origin.toHtmlEscaped().toUtf8());
+    return page;
+}
+
+const char *precisionName(Precision precision)
+{
+    return precision == Precision::Postcode ? "postcode" : "municipality";
+}
+
+} // namespace
+
+QUrl upstreamSearchAddress(const QString &setting)
+{
+    const QString value = setting.trimmed();
+    if (value.isEmpty())
+        return QUrl(QString::fromLatin1(kDefaultUpstream));
+    if (value.compare(QLatin1String("off"), Qt::CaseInsensitive) == 0)
+        return {};
+    QUrl url(value, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    const bool usable = url.isValid() && !url.host().isEmpty()
+                        && (scheme == QLatin1String("https") || scheme == QLatin1String("http")
+                            || scheme == QLatin1String(gc::kSchemeName));
+    if (!usable) {
+        qCWarning(lcService) << "GEOCOLLECTEUR_GEOCODER is no usable address, staying offline:"
+                             << value;
+        return {};
+    }
+    url.setQuery(QString());
+    url.setFragment(QString());
+    url.setUserInfo(QString());
+    QString path = url.path();
+    if (!path.endsWith(QLatin1String("/search")) && !path.endsWith(QLatin1String("/search/"))) {
+        if (!path.endsWith(QLatin1Char('/')))
+            path += QLatin1Char('/');
+        url.setPath(path + QLatin1String("search"));
+    }
+    return url;
+}
+
+QByteArray lookupAnswer(const QString &city, const QString &postcode)
+{
+    QJsonObject answer;
+    const std::optional<PlaceMatch> match = Gazetteer::builtIn().find(city, postcode);
+    answer.insert(QLatin1String("found"), match.has_value());
+    if (match) {
+        answer.insert(QLatin1String("name"), match->name);
+        answer.insert(QLatin1String("code"), match->code);
+        answer.insert(QLatin1String("latitude"), match->latitude);
+        answer.insert(QLatin1String("longitude"), match->longitude);
+        answer.insert(QLatin1String("precision"), QLatin1String(precisionName(match->precision)));
+    }
+    return QJsonDocument(answer).toJson(QJsonDocument::Compact);
+}
+
+gc::SchemeResponder geocoderResponder(const QString &upstream)
+{
+    const QUrl search = upstreamSearchAddress(upstream);
+    qCInfo(lcService) << "geocoding online through"
+                      << (search.isEmpty() ? QStringLiteral("nothing (offline only)")
+                                           : search.toString());
+    const QByteArray page = servicePage(search);
+    const QByteArray script = resource(":/service/page/geocodeur.js");
+    return [page, script](const QUrl &url) -> std::optional<gc::SchemeReply> {
+        const QString path = url.path();
+        if (path == QLatin1String("/") || path == QLatin1String("/maps/")
+            || path == QLatin1String("/maps"))
+            return gc::SchemeReply{"text/html", page};
+        if (path == QLatin1String("/geocodeur.js"))
+            return gc::SchemeReply{"text/javascript", script};
+        if (path == QLatin1String("/lookup")) {
+            const QUrlQuery query(url);
+            return gc::SchemeReply{
+                "application/json",
+                lookupAnswer(query.queryItemValue(QStringLiteral("city"), QUrl::FullyDecoded),
+                             query.queryItemValue(QStringLiteral("postcode"), QUrl::FullyDecoded))};
+        }
+        return std::nullopt;
+    };
+}
+
+void installGeocoder(gc::SchemeHandler *handler, const QString &upstream)
+{
+    if (!handler)
+        return;
+    handler->setResponder(QString::fromLatin1(kGeocoderHost), geocoderResponder(upstream));
+}
+
+QString attributionText()
+{
+    return QString::fromUtf8(resource(":/service/attribution.txt"));
+}
+
+} // namespace gc::service

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "scheme_handler.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+
+namespace gc::service {
+
+// The host of the program's scheme that serves the geocoding page:
+// geocollecteur://geocodeur/ is the run's service base address.
+inline constexpr char kGeocoderHost[] = "geocodeur";
+
+// The national address search (IGN Géoplateforme) the page asks first.
+inline constexpr char kDefaultUpstream[] = "https://data.geopf.fr/geocodage/search";
+
+// Serves the geocoding page, its script and its offline lookup under
+// kGeocoderHost on `handler`. `upstream` is the value of the environment
+// variable GEOCOLLECTEUR_GEOCODER: empty for the Géoplateforme, "off" to stay
+// offline, or the address of another instance of the same search API.
+void installGeocoder(gc::SchemeHandler *handler, const QString &upstream);
+
+// The responder installGeocoder installs.
+gc::SchemeResponder geocoderResponder(const QString &upstream);
+
+// The search address the page asks for `setting` (see installGeocoder): an
+// address whose path does not end in "search" gets it added. An empty URL
+// means offline only, for "off" and for anything that is no http, https or
+// geocollecteur address.
+QUrl upstreamSearchAddress(const QString &setting);
+
+// The lookup endpoint's answer for a city and a postcode, as JSON:
+// {"found":true,"name":…,"code":…,"latitude":…,"longitude":…,"precision":…}
+// or {"found":false}.
+QByteArray lookupAnswer(const QString &city, const QString &postcode);
+
+// The credits and licences of the data the offline lookup is built from,
+// for the program's "À propos".
+QString attributionText();
+
+} // namespace gc::service

@@ -1,0 +1,194 @@
+// The geocoding page of Geocollecteur.
+//
+// Opened as maps/#hloc=FR|street,city,postcode, it looks the address up and
+// replaces its own location with maps/#pt=FR|lat,lon|zoom|precision, so that
+// the latitude starts at character 39 where the run reads it back. An address
+// it cannot place gives maps/#pt=FR|introuvable. Any other location (the bare
+// base address the run returns to between rows) leaves the page as it is.
+//
+// The address is handled as text only: it is never written into the
+// document, never evaluated, and leaves the page only as a URL parameter.
+'use strict';
+
+(function () {
+    const COORDINATES_AT = 39; // 1-based position of the latitude in the location
+    const REQUEST_TAG = '#hloc=';
+    const RESULT_KEY = 'p';
+    const NOT_FOUND = 'introuvable';
+    const ONLINE_TIMEOUT_MS = 3000;
+    const OFFLINE_TIMEOUT_MS = 800;
+    const LONGEST_FIELD = 300;
+    const LONGEST_ONLINE_QUERY = 200;
+    const MIN_SCORE = 0.5;
+    const ZOOM = { housenumber: 18, street: 16, locality: 15, municipality: 13, postcode: 12 };
+
+    const upstreamMeta = document.querySelector('meta[name="gc-upstream"]');
+    const upstream = upstreamMeta ? upstreamMeta.content : '';
+    const status = document.getElementById('status');
+    let generation = 0;
+
+    function say(text) {
+        if (status)
+            status.textContent = text;
+    }
+
+    // Decodes each run of %XX escapes on its own, so that a stray "%" or a
+    // byte that is no UTF-8 leaves the rest of the text readable. Bytes that
+    // are no UTF-8 are read as Windows-1252's Latin-1 part.
+    function decodeLeniently(text) {
+        return text.replace(/(?:%[0-9A-Fa-f]{2})+/g, (run) => {
+            try {
+                return decodeURIComponent(run);
+            } catch (e) {
+                return run.split('%').slice(1)
+                    .map((hex) => String.fromCharCode(parseInt(hex, 16))).join('');
+            }
+        });
+    }
+
+    // "FR|street,city,postcode": the last field is the postcode, the one
+    // before it the city, and the street keeps whatever commas it had.
+    function parseRequest(hash) {
+        let text = decodeLeniently(hash.slice(REQUEST_TAG.length));
+        const bar = text.indexOf('|');
+        if (bar >= 0 && bar <= 3)
+            text = text.slice(bar + 1);
+        const fields = text.split(',');
+        const postcode = fields.length >= 2 ? fields.pop() : '';
+        const city = fields.pop() || '';
+        const street = fields.join(',');
+        const clip = (s) => s.trim().slice(0, LONGEST_FIELD);
+        return { street: clip(street), city: clip(city), postcode: clip(postcode) };
+    }
+
+    function isPosition(lat, lon) {
+        return Number.isFinite(lat) && Number.isFinite(lon) && Math.abs(lat) <= 90
+               && Math.abs(lon) <= 180;
+    }
+
+    // As many decimals as fit in `width` characters.
+    function formatCoordinate(value, width) {
+        for (let decimals = width; decimals >= 0; --decimals) {
+            const text = value.toFixed(decimals);
+            if (text.length <= width)
+                return text;
+        }
+        return value.toFixed(0);
+    }
+
+    // The location up to the coordinates, exactly COORDINATES_AT - 1
+    // characters: the key of the fragment takes up what the base leaves.
+    function resultPrefix() {
+        const head = location.protocol + '//' + location.host + '/maps/#' + RESULT_KEY;
+        const tail = '=FR|';
+        const fill = COORDINATES_AT - 1 - head.length - tail.length;
+        return fill >= 0 ? head + 't'.repeat(fill) + tail : null;
+    }
+
+    function withTimeout(milliseconds, work) {
+        const controller = new AbortController();
+        const timer = setTimeout(() => controller.abort(), milliseconds);
+        return work(controller.signal).finally(() => clearTimeout(timer));
+    }
+
+    async function fetchJson(url, signal) {
+        const response = await fetch(url, {
+            signal, credentials: 'omit', cache: 'no-store', referrerPolicy: 'no-referrer',
+        });
+        if (!response.ok)
+            return null;
+        return response.json();
+    }
+
+    async function lookUpOnline(address, signal) {
+        const words = [address.street, address.city].filter((s) => s.length > 0).join(' ');
+        const q = (words || address.postcode).slice(0, LONGEST_ONLINE_QUERY);
+        if (q.length < 3)
+            return null;
+        let url = upstream + '?q=' + encodeURIComponent(q) + '&limit=1&autocomplete=0';
+        if (/^[0-9]{5}$/.test(address.postcode))
+            url += '&postcode=' + address.postcode;
+        const answer = await fetchJson(url, signal);
+        const feature = answer && Array.isArray(answer.features) ? answer.features[0] : null;
+        const geometry = feature && feature.geometry;
+        if (!geometry || !Array.isArray(geometry.coordinates))
+            return null;
+        const lon = Number(geometry.coordinates[0]);
+        const lat = Number(geometry.coordinates[1]);
+        const properties = feature.properties || {};
+        if (typeof properties.score === 'number' && properties.score < MIN_SCORE)
+            return null;
+        if (!isPosition(lat, lon))
+            return null;
+        return { lat, lon, precision: String(properties.type || 'municipality') };
+    }
+
+    async function lookUpOffline(address, signal) {
+        const query = '?street=' + encodeURIComponent(address.street)
+                      + '&city=' + encodeURIComponent(address.city)
+                      + '&postcode=' + encodeURIComponent(address.postcode);
+        const answer = await fetchJson('/lookup' + query, signal);
+        if (!answer || answer.found !== true)
+            return null;
+        const lat = Number(answer.latitude);
+        const lon = Number(answer.longitude);
+        return isPosition(lat, lon) ? { lat, lon, precision: String(answer.precision) } : null;
+    }
+
+    async function lookUp(address) {
+        if (upstream) {
+            try {
+                const online = await withTimeout(ONLINE_TIMEOUT_MS,
+                                                  (signal) => lookUpOnline(address, signal));
+                if (online)
+                    return online;
+            } catch (e) {
+                console.info('online lookup failed, looking offline:', String(e));
+            }
+        }
+        try {
+            return await withTimeout(OFFLINE_TIMEOUT_MS, (signal) => lookUpOffline(address, signal));
+        } catch (e) {
+            console.warn('offline lookup failed:', String(e));
+            return null;
+        }
+    }
+
+    function report(request, result) {
+        if (request !== generation)
+            return; // a newer address took over
+        const prefix = resultPrefix();
+        if (!prefix) {
+            console.error('the base address is too long to put the coordinates at character',
+                          COORDINATES_AT);
+            return;
+        }
+        let text = NOT_FOUND;
+        if (result) {
+            const precision = /^[a-z]{1,20}$/.test(result.precision) ? result.precision : 'municipality';
+            text = formatCoordinate(result.lat, 8) + ',' + formatCoordinate(result.lon, 8) + '|'
+                   + (ZOOM[precision] || 14) + '|' + precision;
+        }
+        say(result ? 'Adresse localisée.' : 'Adresse introuvable.');
+        location.replace(prefix + text);
+    }
+
+    function handleLocation() {
+        if (!location.hash.startsWith(REQUEST_TAG))
+            return;
+        const request = ++generation;
+        say('Recherche en cours.');
+        let address;
+        try {
+            address = parseRequest(location.hash);
+        } catch (e) {
+            report(request, null);
+            return;
+        }
+        lookUp(address).then((result) => report(request, result),
+                             () => report(request, null));
+    }
+
+    window.addEventListener('hashchange', handleLocation);
+    handleLocation();
+})();
