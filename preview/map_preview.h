@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QProcessEnvironment>
+#include <QString>
+
+#include <optional>
+
+namespace gc::preview {
+
+class PreviewWindow;
+
+// Shows a row of the work table on the map of the preview window: checks
+// the coordinates, writes the map page and sends the window's browser to it.
+// Keeps the texts of the last preview until the next one.
+class MapPreview {
+public:
+    explicit MapPreview(PreviewWindow *window);
+
+    // Previews a row from its latitude, longitude and description cells.
+    // Returns false, with the window hidden and nothing written, when a
+    // coordinate cannot be a number (fewer than two characters, or a character
+    // other than digits, '+', '-', '.', ',' and space): the caller ends its
+    // handler there without a word. Otherwise the window is shown, the page
+    // written (a failure to write is not reported), the caption set to the
+    // description and the browser sent to the page; returns true.
+    bool showRow(const QString &latitude, const QString &longitude, const QString &description);
+
+    // The environment the page folder is taken from (TEMP, XDG_RUNTIME_DIR);
+    // the process's own environment, read at every preview, when not set.
+    void setEnvironment(const QProcessEnvironment &environment);
+
+    // The texts of the last preview.
+    const QString &latitudeCopy() const { return m_latitude; }
+    const QString &longitudeCopy() const { return m_longitude; }
+    const QString &label() const { return m_label; }
+    const QString &zoom() const { return m_zoom; }
+    const QString &pagePath() const { return m_pagePath; }
+
+private:
+    PreviewWindow *m_window;
+    std::optional<QProcessEnvironment> m_environment;
+    QString m_latitude;
+    QString m_longitude;
+    QString m_label;
+    QString m_zoom;
+    QString m_pagePath;
+};
+
+} // namespace gc::preview

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QList>
+#include <QProcessEnvironment>
+#include <QString>
+
+#include <functional>
+
+namespace gc {
+class SchemeHandler;
+}
+
+namespace gc::preview {
+
+// The host of the built-in scheme that serves the maps API to the map page.
+inline constexpr char kMapsHost[] = "cartes";
+
+// A place named on the offline base map.
+struct MapPlace {
+    QString name;
+    double latitude = 0;
+    double longitude = 0;
+    int population = 0;
+};
+
+// The places within `radiusKm` of a point, most populous first, at most `limit`.
+using PlacesNear =
+    std::function<QList<MapPlace>(double latitude, double longitude, double radiusKm, int limit)>;
+
+struct MapsLayerOptions {
+    // Offer the online map types (Plan IGN, aerial photographs, OpenStreetMap).
+    // Off, the page gets no tile address at all and draws the offline base only.
+    bool online = true;
+    // Names the places of the offline base; none when empty.
+    PlacesNear placesNear;
+};
+
+// The options of a normal run: online unless GEOCOLLECTEUR_MAPS or
+// GEOCOLLECTEUR_GEOCODER is "off"; places from the offline gazetteer.
+MapsLayerOptions mapsLayerOptions(
+    const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
+
+// Serves the maps API at MapsApiBaseAddress through `handler`:
+//   /maps?file=api&v=2&      the API script (Leaflet and the v2 names on it)
+//   /leaflet/...             Leaflet's stylesheet and pictures
+//   /carte.css               the look of our controls and of the offline base
+//   /lieux?lat=&lon=&rayon=  the places to name on the offline base (JSON)
+void installMapsLayer(SchemeHandler *handler);
+void installMapsLayer(SchemeHandler *handler, MapsLayerOptions options);
+
+} // namespace gc::preview

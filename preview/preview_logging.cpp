@@ -1,0 +1,3 @@
+#include "preview_logging.h"
+
+Q_LOGGING_CATEGORY(lcPreview, "gc.preview")

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QWidget>
+
+namespace gc {
+class WebBrowser;
+}
+
+namespace gc::preview {
+
+// The map preview window (`Form2`): a small stay-on-top tool window whose
+// only control is its own browser. It starts hidden; closing it only hides it.
+class PreviewWindow : public QWidget {
+    Q_OBJECT
+public:
+    // Outer size of the window, frame included.
+    static constexpr QSize kOuterSize{546, 551};
+    // Place of the browser in the client area; it does not follow the window.
+    static constexpr QRect kBrowserGeometry{12, 12, 509, 501};
+
+    explicit PreviewWindow(QWidget *parent = nullptr);
+
+    // The window's own browser, `CppWebBrowser1`.
+    WebBrowser *const CppWebBrowser1;
+
+    // Shows `caption` in the title bar exactly as given.
+    void setCaption(const QString &caption);
+
+    void setVisible(bool visible) override;
+
+private:
+    void fitOuterSize();
+    void centreOnScreen();
+
+    bool m_placed = false;
+};
+
+} // namespace gc::preview

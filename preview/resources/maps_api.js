@@ -1,0 +1,152 @@
+// The names of the version 2 maps API that the preview's map page calls,
+// drawn with Leaflet. Set up by the program: gcMapsConfig (where the layer is
+// served from, whether the online map types may be used, and which).
+(function (global) {
+    'use strict';
+
+    const L = global.L;
+    const config = global.gcMapsConfig;
+    const maps = [];
+
+    // Parser-inserted, so that the page's script runs once they apply.
+    document.write('<link rel="stylesheet" href="' + config.base + '/leaflet/leaflet.css">'
+        + '<link rel="stylesheet" href="' + config.base + '/carte.css">');
+    L.Icon.Default.imagePath = config.base + '/leaflet/images/';
+
+    function wrapLongitude(lng) {
+        return lng >= -180 && lng < 180 ? lng : ((lng + 180) % 360 + 360) % 360 - 180;
+    }
+
+    function GBrowserIsCompatible() {
+        return typeof L === 'object' && typeof document.querySelector === 'function';
+    }
+
+    // A point; like the original, the latitude is held to +-90 degrees and
+    // the longitude brought into [-180, 180) unless `unbounded`.
+    function GLatLng(lat, lng, unbounded) {
+        lat = Number(lat);
+        lng = Number(lng);
+        if (!unbounded) {
+            lat = Math.max(-90, Math.min(90, lat));
+            lng = wrapLongitude(lng);
+        }
+        this._latLng = L.latLng(lat, lng);
+    }
+    GLatLng.prototype.lat = function () { return this._latLng.lat; };
+    GLatLng.prototype.lng = function () { return this._latLng.lng; };
+    GLatLng.prototype.toString = function () { return '(' + this.lat() + ', ' + this.lng() + ')'; };
+    GLatLng.fromLeaflet = function (latLng) { return new GLatLng(latLng.lat, latLng.lng, true); };
+
+    function GMarker(point) {
+        this._marker = L.marker(point._latLng, { keyboard: false });
+    }
+    GMarker.prototype.getLatLng = function () {
+        return GLatLng.fromLeaflet(this._marker.getLatLng());
+    };
+    // `html` is markup by design: the page escaped the row's texts.
+    GMarker.prototype.openInfoWindowHtml = function (html) {
+        if (this._marker.getPopup())
+            this._marker.setPopupContent(html);
+        else
+            this._marker.bindPopup(html, { maxWidth: 300, maxHeight: 250 });
+        this._marker.openPopup();
+    };
+    GMarker.prototype._leaflet = function () { return this._marker; };
+    GMarker.prototype._addTo = function (gmap) { this._marker.addTo(gmap._map); };
+
+    function GMap2(container) {
+        const map = L.map(container, { zoomControl: false, fadeAnimation: false });
+        map.attributionControl.setPrefix('<a href="https://leafletjs.com/">Leaflet</a>');
+        global.gcAddOfflineBase(map, config.base);
+
+        // The offline base is always there; choosing it shows it alone.
+        this._mapTypes = {};
+        for (const type of config.mapTypes) {
+            this._mapTypes[type.name] = L.tileLayer(type.url, {
+                attribution: type.attribution,
+                maxZoom: type.maxZoom,
+                keepBuffer: 0
+            });
+        }
+        this._mapTypes['Fond hors ligne'] = L.layerGroup();
+        const first = Object.keys(this._mapTypes)[0];
+        this._mapTypes[first].addTo(map);
+
+        this._map = map;
+        maps.push(this);
+    }
+    GMap2.prototype.addControl = function (control) { control._addTo(this); };
+    GMap2.prototype.setCenter = function (point, zoom) {
+        this._map.setView(point._latLng, zoom === undefined ? this._map.getZoom() : zoom,
+            { animate: false });
+    };
+    GMap2.prototype.getCenter = function () { return GLatLng.fromLeaflet(this._map.getCenter()); };
+    GMap2.prototype.getZoom = function () { return this._map.getZoom(); };
+    GMap2.prototype.addOverlay = function (overlay) { overlay._addTo(this); };
+    GMap2.prototype._leaflet = function () { return this._map; };
+
+    // Pan arrows around the zoom buttons.
+    const PanZoom = L.Control.extend({
+        options: { position: 'topleft' },
+
+        onAdd: function (map) {
+            const bar = L.DomUtil.create('div', 'leaflet-bar gc-pan-zoom');
+            const button = (title, text, action) => {
+                const link = L.DomUtil.create('a', 'gc-pan-zoom-button', bar);
+                link.href = '#';
+                link.title = title;
+                link.setAttribute('role', 'button');
+                link.textContent = text;
+                L.DomEvent.disableClickPropagation(link);
+                L.DomEvent.on(link, 'click', function (event) {
+                    L.DomEvent.preventDefault(event);
+                    action();
+                });
+            };
+            const half = () => map.getSize().divideBy(2);
+            button('Nord', '\u25b2', () => map.panBy([0, -half().y]));
+            button('Ouest', '\u25c0', () => map.panBy([-half().x, 0]));
+            button('Est', '\u25b6', () => map.panBy([half().x, 0]));
+            button('Sud', '\u25bc', () => map.panBy([0, half().y]));
+            button('Zoom avant', '+', () => map.zoomIn());
+            button('Zoom arri\u00e8re', '\u2212', () => map.zoomOut());
+            return bar;
+        }
+    });
+
+    function GLargeMapControl() {}
+    GLargeMapControl.prototype._addTo = function (gmap) { new PanZoom().addTo(gmap._map); };
+
+    function GMapTypeControl() {}
+    GMapTypeControl.prototype._addTo = function (gmap) {
+        L.control.layers(gmap._mapTypes, null, { collapsed: false, position: 'topright' })
+            .addTo(gmap._map);
+    };
+
+    // The source's own `this` is passed to the handler, as the original did.
+    const GEvent = {
+        addListener: function (source, event, handler) {
+            const target = source._leaflet();
+            const listener = function () { handler.apply(source, arguments); };
+            target.on(event, listener);
+            return { target: target, event: event, listener: listener };
+        },
+        removeListener: function (handle) {
+            handle.target.off(handle.event, handle.listener);
+        }
+    };
+
+    function GUnload() {
+        while (maps.length)
+            maps.pop()._map.remove();
+    }
+
+    global.GBrowserIsCompatible = GBrowserIsCompatible;
+    global.GLatLng = GLatLng;
+    global.GMarker = GMarker;
+    global.GMap2 = GMap2;
+    global.GLargeMapControl = GLargeMapControl;
+    global.GMapTypeControl = GMapTypeControl;
+    global.GEvent = GEvent;
+    global.GUnload = GUnload;
+})(window);

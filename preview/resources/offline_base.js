@@ -1,0 +1,148 @@
+// The base map drawn without the network: a plain ground with a graticule,
+// and the names of the nearby places from the program's own gazetteer. It
+// lies under the online tiles, so a tile that cannot be had shows it.
+(function (global) {
+    'use strict';
+
+    const L = global.L;
+
+    // Graticule spacings in degrees, widest first.
+    const STEPS = [30, 20, 10, 5, 2, 1, 0.5, 0.2, 0.1, 0.05, 0.02, 0.01, 0.005, 0.002, 0.001,
+        0.0005, 0.0002, 0.0001];
+    // Lines at least this many pixels apart.
+    const MIN_SPACING = 100;
+    // Places asked for at each move, and the farthest radius asked.
+    const PLACES_PER_VIEW = 40;
+    const MAX_RADIUS_KM = 300;
+
+    function graticuleStep(zoom) {
+        const degreesPerPixel = 360 / (256 * Math.pow(2, zoom));
+        let step = STEPS[0];
+        for (const s of STEPS) {
+            if (s / degreesPerPixel >= MIN_SPACING)
+                step = s;
+        }
+        return step;
+    }
+
+    function decimalsOf(step) {
+        return step >= 1 ? 0 : Math.ceil(-Math.log10(step) - 1e-9);
+    }
+
+    const Graticule = L.GridLayer.extend({
+        createTile: function (coords) {
+            const size = this.getTileSize();
+            const tile = L.DomUtil.create('canvas', 'gc-base-tile');
+            tile.width = size.x;
+            tile.height = size.y;
+            const ctx = tile.getContext('2d');
+            const map = this._map;
+            const origin = coords.scaleBy(size);
+            const northWest = map.unproject(origin, coords.z);
+            const southEast = map.unproject(origin.add(size), coords.z);
+            const step = graticuleStep(coords.z);
+            const decimals = decimalsOf(step);
+
+            ctx.strokeStyle = 'rgba(110, 120, 150, 0.45)';
+            ctx.fillStyle = 'rgba(80, 90, 120, 0.8)';
+            ctx.lineWidth = 1;
+            ctx.font = '10px sans-serif';
+            for (let i = Math.ceil(northWest.lng / step); i * step <= southEast.lng; ++i) {
+                const lon = i * step;
+                const x = Math.round(map.project([northWest.lat, lon], coords.z).x - origin.x)
+                    + 0.5;
+                ctx.beginPath();
+                ctx.moveTo(x, 0);
+                ctx.lineTo(x, size.y);
+                ctx.stroke();
+                ctx.fillText(lon.toFixed(decimals) + '\u00b0', x + 3, 12);
+            }
+            for (let i = Math.ceil(southEast.lat / step); i * step <= northWest.lat; ++i) {
+                const lat = i * step;
+                const y = Math.round(map.project([lat, northWest.lng], coords.z).y - origin.y)
+                    + 0.5;
+                ctx.beginPath();
+                ctx.moveTo(0, y);
+                ctx.lineTo(size.x, y);
+                ctx.stroke();
+                ctx.fillText(lat.toFixed(decimals) + '\u00b0', 3, y - 3);
+            }
+            return tile;
+        }
+    });
+
+    // The names of the places around the view, asked of the program at each
+    // move; an answer that comes after a newer move is dropped.
+    const PlaceNames = L.LayerGroup.extend({
+        initialize: function (base, options) {
+            L.LayerGroup.prototype.initialize.call(this, [], options);
+            this._base = base;
+            this._request = 0;
+        },
+
+        onAdd: function (map) {
+            L.LayerGroup.prototype.onAdd.call(this, map);
+            map.on('moveend', this._refresh, this);
+            this._refresh();
+        },
+
+        onRemove: function (map) {
+            map.off('moveend', this._refresh, this);
+            L.LayerGroup.prototype.onRemove.call(this, map);
+        },
+
+        _refresh: function () {
+            const map = this._map;
+            if (!map || !map._loaded)
+                return;
+            const center = map.getCenter();
+            const corner = map.getBounds().getNorthEast();
+            const radiusKm = Math.min(MAX_RADIUS_KM, Math.max(1, center.distanceTo(corner) / 1000));
+            const request = ++this._request;
+            const address = this._base + '/lieux?lat=' + center.lat.toFixed(6) + '&lon='
+                + center.lng.toFixed(6) + '&rayon=' + radiusKm.toFixed(3) + '&max='
+                + PLACES_PER_VIEW;
+            fetch(address)
+                .then(function (reply) { return reply.ok ? reply.json() : []; })
+                .then((places) => {
+                    if (request === this._request)
+                        this._show(places);
+                })
+                .catch(function (error) { console.warn('places: ' + error); });
+        },
+
+        _show: function (places) {
+            this.clearLayers();
+            for (const place of places) {
+                const label = document.createElement('span');
+                label.className = 'gc-place-name';
+                label.textContent = place.nom;
+                if (place.population >= 100000)
+                    label.classList.add('gc-place-large');
+                else if (place.population >= 10000)
+                    label.classList.add('gc-place-medium');
+                this.addLayer(L.marker([place.lat, place.lon], {
+                    pane: this.options.pane,
+                    interactive: false,
+                    keyboard: false,
+                    icon: L.divIcon({ className: 'gc-place', html: label, iconSize: null })
+                }));
+            }
+        }
+    });
+
+    // Adds the offline base to `map`, under every tile layer.
+    function addOfflineBase(map, base) {
+        const pane = map.createPane('gcBase');
+        pane.classList.add('gc-base');
+        const names = map.createPane('gcPlaces');
+        names.classList.add('gc-places');
+        new Graticule({
+            pane: 'gcBase',
+            attribution: 'Lieux : <a href="https://www.geonames.org/">GeoNames</a> (CC BY 4.0)'
+        }).addTo(map);
+        new PlaceNames(base, { pane: 'gcPlaces' }).addTo(map);
+    }
+
+    global.gcAddOfflineBase = addOfflineBase;
+})(window);

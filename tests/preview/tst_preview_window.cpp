@@ -1,0 +1,224 @@
+#include "map_preview.h"
+#include "page_file.h"
+#include "preview_window.h"
+#include "test_main.h"
+#include "web_browser.h"
+
+#include <QFile>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QWebEngineSettings>
+#include <QWindow>
+
+using gc::WebBrowser;
+using namespace gc::preview;
+
+namespace {
+
+QByteArray contentsOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QProcessEnvironment tempIs(const QString &folder)
+{
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("TEMP"), folder);
+    return environment;
+}
+
+} // namespace
+
+class TestPreviewWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void startsHiddenWithItsDesign()
+    {
+        PreviewWindow form;
+        QVERIFY(!form.isVisible());
+        QCOMPARE(form.objectName(), QStringLiteral("Form2"));
+        QCOMPARE(form.windowTitle(), QStringLiteral("Geocollecteur"));
+        QVERIFY(form.windowFlags().testFlag(Qt::Tool));
+        QVERIFY(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QCOMPARE(form.palette().color(form.backgroundRole()),
+                 form.palette().color(QPalette::Button));
+
+        auto *browser = form.findChild<WebBrowser *>(QStringLiteral("CppWebBrowser1"));
+        QCOMPARE(browser, form.CppWebBrowser1);
+        QCOMPARE(browser->geometry(), QRect(12, 12, 509, 501));
+        QVERIFY(browser->settings()->testAttribute(
+            QWebEngineSettings::LocalContentCanAccessRemoteUrls));
+        QCOMPARE(browser->settings()->defaultTextEncoding(), QStringLiteral("windows-1252"));
+    }
+
+    void firstShowCentresThenKeepsPlace()
+    {
+        PreviewWindow form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(form.frameGeometry().size(), QSize(546, 551));
+        const QRect screen = form.screen()->geometry();
+        QVERIFY(qAbs(form.frameGeometry().center().x() - screen.center().x()) <= 1);
+        QVERIFY(qAbs(form.frameGeometry().center().y() - screen.center().y()) <= 1);
+
+        const QPoint movedTo = form.pos() + QPoint(40, 30);
+        form.move(movedTo);
+        form.hide();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(form.pos(), movedTo);
+    }
+
+    void browserKeepsItsPlaceWhenResized()
+    {
+        PreviewWindow form;
+        form.show();
+        form.resize(300, 200);
+        QCOMPARE(form.CppWebBrowser1->geometry(), QRect(12, 12, 509, 501));
+    }
+
+    void closingOnlyHides()
+    {
+        PreviewWindow form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(form.close());
+        QVERIFY(!form.isVisible());
+        QVERIFY(!form.testAttribute(Qt::WA_QuitOnClose));
+        QVERIFY(!form.testAttribute(Qt::WA_DeleteOnClose));
+    }
+
+    // Rows that cannot be put on a map hide the window: nothing is written,
+    // the browser stays where it was and the caption is left alone.
+    void implausibleCoordinatesHideTheWindow_data()
+    {
+        QTest::addColumn<QString>("latitude");
+        QTest::addColumn<QString>("longitude");
+        QTest::newRow("empty latitude") << QString() << QStringLiteral("2.3");
+        QTest::newRow("one-character latitude") << QStringLiteral("4") << QStringLiteral("2.3");
+        QTest::newRow("empty longitude") << QStringLiteral("48.8") << QString();
+        QTest::newRow("letters") << QStringLiteral("48.8N") << QStringLiteral("2.3E");
+        QTest::newRow("script") << QStringLiteral("1);alert(1);(") << QStringLiteral("2.3");
+    }
+    void implausibleCoordinatesHideTheWindow()
+    {
+        QFETCH(QString, latitude);
+        QFETCH(QString, longitude);
+        QTemporaryDir temp;
+        PreviewWindow form;
+        MapPreview preview(&form);
+        preview.setEnvironment(tempIs(temp.path()));
+        QVERIFY(preview.showRow(QStringLiteral("48.85"), QStringLiteral("2.35"),
+                                QStringLiteral("Premier")));
+        QVERIFY(form.isVisible());
+        const QByteArray firstPage = contentsOf(preview.pagePath());
+        const QUrl firstUrl = QUrl::fromLocalFile(preview.pagePath());
+        QTRY_COMPARE_WITH_TIMEOUT(form.CppWebBrowser1->url(), firstUrl, 10000);
+
+        QVERIFY(!preview.showRow(latitude, longitude, QStringLiteral("Second")));
+        QVERIFY(!form.isVisible());
+        QCOMPARE(contentsOf(preview.pagePath()), firstPage);
+        QCOMPARE(form.CppWebBrowser1->url(), firstUrl);
+        QCOMPARE(form.windowTitle(), QStringLiteral("Premier"));
+
+        // A hidden window stays hidden.
+        QVERIFY(!preview.showRow(latitude, longitude, QStringLiteral("Troisième")));
+        QVERIFY(!form.isVisible());
+    }
+
+    void secondPreviewReplacesPageAndCaption()
+    {
+        QTemporaryDir temp;
+        PreviewWindow form;
+        MapPreview preview(&form);
+        preview.setEnvironment(tempIs(temp.path()));
+        const QString path = temp.filePath(QStringLiteral("Vuecarte_temp.htm"));
+
+        QVERIFY(preview.showRow(QStringLiteral("48,85341"), QStringLiteral("2,34880"),
+                                QStringLiteral("Chez l'ami")));
+        QVERIFY(form.isVisible());
+        QCOMPARE(preview.pagePath(), path);
+        QCOMPARE(form.windowTitle(), QStringLiteral("Chez l'ami"));
+        QTRY_COMPARE_WITH_TIMEOUT(form.CppWebBrowser1->url(), QUrl::fromLocalFile(path), 10000);
+        QVERIFY(contentsOf(path).contains("createMarker(point,'Chez l ami<br>Latitude = 48.85341"));
+
+        QVERIFY(preview.showRow(QStringLiteral("45.75"), QStringLiteral("4.85"),
+                                QStringLiteral("Lyon [*] \"gare\"")));
+        QCOMPARE(form.windowHandle()->title(), QStringLiteral("Lyon [*] \"gare\""));
+        const QByteArray page = contentsOf(path);
+        QVERIFY(page.contains("new GLatLng(45.75, 4.85)"));
+        QVERIFY(!page.contains("48.85341"));
+        // The texts of the last preview are kept.
+        QCOMPARE(preview.latitudeCopy(), QStringLiteral("45.75"));
+        QCOMPARE(preview.label(), QStringLiteral("Lyon [*] &quot;gare&quot;"));
+        QCOMPARE(preview.zoom(), QStringLiteral("14"));
+    }
+
+    void emptyDescriptionGivesEmptyCaption()
+    {
+        QTemporaryDir temp;
+        PreviewWindow form;
+        MapPreview preview(&form);
+        preview.setEnvironment(tempIs(temp.path()));
+        QVERIFY(preview.showRow(QStringLiteral("45"), QStringLiteral("-4"), QString()));
+        QCOMPARE(form.windowTitle(), QString());
+        QVERIFY(contentsOf(preview.pagePath()).contains("createMarker(point,'<br>Latitude = 45"));
+    }
+
+#ifdef Q_OS_UNIX
+    void plantedLinkAtPagePathIsNotFollowed()
+    {
+        QTemporaryDir temp;
+        const QString target = temp.filePath(QStringLiteral("bashrc"));
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("export PATH=/usr/bin\n");
+        file.close();
+        QVERIFY(QFile::link(target, temp.filePath(QStringLiteral("Vuecarte_temp.htm"))));
+
+        PreviewWindow form;
+        MapPreview preview(&form);
+        preview.setEnvironment(tempIs(temp.path()));
+        QVERIFY(preview.showRow(QStringLiteral("48.85"), QStringLiteral("2.35"),
+                                QStringLiteral("Lien")));
+        QCOMPARE(contentsOf(target), QByteArray("export PATH=/usr/bin\n"));
+        QVERIFY(contentsOf(preview.pagePath()).startsWith("<html><head>"));
+    }
+#endif
+
+    void withoutTempThePageGoesToTheRuntimeFolder()
+    {
+        QTemporaryDir runtime;
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        PreviewWindow form;
+        MapPreview preview(&form);
+        preview.setEnvironment(environment);
+        QVERIFY(preview.showRow(QStringLiteral("48.85"), QStringLiteral("2.35"),
+                                QStringLiteral("Sans TEMP")));
+        QCOMPARE(preview.pagePath(), runtime.filePath(QStringLiteral("Vuecarte_temp.htm")));
+        QVERIFY(contentsOf(preview.pagePath()).startsWith("<html><head>"));
+    }
+
+    // The folder cannot be written to: no message, the caption is set and the
+    // browser is still sent to the page path.
+    void unwritablePageIsNotReported()
+    {
+        QTemporaryDir temp;
+        const QString missing = temp.filePath(QStringLiteral("absent"));
+        PreviewWindow form;
+        MapPreview preview(&form);
+        preview.setEnvironment(tempIs(missing));
+        QVERIFY(preview.showRow(QStringLiteral("48.85"), QStringLiteral("2.35"),
+                                QStringLiteral("Nulle part")));
+        QVERIFY(form.isVisible());
+        QCOMPARE(form.windowTitle(), QStringLiteral("Nulle part"));
+        QTRY_COMPARE_WITH_TIMEOUT(form.CppWebBrowser1->url(),
+                                  QUrl::fromLocalFile(missing + QStringLiteral("/Vuecarte_temp.htm")),
+                                  10000);
+    }
+};
+
+GC_WEB_TEST_MAIN(TestPreviewWindow)
+#include "tst_preview_window.moc"
