@@ -1,7 +1,8 @@
 #include "windows1252.h"
 
 #include <QHash>
-#include <QStringDecoder>
+
+#include <cstring>
 
 namespace gc {
 
@@ -40,11 +41,14 @@ int byteFor(char16_t c)
 
 QString fromWindows1252(const char *data, qsizetype size)
 {
-    QString text(size, Qt::Uninitialized);
+    // Latin-1 first (Qt converts it in wide steps), then the 32 bytes where
+    // the code page departs from Latin-1.
+    QString text = QString::fromLatin1(data, size);
     QChar *out = text.data();
     for (qsizetype i = 0; i < size; ++i) {
-        const auto b = static_cast<unsigned char>(data[i]);
-        out[i] = (b >= 0x80 && b < 0xA0) ? QChar(kHighControls[b - 0x80]) : QChar(b);
+        char16_t &c = out[i].unicode();
+        if (c >= 0x80 && c < 0xA0)
+            c = kHighControls[c - 0x80];
     }
     return text;
 }
@@ -87,9 +91,59 @@ QByteArray toWindows1252(const QString &text, QByteArray (*fallback)(char32_t))
 
 bool isValidUtf8(const QByteArray &bytes)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    (void)decoder.decode(bytes);
-    return !decoder.hasError();
+    return isValidUtf8(bytes.constData(), bytes.size());
+}
+
+bool isValidUtf8(const char *data, qsizetype size)
+{
+    // Well-formed sequences as the Unicode standard tables them: no overlong
+    // forms, no surrogates, nothing above U+10FFFF, no truncated sequence.
+    const auto *p = reinterpret_cast<const unsigned char *>(data);
+    const auto *const end = p + size;
+    while (p < end) {
+        // Plain ASCII runs, eight bytes at a time.
+        while (end - p >= 8) {
+            quint64 word;
+            std::memcpy(&word, p, 8);
+            if (word & 0x8080808080808080ULL)
+                break;
+            p += 8;
+        }
+        if (p == end)
+            break;
+        const unsigned char lead = *p;
+        if (lead < 0x80) {
+            ++p;
+            continue;
+        }
+        int length;
+        unsigned char low = 0x80, high = 0xBF; // range of the second byte
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            if (lead == 0xE0)
+                low = 0xA0;
+            else if (lead == 0xED)
+                high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            if (lead == 0xF0)
+                low = 0x90;
+            else if (lead == 0xF4)
+                high = 0x8F;
+        } else {
+            return false;
+        }
+        if (end - p < length || p[1] < low || p[1] > high)
+            return false;
+        for (int i = 2; i < length; ++i) {
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
+        }
+        p += length;
+    }
+    return true;
 }
 
 } // namespace gc

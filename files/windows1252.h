@@ -22,7 +22,8 @@ bool fitsWindows1252(const QString &text);
 QByteArray toWindows1252(const QString &text,
                          QByteArray (*fallback)(char32_t codePoint) = nullptr);
 
-// True when `bytes` is well-formed UTF-8.
+// True when `bytes` is well-formed UTF-8 (an empty array is).
 bool isValidUtf8(const QByteArray &bytes);
+bool isValidUtf8(const char *data, qsizetype size);
 
 } // namespace gc

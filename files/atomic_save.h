@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace gc {
+
+// Replaces the file at `path` with `bytes`: they go to a temporary file in
+// the same folder, which is then renamed over the target, so the old file
+// stays whole unless the new one is complete. False (with Qt's reason in
+// `errorText`) when the file cannot be created, written or committed.
+bool saveAtomically(const QString &path, const QByteArray &bytes, QString *errorText = nullptr);
+
+} // namespace gc

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "text_encoding.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QStringList>
+
+namespace gc {
+
+// A delimited file ready to be saved, and the encoding it ended up in.
+struct DelimitedText {
+    QByteArray bytes;
+    TextEncoding encoding = TextEncoding::Windows1252;
+};
+
+// The table as delimited text: the header line, then one line for every data
+// row with a city or a postcode, its six cells joined by ";", each line ended
+// by CR LF. Cells go out as they are (no quoting, escaping or trimming); a
+// missing cell counts as empty. `rows` are the data rows in table order, cells
+// in column order (street, city, postcode, description, latitude, longitude).
+// The file is in `preferred` (the encoding of the last file loaded), unless
+// some cell holds a character Windows-1252 lacks: then the whole file is UTF-8.
+DelimitedText formatDelimited(const QList<QStringList> &rows, TextEncoding preferred);
+
+} // namespace gc

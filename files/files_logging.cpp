@@ -1,0 +1,3 @@
+#include "files_logging.h"
+
+Q_LOGGING_CATEGORY(lcFiles, "gc.files", QtInfoMsg)

@@ -1,0 +1,120 @@
+// libFuzzer target: the delimited-file scanner against a byte-at-a-time
+// reading of the field table, the decoding of its fields, and the writers fed
+// with what it read.
+
+#include "delimited_scan.h"
+#include "delimited_writer.h"
+#include "gpx_writer.h"
+#include "reference_scan.h"
+#include "windows1252.h"
+
+#include <QXmlStreamReader>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+void check(bool condition, const char *what)
+{
+    if (!condition) {
+        std::fprintf(stderr, "check failed: %s\n", what);
+        std::abort();
+    }
+}
+
+void checkScannerAgainstReference(const QByteArray &bytes)
+{
+    const QList<reference::Line> expected = reference::scanLines(bytes);
+    gc::DelimitedLineScanner scanner(bytes);
+    int count = 0;
+    while (scanner.next()) {
+        check(count < expected.size(), "no more lines than the reference");
+        check(scanner.lineNumber() == count + 1, "line number");
+        const reference::Line &line = expected[count];
+        for (int f = 0; f < gc::kDelimitedFieldCount; ++f)
+            check(scanner.field(f) == QByteArrayView(line.fields[f]), "field bytes");
+        check(scanner.hasCoordinates() == line.hasCoordinates, "coordinates flag");
+        ++count;
+    }
+    check(count == expected.size(), "as many lines as the reference");
+}
+
+void checkDecoding(const QByteArray &bytes, const gc::DelimitedScan &scan)
+{
+    const gc::EncodingGuess guess = gc::guessEncoding(bytes);
+    check(scan.encoding == guess.encoding, "encoding");
+    const QList<reference::Line> lines = reference::scanLines(bytes.mid(guess.bomLength));
+    check(scan.rows.size() == qMax<qsizetype>(0, lines.size() - 1), "row count");
+    for (qsizetype r = 0; r < scan.rows.size(); ++r) {
+        const reference::Line &line = lines[r + 1];
+        const gc::ScannedRow &row = scan.rows[r];
+        check(row.hasCoordinates == line.hasCoordinates, "row coordinates flag");
+        for (int f = 0; f < gc::kDelimitedFieldCount; ++f) {
+            const QString &cell = row.cells[f];
+            if (f >= 4 && !row.hasCoordinates) {
+                check(cell.isEmpty(), "unread coordinates empty");
+            } else if (scan.encoding == gc::TextEncoding::Windows1252) {
+                check(gc::toWindows1252(cell) == line.fields[f], "every Windows-1252 byte kept");
+            } else if (gc::isValidUtf8(line.fields[f])) {
+                check(cell.toUtf8() == line.fields[f], "UTF-8 field kept");
+            }
+        }
+    }
+}
+
+bool breaksLines(const QString &cell)
+{
+    return cell.contains(u';') || cell.contains(u'\r') || cell.contains(u'\n');
+}
+
+void checkWritersWith(const gc::DelimitedScan &scan)
+{
+    QList<QStringList> table;
+    QList<QStringList> expected; // what a delimited save reads back as
+    int waypoints = 0;
+    for (const gc::ScannedRow &row : scan.rows) {
+        QStringList cells;
+        bool breaks = false;
+        for (const QString &cell : row.cells) {
+            cells << cell;
+            breaks = breaks || breaksLines(cell);
+        }
+        if (breaks)
+            continue;
+        table << cells;
+        if (!cells[1].isEmpty() || !cells[2].isEmpty())
+            expected << cells;
+        if (!cells[3].isEmpty() && !cells[4].isEmpty() && !cells[5].isEmpty())
+            ++waypoints;
+    }
+
+    const gc::DelimitedText text = gc::formatDelimited(table, scan.encoding);
+    const gc::DelimitedScan back = gc::scanDelimited(text.bytes);
+    check(back.rows.size() == expected.size(), "saved rows read back");
+    for (qsizetype r = 0; r < expected.size(); ++r) {
+        for (int f = 0; f < gc::kDelimitedFieldCount; ++f)
+            check(back.rows[r].cells[f] == expected[r][f], "saved cell read back");
+    }
+
+    QXmlStreamReader xml(gc::formatGpx(table));
+    int elements = 0;
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"wpt")
+            ++elements;
+    }
+    check(!xml.hasError(), "GPX well-formed");
+    check(elements == waypoints, "one waypoint per qualifying row");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    checkScannerAgainstReference(bytes);
+    const gc::DelimitedScan scan = gc::scanDelimited(bytes);
+    checkDecoding(bytes, scan);
+    checkWritersWith(scan);
+    return 0;
+}
