@@ -1,0 +1,161 @@
+// Speed and memory of the data-file code, run by hand:
+//   cmake --build build --target bench && build/bench/files/bench_files
+// Figures are medians of repeated runs on generated data.
+
+#include "atomic_save.h"
+#include "delimited_scan.h"
+#include "gpx_writer.h"
+#include "windows1252.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+using namespace gc;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Median wall time of `runs` calls, in milliseconds.
+double medianMs(int runs, const std::function<void()> &work)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        times.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// A French address list like users load: ~100 bytes a line.
+QString addressLines(int count)
+{
+    QString text = u"Rue;Ville;CP;Description;Latitude;Longitude\r\n"_s;
+    for (int i = 1; i <= count; ++i) {
+        text += QString::number(i % 200 + 1) + u" rue de l'Église;Saint-Étienne-du-Rouvray;"_s
+            + QString::number(76000 + i % 900) + u";Boulangerie « Chez Zoé » n°"_s + QString::number(i)
+            + u";48."_s + QString::number(1000000 + i) + u";-1."_s + QString::number(2000000 + i)
+            + u"\r\n"_s;
+    }
+    return text;
+}
+
+// Lines of the same shape whose street is `width` bytes long.
+QByteArray wideLines(int count, int width)
+{
+    QByteArray line = QByteArray(width, 's') + ";Ville;76000;Description;48.1;-1.2\r\n";
+    QByteArray file = "Rue;Ville;CP;Description;Latitude;Longitude\r\n";
+    file.reserve(file.size() + qsizetype(count) * line.size());
+    for (int i = 0; i < count; ++i)
+        file += line;
+    return file;
+}
+
+long residentKb()
+{
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
+
+// Keeps the compiler from dropping a scan whose result nobody reads.
+volatile qsizetype g_sink;
+
+void scanLinesOnly(const QByteArray &bytes)
+{
+    DelimitedLineScanner scanner(bytes);
+    qsizetype total = 0;
+    while (scanner.next()) {
+        for (int i = 0; i < kDelimitedFieldCount; ++i)
+            total += scanner.field(i).size();
+    }
+    g_sink = total;
+}
+
+QList<QStringList> tableOf(const DelimitedScan &scan)
+{
+    QList<QStringList> table;
+    table.reserve(scan.rows.size());
+    for (const ScannedRow &row : scan.rows)
+        table.append(QStringList(std::begin(row.cells), std::end(row.cells)));
+    return table;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int runs = 101;
+
+    // Memory first, before the other figures grow the heap.
+    const QByteArray cp1252File = toWindows1252(addressLines(10000));
+    const long before = residentKb();
+    QList<QStringList> table = tableOf(scanDelimited(cp1252File));
+    const long after = residentKb();
+    std::printf("table of %lld rows of QStrings: %ld kB extra resident memory\n",
+                qint64(table.size()), after - before);
+
+    const QByteArray utf8File = addressLines(10000).toUtf8();
+    for (const auto &[name, bytes] : {std::pair{"Windows-1252", cp1252File}, std::pair{"UTF-8", utf8File}}) {
+        const double ms = medianMs(runs, [&] { (void)scanDelimited(bytes); });
+        std::printf("scan + decode, 10,000 lines, %.2f MB %s: median %.2f ms\n", bytes.size() / 1e6,
+                    name, ms);
+    }
+
+    const double scanMs = medianMs(runs, [&] { scanLinesOnly(cp1252File); });
+    std::printf("scanner alone, same file: median %.3f ms, %.0f MB/s\n", scanMs,
+                cp1252File.size() / 1e6 / (scanMs / 1e3));
+    const QByteArray wide = wideLines(10000, 10000);
+    const double wideMs = medianMs(21, [&] { scanLinesOnly(wide); });
+    std::printf("scanner alone, 10,000 lines of 10 kB (%.0f MB): median %.1f ms, %.0f MB/s\n",
+                wide.size() / 1e6, wideMs, wide.size() / 1e6 / (wideMs / 1e3));
+    const double checkMs = medianMs(21, [&] { g_sink = isValidUtf8(wide); });
+    std::printf("UTF-8 check of the same: %.0f MB/s\n", wide.size() / 1e6 / (checkMs / 1e3));
+
+    // GPX of 10,000 qualifying rows, against GPSBabel converting the same rows.
+    QByteArray gpx;
+    const double gpxMs = medianMs(runs, [&] { gpx = formatGpx(table); });
+    QTemporaryDir dir;
+    const QString ours = dir.filePath(u"ours.gpx"_s);
+    const double gpxSaveMs = medianMs(21, [&] { saveAtomically(ours, formatGpx(table)); });
+    std::printf("GPX export, 10,000 waypoints (%.2f MB): median %.2f ms, %.2f ms with the save\n",
+                gpx.size() / 1e6, gpxMs, gpxSaveMs);
+
+    const QString gpsbabel = QStandardPaths::findExecutable(u"gpsbabel"_s);
+    if (gpsbabel.isEmpty()) {
+        std::printf("gpsbabel not installed: no comparison\n");
+        return 0;
+    }
+    QString csv = u"lat,lon,name\r\n"_s;
+    for (const QStringList &row : std::as_const(table))
+        csv += row[4] + u',' + row[5] + u",\"" + row[3] + u"\"\r\n";
+    const QString input = dir.filePath(u"rows.csv"_s);
+    saveAtomically(input, csv.toUtf8());
+    const QStringList arguments = {u"-i"_s, u"unicsv"_s, u"-f"_s, input, u"-o"_s, u"gpx"_s, u"-F"_s,
+                                   dir.filePath(u"babel.gpx"_s)};
+    bool babelOk = true;
+    const double babelMs = medianMs(11, [&] {
+        babelOk = babelOk && QProcess::execute(gpsbabel, arguments) == 0;
+    });
+    std::printf("gpsbabel -i unicsv -f X -o gpx -F Y, same rows: median %.1f ms%s\n", babelMs,
+                babelOk ? "" : " (gpsbabel failed)");
+    std::printf("ratio gpsbabel / our export with save: %.1f\n", babelMs / gpxSaveMs);
+    return 0;
+}
