@@ -13,8 +13,7 @@ constexpr int kDescription = 3;
 constexpr int kLatitude = 4;
 constexpr int kLongitude = 5;
 
-QByteArrayView span(const char *begin, const char *end)
-{
+QByteArrayView span(const char *begin, const char *end) {
     return QByteArrayView(begin, end - begin);
 }
 
@@ -22,23 +21,18 @@ QByteArrayView span(const char *begin, const char *end)
 
 DelimitedLineScanner::DelimitedLineScanner(QByteArrayView bytes)
     : m_pos(bytes.data())
-    , m_end(bytes.data() + bytes.size())
-{
-}
+    , m_end(bytes.data() + bytes.size()) {}
 
-const char *DelimitedLineScanner::find(char c) const
-{
+const char *DelimitedLineScanner::find(char c) const {
     return static_cast<const char *>(std::memchr(m_pos, c, m_end - m_pos));
 }
 
-void DelimitedLineScanner::skipOneByte()
-{
+void DelimitedLineScanner::skipOneByte() {
     if (m_pos < m_end)
         ++m_pos;
 }
 
-bool DelimitedLineScanner::next()
-{
+bool DelimitedLineScanner::next() {
     if (m_line >= kMaxDelimitedLines || m_end - m_pos <= 3)
         return false;
     ++m_line;
@@ -102,8 +96,7 @@ bool DelimitedLineScanner::next()
     return true;
 }
 
-DelimitedScan scanDelimited(const QByteArray &bytes)
-{
+DelimitedScan scanDelimited(const QByteArray &bytes) {
     const EncodingGuess guess = guessEncoding(bytes);
     DelimitedScan scan;
     scan.encoding = guess.encoding;

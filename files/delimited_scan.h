@@ -23,8 +23,7 @@ constexpr int kMaxDelimitedLines = 10001;
 // data. After the field that ends a line one byte (normally the LF) is
 // skipped unseen. A line starts only while more than three bytes remain.
 // Bytes come out as they are; no decoding happens here.
-class DelimitedLineScanner
-{
+class DelimitedLineScanner {
 public:
     explicit DelimitedLineScanner(QByteArrayView bytes);
 

@@ -10,15 +10,13 @@ constexpr int kCellCount = 6;
 constexpr int kCity = 1;
 constexpr int kPostcode = 2;
 
-QString cell(const QStringList &row, int column)
-{
+QString cell(const QStringList &row, int column) {
     return column < row.size() ? row.at(column) : QString();
 }
 
 } // namespace
 
-DelimitedText formatDelimited(const QList<QStringList> &rows, TextEncoding preferred)
-{
+DelimitedText formatDelimited(const QList<QStringList> &rows, TextEncoding preferred) {
     QString text = QStringLiteral("Rue;Ville;CP;Description;Latitude;Longitude\r\n");
     for (const QStringList &row : rows) {
         if (cell(row, kCity).isEmpty() && cell(row, kPostcode).isEmpty())

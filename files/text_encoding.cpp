@@ -12,8 +12,7 @@ namespace {
 
 constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
 
-bool hasNonAscii(const QByteArray &bytes)
-{
+bool hasNonAscii(const QByteArray &bytes) {
     const char *p = bytes.constData();
     const char *const end = p + bytes.size();
     for (; end - p >= 8; p += 8) {
@@ -31,8 +30,7 @@ bool hasNonAscii(const QByteArray &bytes)
 
 } // namespace
 
-EncodingGuess guessEncoding(const QByteArray &bytes)
-{
+EncodingGuess guessEncoding(const QByteArray &bytes) {
     EncodingGuess guess;
     if (!hasNonAscii(bytes) || !isValidUtf8(bytes))
         return guess;
@@ -42,20 +40,18 @@ EncodingGuess guessEncoding(const QByteArray &bytes)
     return guess;
 }
 
-QString decodeText(QByteArrayView bytes, TextEncoding encoding)
-{
+QString decodeText(QByteArrayView bytes, TextEncoding encoding) {
     if (encoding == TextEncoding::Windows1252)
         return fromWindows1252(bytes.data(), bytes.size());
     if (!bytes.startsWith(kUtf8Bom))
         return QString::fromUtf8(bytes);
     // QString::fromUtf8() would drop a U+FEFF that starts a field.
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless
-                                                     | QStringDecoder::Flag::ConvertInitialBom);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                     QStringDecoder::Flag::ConvertInitialBom);
     return decoder.decode(bytes);
 }
 
-QByteArray toUtf8Mended(const QString &text)
-{
+QByteArray toUtf8Mended(const QString &text) {
     QString mended;
     const qsizetype size = text.size();
     for (qsizetype i = 0; i < size; ++i) {

@@ -19,8 +19,7 @@ bool fitsWindows1252(const QString &text);
 // `fallback(character)` (for instance a numeric character reference).
 // With no fallback given such a character becomes '?'; callers that must not
 // lose text check fitsWindows1252() first or pass a fallback.
-QByteArray toWindows1252(const QString &text,
-                         QByteArray (*fallback)(char32_t codePoint) = nullptr);
+QByteArray toWindows1252(const QString &text, QByteArray (*fallback)(char32_t codePoint) = nullptr);
 
 // True when `bytes` is well-formed UTF-8 (an empty array is).
 bool isValidUtf8(const QByteArray &bytes);

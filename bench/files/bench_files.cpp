@@ -25,8 +25,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Median wall time of `runs` calls, in milliseconds.
-double medianMs(int runs, const std::function<void()> &work)
-{
+double medianMs(int runs, const std::function<void()> &work) {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer timer;
@@ -39,21 +38,19 @@ double medianMs(int runs, const std::function<void()> &work)
 }
 
 // A French address list like users load: ~100 bytes a line.
-QString addressLines(int count)
-{
+QString addressLines(int count) {
     QString text = u"Rue;Ville;CP;Description;Latitude;Longitude\r\n"_s;
     for (int i = 1; i <= count; ++i) {
-        text += QString::number(i % 200 + 1) + u" rue de l'Église;Saint-Étienne-du-Rouvray;"_s
-            + QString::number(76000 + i % 900) + u";Boulangerie « Chez Zoé » n°"_s + QString::number(i)
-            + u";48."_s + QString::number(1000000 + i) + u";-1."_s + QString::number(2000000 + i)
-            + u"\r\n"_s;
+        text += QString::number(i % 200 + 1) + u" rue de l'Église;Saint-Étienne-du-Rouvray;"_s +
+                QString::number(76000 + i % 900) + u";Boulangerie « Chez Zoé » n°"_s +
+                QString::number(i) + u";48."_s + QString::number(1000000 + i) + u";-1."_s +
+                QString::number(2000000 + i) + u"\r\n"_s;
     }
     return text;
 }
 
 // Lines of the same shape whose street is `width` bytes long.
-QByteArray wideLines(int count, int width)
-{
+QByteArray wideLines(int count, int width) {
     QByteArray line = QByteArray(width, 's') + ";Ville;76000;Description;48.1;-1.2\r\n";
     QByteArray file = "Rue;Ville;CP;Description;Latitude;Longitude\r\n";
     file.reserve(file.size() + qsizetype(count) * line.size());
@@ -62,8 +59,7 @@ QByteArray wideLines(int count, int width)
     return file;
 }
 
-long residentKb()
-{
+long residentKb() {
     QFile status(u"/proc/self/status"_s);
     if (!status.open(QIODevice::ReadOnly))
         return -1;
@@ -77,8 +73,7 @@ long residentKb()
 // Keeps the compiler from dropping a scan whose result nobody reads.
 volatile qsizetype g_sink;
 
-void scanLinesOnly(const QByteArray &bytes)
-{
+void scanLinesOnly(const QByteArray &bytes) {
     DelimitedLineScanner scanner(bytes);
     qsizetype total = 0;
     while (scanner.next()) {
@@ -88,8 +83,7 @@ void scanLinesOnly(const QByteArray &bytes)
     g_sink = total;
 }
 
-QList<QStringList> tableOf(const DelimitedScan &scan)
-{
+QList<QStringList> tableOf(const DelimitedScan &scan) {
     QList<QStringList> table;
     table.reserve(scan.rows.size());
     for (const ScannedRow &row : scan.rows)
@@ -99,8 +93,7 @@ QList<QStringList> tableOf(const DelimitedScan &scan)
 
 } // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     const int runs = 101;
 
@@ -113,7 +106,8 @@ int main(int argc, char **argv)
                 qint64(table.size()), after - before);
 
     const QByteArray utf8File = addressLines(10000).toUtf8();
-    for (const auto &[name, bytes] : {std::pair{"Windows-1252", cp1252File}, std::pair{"UTF-8", utf8File}}) {
+    for (const auto &[name, bytes] :
+         {std::pair{"Windows-1252", cp1252File}, std::pair{"UTF-8", utf8File}}) {
         const double ms = medianMs(runs, [&] { (void)scanDelimited(bytes); });
         std::printf("scan + decode, 10,000 lines, %.2f MB %s: median %.2f ms\n", bytes.size() / 1e6,
                     name, ms);
@@ -148,12 +142,11 @@ int main(int argc, char **argv)
         csv += row[4] + u',' + row[5] + u",\"" + row[3] + u"\"\r\n";
     const QString input = dir.filePath(u"rows.csv"_s);
     saveAtomically(input, csv.toUtf8());
-    const QStringList arguments = {u"-i"_s, u"unicsv"_s, u"-f"_s, input, u"-o"_s, u"gpx"_s, u"-F"_s,
-                                   dir.filePath(u"babel.gpx"_s)};
+    const QStringList arguments = {u"-i"_s, u"unicsv"_s, u"-f"_s, input,
+                                   u"-o"_s, u"gpx"_s,    u"-F"_s, dir.filePath(u"babel.gpx"_s)};
     bool babelOk = true;
-    const double babelMs = medianMs(11, [&] {
-        babelOk = babelOk && QProcess::execute(gpsbabel, arguments) == 0;
-    });
+    const double babelMs =
+        medianMs(11, [&] { babelOk = babelOk && QProcess::execute(gpsbabel, arguments) == 0; });
     std::printf("gpsbabel -i unicsv -f X -o gpx -F Y, same rows: median %.1f ms%s\n", babelMs,
                 babelOk ? "" : " (gpsbabel failed)");
     std::printf("ratio gpsbabel / our export with save: %.1f\n", babelMs / gpxSaveMs);

@@ -15,8 +15,7 @@ const QByteArray kHeader = "Rue;Ville;CP;Description;Latitude;Longitude\r\n";
 // when the line stopped at its description.
 using Rows = QList<QStringList>;
 
-QStringList cellsOf(const ScannedRow &row)
-{
+QStringList cellsOf(const ScannedRow &row) {
     QStringList cells;
     const int count = row.hasCoordinates ? 6 : 4;
     for (int i = 0; i < count; ++i)
@@ -25,19 +24,15 @@ QStringList cellsOf(const ScannedRow &row)
 }
 
 // Bytes of a literal, NUL bytes included.
-template <qsizetype N>
-QByteArray raw(const char (&text)[N])
-{
+template <qsizetype N> QByteArray raw(const char (&text)[N]) {
     return QByteArray(text, N - 1);
 }
 
-QString withNul(QStringView text)
-{
+QString withNul(QStringView text) {
     return text.toString();
 }
 
-QByteArray numberedLines(int count)
-{
+QByteArray numberedLines(int count) {
     QByteArray file = kHeader;
     for (int i = 1; i <= count; ++i) {
         const QByteArray n = QByteArray::number(i);
@@ -48,8 +43,7 @@ QByteArray numberedLines(int count)
 
 } // namespace
 
-class TestDelimitedScan : public QObject
-{
+class TestDelimitedScan : public QObject {
     Q_OBJECT
 
 private slots:
@@ -60,8 +54,7 @@ private slots:
     void fieldsHaveNoLengthLimit();
 };
 
-void TestDelimitedScan::scansLikeTheFieldTable_data()
-{
+void TestDelimitedScan::scansLikeTheFieldTable_data() {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<Rows>("rows");
     QTest::addColumn<TextEncoding>("encoding");
@@ -79,37 +72,40 @@ void TestDelimitedScan::scansLikeTheFieldTable_data()
                                 << Rows{{"1 rue A", "Paris", "75001", "Louvre", "48.86", "2.33"}}
                                 << cp1252;
     QTest::newRow("four-field line leaves the coordinates alone")
-        << kHeader + "a;b;c;d\r\ne;f;g;h;1;2\r\n" << Rows{{"a", "b", "c", "d"}, {"e", "f", "g", "h", "1", "2"}}
-        << cp1252;
+        << kHeader + "a;b;c;d\r\ne;f;g;h;1;2\r\n"
+        << Rows{{"a", "b", "c", "d"}, {"e", "f", "g", "h", "1", "2"}} << cp1252;
     QTest::newRow("two ';' after the description write empty coordinates")
-        << kHeader + "a;b;c;d;;\r\n" << Rows{{"a", "b", "c", "d", "", ""}} << cp1252;
+        << kHeader + "a;b;c;d;;\r\n"
+        << Rows{{"a", "b", "c", "d", "", ""}} << cp1252;
     QTest::newRow("seventh field joins the longitude")
-        << kHeader + "a;b;c;d;1;2;x\r\n" << Rows{{"a", "b", "c", "d", "1", "2x"}} << cp1252;
+        << kHeader + "a;b;c;d;1;2;x\r\n"
+        << Rows{{"a", "b", "c", "d", "1", "2x"}} << cp1252;
     QTest::newRow("every ';' in the longitude dropped")
-        << kHeader + "a;b;c;d;1;;2;;x;\r\n" << Rows{{"a", "b", "c", "d", "1", "2x"}} << cp1252;
+        << kHeader + "a;b;c;d;1;;2;;x;\r\n"
+        << Rows{{"a", "b", "c", "d", "1", "2x"}} << cp1252;
     QTest::newRow("last line of six fields without CR LF")
         << kHeader + "a;b;c;d;1;2\r\ne;f;g;h;3;4"
         << Rows{{"a", "b", "c", "d", "1", "2"}, {"e", "f", "g", "h", "3", "4"}} << cp1252;
     QTest::newRow("last line of four fields without CR LF")
         << kHeader + "a;b;c;d" << Rows{{"a", "b", "c", "d"}} << cp1252;
-    QTest::newRow("end of data in the city") << kHeader + "rue;vil" << Rows{{"rue", "vil", "", ""}}
-                                             << cp1252;
+    QTest::newRow("end of data in the city")
+        << kHeader + "rue;vil" << Rows{{"rue", "vil", "", ""}} << cp1252;
     QTest::newRow("end of data in the street")
-        << kHeader + "a;b;c;d;1;2\r\nrue\r\n" << Rows{{"a", "b", "c", "d", "1", "2"}, {"rue\r\n", "", "", ""}}
-        << cp1252;
+        << kHeader + "a;b;c;d;1;2\r\nrue\r\n"
+        << Rows{{"a", "b", "c", "d", "1", "2"}, {"rue\r\n", "", "", ""}} << cp1252;
     QTest::newRow("end of data right after the description's ';'")
         << kHeader + "a;b;c;d;" << Rows{{"a", "b", "c", "d", "", ""}} << cp1252;
     QTest::newRow("end of data in the latitude")
         << kHeader + "a;b;c;d;48.5" << Rows{{"a", "b", "c", "d", "48.5", ""}} << cp1252;
-    QTest::newRow("trailing empty line ignored")
-        << kHeader + "a;b;c;d;1;2\r\n\r\n" << Rows{{"a", "b", "c", "d", "1", "2"}} << cp1252;
+    QTest::newRow("trailing empty line ignored") << kHeader + "a;b;c;d;1;2\r\n\r\n"
+                                                 << Rows{{"a", "b", "c", "d", "1", "2"}} << cp1252;
     QTest::newRow("trailing three bytes ignored")
         << kHeader + "a;b;c;d;1;2\r\nxyz" << Rows{{"a", "b", "c", "d", "1", "2"}} << cp1252;
     QTest::newRow("trailing end-of-file mark ignored")
         << kHeader + "a;b;c;d;1;2\r\n\x1A" << Rows{{"a", "b", "c", "d", "1", "2"}} << cp1252;
     QTest::newRow("trailing four bytes read")
-        << kHeader + "a;b;c;d;1;2\r\nwxyz" << Rows{{"a", "b", "c", "d", "1", "2"}, {"wxyz", "", "", ""}}
-        << cp1252;
+        << kHeader + "a;b;c;d;1;2\r\nwxyz"
+        << Rows{{"a", "b", "c", "d", "1", "2"}, {"wxyz", "", "", ""}} << cp1252;
     QTest::newRow("empty line starts the next street")
         << kHeader + "a;b;c;d;1;2\r\n\r\ne;f;g;h;3;4\r\n"
         << Rows{{"a", "b", "c", "d", "1", "2"}, {"\r\ne", "f", "g", "h", "3", "4"}} << cp1252;
@@ -117,10 +113,11 @@ void TestDelimitedScan::scansLikeTheFieldTable_data()
         << kHeader + "a;b\r\nc;d;e;f;1;2\r\nA;B;C;D;3;4\r\n"
         << Rows{{"a", "b\r\nc", "d", "e", "f", "12"}, {"A", "B", "C", "D", "3", "4"}} << cp1252;
     QTest::newRow("LF alone does not end the longitude")
-        << kHeader + "a;b;c;d;1;2\ne;f;g;h;3;4\n" << Rows{{"a", "b", "c", "d", "1", "2\nefgh34\n"}}
-        << cp1252;
+        << kHeader + "a;b;c;d;1;2\ne;f;g;h;3;4\n"
+        << Rows{{"a", "b", "c", "d", "1", "2\nefgh34\n"}} << cp1252;
     QTest::newRow("LF alone does not end the description")
-        << kHeader + "a;b;c;d\ne;f;g;h\r\n" << Rows{{"a", "b", "c", "d\ne", "f", "gh"}} << cp1252;
+        << kHeader + "a;b;c;d\ne;f;g;h\r\n"
+        << Rows{{"a", "b", "c", "d\ne", "f", "gh"}} << cp1252;
     QTest::newRow("CR alone costs the next line its first byte")
         << kHeader + "a;b;c;d;1;2\rXe;f;g;h;3;4\r"
         << Rows{{"a", "b", "c", "d", "1", "2"}, {"e", "f", "g", "h", "3", "4"}} << cp1252;
@@ -128,35 +125,36 @@ void TestDelimitedScan::scansLikeTheFieldTable_data()
         << kHeader + " \"a\" ; b ;\"c\";  d  \r\n\"1;2\";b;c;d;1;2\r\n"
         << Rows{{" \"a\" ", " b ", "\"c\"", "  d  "}, {"\"1", "2\"", "b", "c", "d", "12"}}
         << cp1252;
-    QTest::newRow("NUL bytes kept")
-        << kHeader + raw("a\0b;\0;c;d\0;1;2\0\r\n")
-        << Rows{{withNul({u"a\0b", 3}), withNul({u"\0", 1}), "c", withNul({u"d\0", 2}), "1",
-                 withNul({u"2\0", 2})}}
-        << cp1252;
+    QTest::newRow("NUL bytes kept") << kHeader + raw("a\0b;\0;c;d\0;1;2\0\r\n")
+                                    << Rows{{withNul({u"a\0b", 3}), withNul({u"\0", 1}), "c",
+                                             withNul({u"d\0", 2}), "1", withNul({u"2\0", 2})}}
+                                    << cp1252;
     QTest::newRow("high bytes as Windows-1252")
         << kHeader + "Caf\xE9;\x80\x81\x9F;\xFF;\xC3\xA9t\xE9;;\r\n"
         << Rows{{u"Café"_s, u"\u20AC\u0081\u0178"_s, u"ÿ"_s, u"Ã©té"_s, "", ""}} << cp1252;
     QTest::newRow("high bytes as UTF-8")
         << kHeader + "Caf\xC3\xA9;\xE2\x82\xAC;\xC3\xBF;\xF0\x9F\x98\x80;;\r\n"
         << Rows{{u"Café"_s, u"€"_s, u"ÿ"_s, u"\U0001F600"_s, "", ""}} << utf8;
-    QTest::newRow("NUL bytes in UTF-8")
-        << kHeader + raw("\xC3\xA9\0;b;c;d\r\n") << Rows{{withNul({u"é\0", 2}), "b", "c", "d"}}
-        << utf8;
-    QTest::newRow("byte-order mark dropped")
-        << "\xEF\xBB\xBF" + kHeader + "a;b;c;d;1;2\r\n" << Rows{{"a", "b", "c", "d", "1", "2"}} << utf8;
-    QTest::newRow("byte-order mark not counted as data")
-        << QByteArray("\xEF\xBB\xBF" "a;b") << Rows() << utf8;
+    QTest::newRow("NUL bytes in UTF-8") << kHeader + raw("\xC3\xA9\0;b;c;d\r\n")
+                                        << Rows{{withNul({u"é\0", 2}), "b", "c", "d"}} << utf8;
+    QTest::newRow("byte-order mark dropped") << "\xEF\xBB\xBF" + kHeader + "a;b;c;d;1;2\r\n"
+                                             << Rows{{"a", "b", "c", "d", "1", "2"}} << utf8;
+    QTest::newRow("byte-order mark not counted as data") << QByteArray("\xEF\xBB\xBF"
+                                                                       "a;b")
+                                                         << Rows() << utf8;
     QTest::newRow("byte-order mark before Windows-1252 stays in the header")
-        << "\xEF\xBB\xBF" + kHeader + "\xE9;b;c;d\r\n" << Rows{{u"é"_s, "b", "c", "d"}} << cp1252;
+        << "\xEF\xBB\xBF" + kHeader + "\xE9;b;c;d\r\n"
+        << Rows{{u"é"_s, "b", "c", "d"}} << cp1252;
     QTest::newRow("U+FEFF that starts a field is a character")
-        << kHeader + "\xEF\xBB\xBF" "a;b;c;d\r\n" << Rows{{u"\uFEFFa"_s, "b", "c", "d"}} << utf8;
+        << kHeader + "\xEF\xBB\xBF"
+                     "a;b;c;d\r\n"
+        << Rows{{u"\uFEFFa"_s, "b", "c", "d"}} << utf8;
     QTest::newRow("character cut by the byte after a lone CR")
         << kHeader + "a;b;c;d;1;2\r\xC3\xA9;f;g;h\r\n"
         << Rows{{"a", "b", "c", "d", "1", "2"}, {u"\uFFFD"_s, "f", "g", "h"}} << utf8;
 }
 
-void TestDelimitedScan::scansLikeTheFieldTable()
-{
+void TestDelimitedScan::scansLikeTheFieldTable() {
     QFETCH(QByteArray, file);
     QFETCH(Rows, rows);
     QFETCH(TextEncoding, encoding);
@@ -173,8 +171,7 @@ void TestDelimitedScan::scansLikeTheFieldTable()
     }
 }
 
-void TestDelimitedScan::readsAtMostTenThousandDataLines_data()
-{
+void TestDelimitedScan::readsAtMostTenThousandDataLines_data() {
     QTest::addColumn<int>("lines");
     QTest::addColumn<int>("rows");
     QTest::newRow("9,999") << 9999 << 9999;
@@ -183,19 +180,18 @@ void TestDelimitedScan::readsAtMostTenThousandDataLines_data()
     QTest::newRow("10,050") << 10050 << 10000;
 }
 
-void TestDelimitedScan::readsAtMostTenThousandDataLines()
-{
+void TestDelimitedScan::readsAtMostTenThousandDataLines() {
     QFETCH(int, lines);
     QFETCH(int, rows);
     const DelimitedScan scan = scanDelimited(numberedLines(lines));
     QCOMPARE(scan.rows.size(), rows);
     const ScannedRow &last = scan.rows.last();
     const QString n = QString::number(rows);
-    QCOMPARE(cellsOf(last), QStringList({"rue " + n, "ville " + n, n, "poi " + n, "4" + n, "2" + n}));
+    QCOMPARE(cellsOf(last),
+             QStringList({"rue " + n, "ville " + n, n, "poi " + n, "4" + n, "2" + n}));
 }
 
-void TestDelimitedScan::fieldsHaveNoLengthLimit()
-{
+void TestDelimitedScan::fieldsHaveNoLengthLimit() {
     const QByteArray street(300000, 's');
     const QByteArray longitude(70000, '7');
     const DelimitedScan scan = scanDelimited(kHeader + street + ";b;c;d;1;" + longitude + "\r\n");

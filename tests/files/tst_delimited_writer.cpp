@@ -20,16 +20,15 @@ const QByteArray kHeader = "Rue;Ville;CP;Description;Latitude;Longitude\r\n";
 const Rows kTrickyTable = {
     {u"1 rue de l'Église"_s, u"Pont-l'Évêque"_s, "14130", u"Café & tabac"_s, "", ""},
     {"rue sans ville", "", "", "desc", "48.1", "2.2"}, // no city, no postcode: left out
-    {"", "", "75001"},                                  // postcode only, short row
-    {"", "Paris", "", "a;b", "48,85", "2,35"},          // ";" written as it stands
-    {},                                                 // empty row: left out
+    {"", "", "75001"},                                 // postcode only, short row
+    {"", "Paris", "", "a;b", "48,85", "2,35"},         // ";" written as it stands
+    {},                                                // empty row: left out
     {u"Œuvre"_s, u"Chaumont"_s, "52000", u"€ 5"_s, "48.1", "5.1"},
 };
 
 } // namespace
 
-class TestDelimitedWriter : public QObject
-{
+class TestDelimitedWriter : public QObject {
     Q_OBJECT
 
 private slots:
@@ -39,8 +38,7 @@ private slots:
     void roundTrip();
 };
 
-void TestDelimitedWriter::writesExactBytes_data()
-{
+void TestDelimitedWriter::writesExactBytes_data() {
     QTest::addColumn<Rows>("rows");
     QTest::addColumn<TextEncoding>("preferred");
     QTest::addColumn<QByteArray>("bytes");
@@ -53,7 +51,8 @@ void TestDelimitedWriter::writesExactBytes_data()
     QTest::newRow("no rows at all") << Rows() << utf8 << kHeader << utf8;
     QTest::newRow("street, city, description, no coordinates")
         << Rows{{"1 rue A", "Paris", "", "Louvre", "", ""}} << cp1252
-        << kHeader + "1 rue A;Paris;;Louvre;;\r\n" << cp1252;
+        << kHeader + "1 rue A;Paris;;Louvre;;\r\n"
+        << cp1252;
     QTest::newRow("tricky table in Windows-1252")
         << kTrickyTable << cp1252
         << kHeader + "1 rue de l'\xC9glise;Pont-l'\xC9v\xEAque;14130;Caf\xE9 & tabac;;\r\n"
@@ -63,34 +62,40 @@ void TestDelimitedWriter::writesExactBytes_data()
         << cp1252;
     QTest::newRow("tricky table in UTF-8")
         << kTrickyTable << utf8
-        << kHeader + "1 rue de l'\xC3\x89glise;Pont-l'\xC3\x89v\xC3\xAAque;14130;Caf\xC3\xA9 & tabac;;\r\n"
+        << kHeader + "1 rue de l'\xC3\x89glise;Pont-l'\xC3\x89v\xC3\xAAque;14130;Caf\xC3\xA9 & "
+                     "tabac;;\r\n"
                      ";;75001;;;\r\n"
                      ";Paris;;a;b;48,85;2,35\r\n"
                      "\xC5\x92uvre;Chaumont;52000;\xE2\x82\xAC 5;48.1;5.1\r\n"
         << utf8;
     QTest::newRow("a character Windows-1252 lacks makes the whole file UTF-8")
         << Rows{{u"é"_s, "Lyon", "", "", "", ""}, {"", u"Wrocław"_s, "", "", "", ""}} << cp1252
-        << kHeader + "\xC3\xA9;Lyon;;;;\r\n;Wroc\xC5\x82" "aw;;;;\r\n" << utf8;
+        << kHeader + "\xC3\xA9;Lyon;;;;\r\n;Wroc\xC5\x82"
+                     "aw;;;;\r\n"
+        << utf8;
     QTest::newRow("a left-out row does not decide the encoding")
         << Rows{{u"é"_s, "Lyon", "", "", "", ""}, {u"東京"_s, "", "", "", "", ""}} << cp1252
-        << kHeader + "\xE9;Lyon;;;;\r\n" << cp1252;
+        << kHeader + "\xE9;Lyon;;;;\r\n"
+        << cp1252;
     QTest::newRow("lone surrogate written as U+FFFD, not '?'")
         << Rows{{QString(QChar(0xDC00)), "Nice", "", "", "", ""}} << cp1252
-        << kHeader + "\xEF\xBF\xBD;Nice;;;;\r\n" << utf8;
+        << kHeader + "\xEF\xBF\xBD;Nice;;;;\r\n"
+        << utf8;
     QTest::newRow("Windows-1252 that would read back as UTF-8 goes out as UTF-8")
         << Rows{{u"Ã©"_s, "Nice", "", "", "", ""}} << cp1252
-        << kHeader + "\xC3\x83\xC2\xA9;Nice;;;;\r\n" << utf8;
+        << kHeader + "\xC3\x83\xC2\xA9;Nice;;;;\r\n"
+        << utf8;
     QTest::newRow("CR and LF inside cells written as they are")
         << Rows{{"a\r\nb", "c\n", "", "d\r", "", ""}} << cp1252 << kHeader + "a\r\nb;c\n;;d\r;;\r\n"
         << cp1252;
     const QString longCell(5000, u'x');
     QTest::newRow("line longer than 1,000 bytes written whole")
         << Rows{{longCell, "Brest", "", "", "", ""}} << cp1252
-        << kHeader + QByteArray(5000, 'x') + ";Brest;;;;\r\n" << cp1252;
+        << kHeader + QByteArray(5000, 'x') + ";Brest;;;;\r\n"
+        << cp1252;
 }
 
-void TestDelimitedWriter::writesExactBytes()
-{
+void TestDelimitedWriter::writesExactBytes() {
     QFETCH(Rows, rows);
     QFETCH(TextEncoding, preferred);
     QFETCH(QByteArray, bytes);
@@ -100,8 +105,7 @@ void TestDelimitedWriter::writesExactBytes()
     QCOMPARE(text.encoding, written);
 }
 
-void TestDelimitedWriter::roundTrip_data()
-{
+void TestDelimitedWriter::roundTrip_data() {
     QTest::addColumn<Rows>("rows");
     QTest::addColumn<TextEncoding>("preferred");
 
@@ -113,7 +117,8 @@ void TestDelimitedWriter::roundTrip_data()
     }
     const QString codePage = fromWindows1252(bytes);
     const Rows tricky = {
-        {u"  12, rue de l'Église  "_s, u"Saint-Étienne"_s, "42000", u"\"Chez Zoé\" & fils"_s, "45,43", "4,39"},
+        {u"  12, rue de l'Église  "_s, u"Saint-Étienne"_s, "42000", u"\"Chez Zoé\" & fils"_s,
+         "45,43", "4,39"},
         {"", "", "01000", "", "", ""},
         {"x", "Paris", "", "", "48.8", ""},
     };
@@ -126,8 +131,7 @@ void TestDelimitedWriter::roundTrip_data()
         << TextEncoding::Windows1252;
 }
 
-void TestDelimitedWriter::roundTrip()
-{
+void TestDelimitedWriter::roundTrip() {
     QFETCH(Rows, rows);
     QFETCH(TextEncoding, preferred);
     const DelimitedText text = formatDelimited(rows, preferred);

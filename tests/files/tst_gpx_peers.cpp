@@ -35,8 +35,7 @@ const QList<Sample> kSamples = {
 };
 
 // Splits one CSV line with "..." quoting and "" for a quote inside.
-QStringList splitCsvLine(const QString &line)
-{
+QStringList splitCsvLine(const QString &line) {
     QStringList fields(1);
     bool quoted = false;
     for (qsizetype i = 0; i < line.size(); ++i) {
@@ -55,8 +54,7 @@ QStringList splitCsvLine(const QString &line)
     return fields;
 }
 
-QList<Waypoint> parseUnicsv(const QString &output)
-{
+QList<Waypoint> parseUnicsv(const QString &output) {
     QStringList lines;
     for (QString line : output.split(u'\n')) {
         if (line.endsWith(u'\r'))
@@ -77,8 +75,7 @@ QList<Waypoint> parseUnicsv(const QString &output)
     return points;
 }
 
-QList<Waypoint> parseOgrinfo(const QString &output)
-{
+QList<Waypoint> parseOgrinfo(const QString &output) {
     static const QString kName = u"  name (String) = "_s;
     static const QRegularExpression kPoint(u"^  POINT \\(([^ ]+) ([^ )]+)\\)$"_s);
     QList<Waypoint> points;
@@ -95,8 +92,7 @@ QList<Waypoint> parseOgrinfo(const QString &output)
     return points;
 }
 
-QList<Waypoint> parseGpxpyJson(const QString &output)
-{
+QList<Waypoint> parseGpxpyJson(const QString &output) {
     QList<Waypoint> points;
     for (const QJsonValue v : QJsonDocument::fromJson(output.toUtf8()).array()) {
         const QJsonArray a = v.toArray();
@@ -105,15 +101,15 @@ QList<Waypoint> parseGpxpyJson(const QString &output)
     return points;
 }
 
-const char kGpxpyScript[] = "import sys, json, gpxpy\n"
-                            "with open(sys.argv[1], encoding='utf-8') as f:\n"
-                            "    g = gpxpy.parse(f)\n"
-                            "print(json.dumps([[w.name, w.latitude, w.longitude] for w in g.waypoints]))\n";
+const char kGpxpyScript[] =
+    "import sys, json, gpxpy\n"
+    "with open(sys.argv[1], encoding='utf-8') as f:\n"
+    "    g = gpxpy.parse(f)\n"
+    "print(json.dumps([[w.name, w.latitude, w.longitude] for w in g.waypoints]))\n";
 
 } // namespace
 
-class TestGpxPeers : public QObject
-{
+class TestGpxPeers : public QObject {
     Q_OBJECT
 
 private slots:
@@ -121,20 +117,20 @@ private slots:
     void peersReadEveryWaypoint();
 };
 
-void TestGpxPeers::peersReadEveryWaypoint_data()
-{
+void TestGpxPeers::peersReadEveryWaypoint_data() {
     QTest::addColumn<QString>("program");
     QTest::addColumn<QStringList>("arguments"); // "%1" stands for the GPX file
     QTest::addColumn<int>("format");
     QTest::newRow("gpsbabel") << u"gpsbabel"_s
-                              << QStringList{"-i", "gpx", "-f", "%1", "-o", "unicsv", "-F", "-"} << 0;
-    QTest::newRow("ogrinfo") << u"ogrinfo"_s << QStringList{"-ro", "-al", "-q", "%1", "waypoints"} << 1;
+                              << QStringList{"-i", "gpx", "-f", "%1", "-o", "unicsv", "-F", "-"}
+                              << 0;
+    QTest::newRow("ogrinfo") << u"ogrinfo"_s << QStringList{"-ro", "-al", "-q", "%1", "waypoints"}
+                             << 1;
     QTest::newRow("gpxpy") << QStringLiteral(GC_PYTHON3)
                            << QStringList{"-c", QString::fromLatin1(kGpxpyScript), "%1"} << 2;
 }
 
-void TestGpxPeers::peersReadEveryWaypoint()
-{
+void TestGpxPeers::peersReadEveryWaypoint() {
     QFETCH(QString, program);
     QFETCH(QStringList, arguments);
     QFETCH(int, format);

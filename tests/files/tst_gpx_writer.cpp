@@ -13,15 +13,14 @@ const QByteArray kHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
                          "<gpx version=\"1.0\" creator=\"Geocollecteur\">\r\n";
 const QByteArray kTail = "</gpx>\r\n";
 
-QStringList waypointRow(const QString &description, const QString &latitude, const QString &longitude)
-{
+QStringList waypointRow(const QString &description, const QString &latitude,
+                        const QString &longitude) {
     return {"rue", "ville", "cp", description, latitude, longitude};
 }
 
 } // namespace
 
-class TestGpxWriter : public QObject
-{
+class TestGpxWriter : public QObject {
     Q_OBJECT
 
 private slots:
@@ -30,15 +29,13 @@ private slots:
     void writesExactBytes();
 };
 
-void TestGpxWriter::fixedPartsHaveTheirSizes()
-{
+void TestGpxWriter::fixedPartsHaveTheirSizes() {
     QCOMPARE(kHead.size(), 85);
     QCOMPARE(kTail.size(), 8);
     QCOMPARE(formatGpx({QStringList(6, QString())}).size(), 93);
 }
 
-void TestGpxWriter::writesExactBytes_data()
-{
+void TestGpxWriter::writesExactBytes_data() {
     QTest::addColumn<Rows>("rows");
     QTest::addColumn<QByteArray>("waypoints");
 
@@ -48,8 +45,12 @@ void TestGpxWriter::writesExactBytes_data()
         << Rows{waypointRow("Louvre", "48.8606", "2.3376")}
         << QByteArray("<wpt lat=\"48.8606\" lon=\"2.3376\"><name>Louvre</name></wpt>\r\n");
     QTest::newRow("rows missing a description or a coordinate left out")
-        << Rows{waypointRow("", "1", "2"), waypointRow("a", "1", ""), waypointRow("b", "", "2"),
-                {"", "", "", "c", "3"}, {}, waypointRow("d", "4", "5")}
+        << Rows{waypointRow("", "1", "2"),
+                waypointRow("a", "1", ""),
+                waypointRow("b", "", "2"),
+                {"", "", "", "c", "3"},
+                {},
+                waypointRow("d", "4", "5")}
         << QByteArray("<wpt lat=\"4\" lon=\"5\"><name>d</name></wpt>\r\n");
     QTest::newRow("table order, duplicates kept")
         << Rows{waypointRow("z", "1", "1"), waypointRow("a", "2", "2"), waypointRow("z", "1", "1")}
@@ -58,7 +59,8 @@ void TestGpxWriter::writesExactBytes_data()
                       "<wpt lat=\"1\" lon=\"1\"><name>z</name></wpt>\r\n");
     QTest::newRow("accents in UTF-8, two bytes each")
         << Rows{waypointRow(u"éèàç"_s, "1", "2")}
-        << QByteArray("<wpt lat=\"1\" lon=\"2\"><name>\xC3\xA9\xC3\xA8\xC3\xA0\xC3\xA7</name></wpt>\r\n");
+        << QByteArray(
+               "<wpt lat=\"1\" lon=\"2\"><name>\xC3\xA9\xC3\xA8\xC3\xA0\xC3\xA7</name></wpt>\r\n");
     QTest::newRow("the four markup characters as entities, apostrophe as it is")
         << Rows{waypointRow(u"Tom & Jerry's <b>\"x\"</b>"_s, "1", "2")}
         << QByteArray("<wpt lat=\"1\" lon=\"2\"><name>Tom &amp; Jerry's "
@@ -74,10 +76,12 @@ void TestGpxWriter::writesExactBytes_data()
         << QByteArray("<wpt lat=\" 45\xC2\xB0N \" lon=\"abc\"><name>a</name></wpt>\r\n");
     QTest::newRow("controls XML forbids become U+FFFD, tab LF CR stay")
         << Rows{waypointRow(QStringView(u"a\0b\x01\x1F\t\n\r\x7F", 9).toString(), "1", "2")}
-        << QByteArray("<wpt lat=\"1\" lon=\"2\"><name>a\xEF\xBF\xBD" "b\xEF\xBF\xBD\xEF\xBF\xBD"
+        << QByteArray("<wpt lat=\"1\" lon=\"2\"><name>a\xEF\xBF\xBD"
+                      "b\xEF\xBF\xBD\xEF\xBF\xBD"
                       "\t\n\r\x7F</name></wpt>\r\n");
     QTest::newRow("lone surrogates and U+FFFE, U+FFFF become U+FFFD, pairs stay")
-        << Rows{waypointRow(QString(QChar(0xD800)) + u"x\uFFFE\uFFFF\U0001F600"_s + QChar(0xDC00), "1", "2")}
+        << Rows{waypointRow(QString(QChar(0xD800)) + u"x\uFFFE\uFFFF\U0001F600"_s + QChar(0xDC00),
+                            "1", "2")}
         << QByteArray("<wpt lat=\"1\" lon=\"2\"><name>\xEF\xBF\xBDx\xEF\xBF\xBD\xEF\xBF\xBD"
                       "\xF0\x9F\x98\x80\xEF\xBF\xBD</name></wpt>\r\n");
     QTest::newRow("a name that is only a forbidden control still qualifies")
@@ -89,8 +93,7 @@ void TestGpxWriter::writesExactBytes_data()
         << "<wpt lat=\"1\" lon=\"2\"><name>" + longName.toUtf8() + "</name></wpt>\r\n";
 }
 
-void TestGpxWriter::writesExactBytes()
-{
+void TestGpxWriter::writesExactBytes() {
     QFETCH(Rows, rows);
     QFETCH(QByteArray, waypoints);
     QCOMPARE(formatGpx(rows), kHead + waypoints + kTail);

@@ -7,8 +7,7 @@ using namespace Qt::StringLiterals;
 
 // The codec that delimited files are read and written with, and the UTF-8
 // check that decides between it and UTF-8.
-class TestWindows1252 : public QObject
-{
+class TestWindows1252 : public QObject {
     Q_OBJECT
 
 private slots:
@@ -23,8 +22,7 @@ private slots:
     void validUtf8AgreesWithQtDecoder();
 };
 
-void TestWindows1252::everyByteSurvivesARoundTrip()
-{
+void TestWindows1252::everyByteSurvivesARoundTrip() {
     QByteArray all;
     for (int b = 0; b < 256; ++b)
         all.append(char(b));
@@ -34,8 +32,7 @@ void TestWindows1252::everyByteSurvivesARoundTrip()
     QCOMPARE(toWindows1252(text), all);
 }
 
-void TestWindows1252::decodesTheCodePage_data()
-{
+void TestWindows1252::decodesTheCodePage_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("text");
     QTest::newRow("ascii") << QByteArray("Rue;1") << u"Rue;1"_s;
@@ -47,16 +44,14 @@ void TestWindows1252::decodesTheCodePage_data()
     QTest::newRow("NUL") << QByteArray("a\0b", 3) << QStringView(u"a\0b", 3).toString();
 }
 
-void TestWindows1252::decodesTheCodePage()
-{
+void TestWindows1252::decodesTheCodePage() {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
     QCOMPARE(fromWindows1252(bytes), text);
     QCOMPARE(toWindows1252(text), bytes);
 }
 
-void TestWindows1252::fitsOnlyWhatTheCodePageHolds_data()
-{
+void TestWindows1252::fitsOnlyWhatTheCodePageHolds_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("fits");
     QTest::newRow("empty") << QString() << true;
@@ -69,15 +64,13 @@ void TestWindows1252::fitsOnlyWhatTheCodePageHolds_data()
     QTest::newRow("lone surrogate") << QString(QChar(0xD800)) << false;
 }
 
-void TestWindows1252::fitsOnlyWhatTheCodePageHolds()
-{
+void TestWindows1252::fitsOnlyWhatTheCodePageHolds() {
     QFETCH(QString, text);
     QFETCH(bool, fits);
     QCOMPARE(fitsWindows1252(text), fits);
 }
 
-void TestWindows1252::fallbackGetsWholeCodePoints()
-{
+void TestWindows1252::fallbackGetsWholeCodePoints() {
     const auto reference = [](char32_t c) -> QByteArray {
         return "&#" + QByteArray::number(uint(c)) + ';';
     };
@@ -85,8 +78,7 @@ void TestWindows1252::fallbackGetsWholeCodePoints()
     QCOMPARE(toWindows1252(u"東"_s), QByteArray("?"));
 }
 
-void TestWindows1252::validUtf8_data()
-{
+void TestWindows1252::validUtf8_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("valid");
     QTest::newRow("empty") << QByteArray() << true;
@@ -108,14 +100,15 @@ void TestWindows1252::validUtf8_data()
     QTest::newRow("F5 lead") << QByteArray("\xF5\x80\x80\x80") << false;
     QTest::newRow("FF") << QByteArray("\xFF") << false;
     QTest::newRow("cut at the end") << QByteArray("abc\xC3") << false;
-    QTest::newRow("cut before ASCII") << QByteArray("\xE2\x82" "abcdefgh") << false;
+    QTest::newRow("cut before ASCII") << QByteArray("\xE2\x82"
+                                                    "abcdefgh")
+                                      << false;
     QTest::newRow("bad byte after eight ASCII") << QByteArray("abcdefgh\xE9") << false;
     QTest::newRow("bad byte after sixteen ASCII") << QByteArray("abcdefghijklmnop\xE9xyz") << false;
     QTest::newRow("good after sixteen ASCII") << QByteArray("abcdefghijklmnop\xC3\xA9xyz") << true;
 }
 
-void TestWindows1252::validUtf8()
-{
+void TestWindows1252::validUtf8() {
     QFETCH(QByteArray, bytes);
     QFETCH(bool, valid);
     QCOMPARE(isValidUtf8(bytes), valid);
@@ -124,8 +117,7 @@ void TestWindows1252::validUtf8()
 // Qt's decoder turns every ill-formed sequence into U+FFFD, so a sequence is
 // well-formed exactly when decoding and encoding again gives it back. (The
 // leading "a" keeps Qt from dropping a byte-order mark.)
-void TestWindows1252::validUtf8AgreesWithQtDecoder()
-{
+void TestWindows1252::validUtf8AgreesWithQtDecoder() {
     const auto check = [](const QByteArray &sequence) {
         const QByteArray bytes = 'a' + sequence;
         const bool qtValid = QString::fromUtf8(bytes).toUtf8() == bytes;
