@@ -82,13 +82,19 @@ std::optional<double> number(const QUrlQuery &query, const QString &key)
     return value;
 }
 
+// The places around a point, as a script that hands them to the page's
+// offline base (a script, because the page is a local file and may not
+// fetch() from the scheme).
 std::optional<SchemeReply> placesReply(const QUrl &url, const PlacesNear &placesNear)
 {
     const QUrlQuery query(url);
     const auto latitude = number(query, QStringLiteral("lat"));
     const auto longitude = number(query, QStringLiteral("lon"));
     const auto radius = number(query, QStringLiteral("rayon"));
-    if (!latitude || !longitude || !radius || std::abs(*latitude) > 90 || *radius <= 0)
+    bool requestOk = false;
+    const uint request = query.queryItemValue(QStringLiteral("demande")).toUInt(&requestOk);
+    if (!latitude || !longitude || !radius || !requestOk || std::abs(*latitude) > 90
+        || *radius <= 0)
         return std::nullopt;
     const int limit = query.hasQueryItem(QStringLiteral("max"))
                           ? std::clamp(query.queryItemValue(QStringLiteral("max")).toInt(), 1,
@@ -98,8 +104,13 @@ std::optional<SchemeReply> placesReply(const QUrl &url, const PlacesNear &places
     const double lon = std::remainder(*longitude, 360.0);
 
     QList<MapPlace> places;
-    if (placesNear)
-        places = placesNear(*latitude, lon, std::min(*radius, kMaxRadiusKm), limit);
+    if (placesNear) {
+        try {
+            places = placesNear(*latitude, lon, std::min(*radius, kMaxRadiusKm), limit);
+        } catch (const std::exception &error) {
+            qCWarning(lcPreview) << "no places:" << error.what();
+        }
+    }
     QJsonArray list;
     for (const MapPlace &place : std::as_const(places)) {
         list.append(QJsonObject{{QStringLiteral("nom"), place.name},
@@ -107,7 +118,9 @@ std::optional<SchemeReply> placesReply(const QUrl &url, const PlacesNear &places
                                 {QStringLiteral("lon"), place.longitude},
                                 {QStringLiteral("population"), place.population}});
     }
-    return SchemeReply{"application/json", QJsonDocument(list).toJson(QJsonDocument::Compact)};
+    return SchemeReply{"text/javascript; charset=utf-8",
+                       "gcPlacesFound(" + QByteArray::number(request) + ", "
+                           + QJsonDocument(list).toJson(QJsonDocument::Compact) + ");\n"};
 }
 
 } // namespace
@@ -147,7 +160,7 @@ void installMapsLayer(SchemeHandler *handler, MapsLayerOptions options)
                                       || query.queryItemValue(QStringLiteral("v"))
                                              != QLatin1String("2"))
                                       return std::nullopt;
-                                  return SchemeReply{"text/javascript", script};
+                                  return SchemeReply{"text/javascript; charset=utf-8", script};
                               }
                               if (path == QLatin1String("/carte.css"))
                                   return SchemeReply{"text/css", style};

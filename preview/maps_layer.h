@@ -44,7 +44,9 @@ MapsLayerOptions mapsLayerOptions(
 //   /maps?file=api&v=2&      the API script (Leaflet and the v2 names on it)
 //   /leaflet/...             Leaflet's stylesheet and pictures
 //   /carte.css               the look of our controls and of the offline base
-//   /lieux?lat=&lon=&rayon=  the places to name on the offline base (JSON)
+//   /lieux?lat=&lon=&rayon=&max=&demande=
+//                            the places to name on the offline base, as a
+//                            script calling gcPlacesFound(demande, places)
 void installMapsLayer(SchemeHandler *handler);
 void installMapsLayer(SchemeHandler *handler, MapsLayerOptions options);
 

@@ -72,7 +72,18 @@
     });
 
     // The names of the places around the view, asked of the program at each
-    // move; an answer that comes after a newer move is dropped.
+    // move. The answer is a script that calls gcPlacesFound(request, places);
+    // an answer that comes after a newer move is dropped.
+    let lastRequest = 0;
+    const waiting = new Map();
+
+    global.gcPlacesFound = function (request, places) {
+        const layer = waiting.get(request);
+        waiting.delete(request);
+        if (layer && layer._request === request)
+            layer._show(places);
+    };
+
     const PlaceNames = L.LayerGroup.extend({
         initialize: function (base, options) {
             L.LayerGroup.prototype.initialize.call(this, [], options);
@@ -88,6 +99,7 @@
 
         onRemove: function (map) {
             map.off('moveend', this._refresh, this);
+            this._request = 0;
             L.LayerGroup.prototype.onRemove.call(this, map);
         },
 
@@ -98,17 +110,18 @@
             const center = map.getCenter();
             const corner = map.getBounds().getNorthEast();
             const radiusKm = Math.min(MAX_RADIUS_KM, Math.max(1, center.distanceTo(corner) / 1000));
-            const request = ++this._request;
-            const address = this._base + '/lieux?lat=' + center.lat.toFixed(6) + '&lon='
+            const request = ++lastRequest;
+            this._request = request;
+            waiting.set(request, this);
+            const script = document.createElement('script');
+            script.src = this._base + '/lieux?lat=' + center.lat.toFixed(6) + '&lon='
                 + center.lng.toFixed(6) + '&rayon=' + radiusKm.toFixed(3) + '&max='
-                + PLACES_PER_VIEW;
-            fetch(address)
-                .then(function (reply) { return reply.ok ? reply.json() : []; })
-                .then((places) => {
-                    if (request === this._request)
-                        this._show(places);
-                })
-                .catch(function (error) { console.warn('places: ' + error); });
+                + PLACES_PER_VIEW + '&demande=' + request;
+            script.onload = script.onerror = function () {
+                waiting.delete(request);
+                script.remove();
+            };
+            document.head.appendChild(script);
         },
 
         _show: function (places) {
