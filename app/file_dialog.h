@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace gc {
+
+// A file open or save dialog as the windows use it: filter, title and
+// default extension set once, Execute() shows it and leaves the chosen path
+// in FileName. Neither kind asks before overwriting or insists that the
+// file exists: the handlers ask their own questions.
+class FileDialog {
+public:
+    enum class Mode { Open, Save };
+
+    explicit FileDialog(Mode mode)
+        : m_mode(mode)
+    {
+    }
+
+    QString Filter;     // "Description|*.ext|Other|*.*"
+    QString Title;      // empty: the system's default title
+    QString DefaultExt; // added to a typed name without extension
+    QString FileName;
+
+    bool Execute(QWidget *parent);
+
+private:
+    Mode m_mode;
+};
+
+} // namespace gc

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QApplication>
+#include <QString>
+
+#include <exception>
+#include <functional>
+
+namespace gc {
+
+// The application's title, used as the caption of plain message boxes.
+inline constexpr char kApplicationTitle[] = "Geocollecteur";
+
+enum class DialogKind { Warning, Information };
+
+enum DialogButton { ButtonOk = 0x1, ButtonCancel = 0x2, ButtonYes = 0x4 };
+using DialogButtons = int;
+
+// The answer of a message dialog: the button pressed, Cancel for Escape and
+// for the box's own close button.
+enum class DialogResult { Ok, Cancel, Yes };
+
+// A message dialog centred on the screen, with a French title by kind
+// ("Avertissement", "Information") and French buttons ("OK", "Annuler",
+// "&Oui"). Enter answers OK when the box has it, else Yes.
+DialogResult MessageDlg(const QString &text, DialogKind kind, DialogButtons buttons);
+
+// A plain message box: the application's title, no icon, one "OK" button.
+void ShowMessage(const QString &text);
+
+// Ends the current handler without any message: thrown by Abort(), swallowed
+// where events and signals are dispatched.
+struct SilentAbort {};
+[[noreturn]] void Abort();
+
+// Lets the application handle pending events. WaitForMoreEvents sleeps until
+// at least one event has arrived, so a loop around it never spins a core.
+void ProcessMessages();
+void WaitForMessages();
+
+// Shows an error that escaped a handler in an error box; the program goes on.
+void ShowException(const QString &message);
+
+// Runs `handler`, swallowing a silent abort and showing any other exception
+// in the error box, so that no exception ever unwinds through Qt.
+void runHandler(const std::function<void()> &handler);
+
+// The application object: no exception thrown while an event is delivered
+// ever reaches Qt's own code.
+class Application : public QApplication {
+public:
+    Application(int &argc, char **argv);
+    bool notify(QObject *receiver, QEvent *event) override;
+};
+
+// Loads Qt's own French translations into the running application.
+void installFrenchTranslations(QApplication &app);
+
+} // namespace gc

@@ -1,0 +1,99 @@
+#include "grid_model.h"
+
+namespace gc {
+
+GridModel::GridModel(QObject *parent)
+    : QAbstractTableModel(parent)
+{
+    ensureStored(m_rowCount);
+}
+
+void GridModel::ensureStored(int rows)
+{
+    if (m_store.size() < rows)
+        m_store.resize(rows);
+}
+
+QString GridModel::cell(int column, int row) const
+{
+    if (column < 0 || column >= kColumns || row < 0 || row >= m_store.size())
+        return QString();
+    return m_store.at(row)[column];
+}
+
+void GridModel::setCell(int column, int row, const QString &text)
+{
+    if (column < 0 || column >= kColumns || row < 0)
+        return;
+    ensureStored(row + 1);
+    m_store[row][column] = text;
+    if (row == 0)
+        emit headerDataChanged(Qt::Horizontal, column, column);
+    else if (row < m_rowCount) {
+        const QModelIndex i = index(row - 1, column);
+        emit dataChanged(i, i);
+    }
+}
+
+void GridModel::setGridRowCount(int rows)
+{
+    rows = qMax(rows, 1);
+    if (rows == m_rowCount)
+        return;
+    ensureStored(rows);
+    if (rows > m_rowCount) {
+        beginInsertRows({}, m_rowCount - 1, rows - 2);
+        m_rowCount = rows;
+        endInsertRows();
+    } else {
+        beginRemoveRows({}, rows - 1, m_rowCount - 2);
+        m_rowCount = rows;
+        endRemoveRows();
+    }
+}
+
+void GridModel::setRowTexts(int row, const QString &commaList)
+{
+    const QStringList texts = commaList.split(QLatin1Char(','));
+    for (int c = 0; c < kColumns; ++c)
+        setCell(c, row, c < texts.size() ? texts.at(c) : QString());
+}
+
+int GridModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_rowCount - 1;
+}
+
+int GridModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : kColumns;
+}
+
+QVariant GridModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return {};
+    return m_store.at(index.row() + 1)[index.column()];
+}
+
+bool GridModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid() || role != Qt::EditRole)
+        return false;
+    setCell(index.column(), index.row() + 1, value.toString());
+    return true;
+}
+
+QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+        return cell(section, 0);
+    return {};
+}
+
+Qt::ItemFlags GridModel::flags(const QModelIndex &index) const
+{
+    return QAbstractTableModel::flags(index) | Qt::ItemIsEditable;
+}
+
+} // namespace gc

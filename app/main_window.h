@@ -1,0 +1,130 @@
+#pragma once
+
+#include "file_dialog.h"
+#include "run_state.h"
+#include "string_grid.h"
+#include "text_encoding.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+
+namespace gc {
+
+class WebBrowser;
+class MapPreview;
+
+// The main window: the settings, the run controls, the counters and the work
+// table. Its handlers are wired to the controls' events; the logic they need
+// lives in the run/, files/ and preview/ libraries.
+class MainWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // The map preview that left clicks on the table drive (may be null).
+    void setMapPreview(MapPreview *preview) { m_preview = preview; }
+
+    // The address of the geocoding service (tests point it elsewhere).
+    QString ServiceBaseAddress;
+
+    // Controls, named as the window's design names them.
+    QCheckBox *CheckBox1;
+    QCheckBox *CheckBox2;
+    QCheckBox *CheckBox3;
+    QFrame *Bevel1;
+    QLabel *Label1;
+    QLineEdit *Edit1;
+    QLabel *Label2;
+    QLineEdit *Edit5;
+    QLabel *Image1;
+    QPushButton *BitBtn5;
+    QPushButton *BitBtn8;
+    QLabel *Label5;
+    QPushButton *BitBtn3;
+    QPushButton *BitBtn1;
+    QPushButton *BitBtn6;
+    QLabel *Label6;
+    QLineEdit *Edit6;
+    QLabel *Label3;
+    QLineEdit *Edit3;
+    QLabel *Label4;
+    QLineEdit *Edit4;
+    QProgressBar *ProgressBar1;
+    StringGrid *SG1;
+    WebBrowser *CppWebBrowser1;
+    QPlainTextEdit *Memo1;
+    QPushButton *BitBtn4;
+    QPushButton *BitBtn2;
+    QPushButton *BitBtn7;
+    QTimer *Timer1;
+    FileDialog OpenDialog1{FileDialog::Mode::Open};
+    FileDialog SaveDialog1{FileDialog::Mode::Save};
+    FileDialog SaveDialog2{FileDialog::Mode::Save};
+
+    // Run state shared by the run loop and the extraction.
+    RunState run;
+    // Save state: edits not saved as delimited text; run results not saved as GPX.
+    bool PoiListDirty = false;
+    bool CoordinatesUnsaved = false;
+
+    // How many runs are under way (a Start click during a run nests a run).
+    int runDepth() const { return m_runDepth; }
+
+    // Handlers, one per control event.
+    void FormShow();                    // Form1 shown
+    void FormCloseQuery(bool &canClose); // Form1 asked to close
+    void SG1KeyUp(int key);              // key released on the table
+    void SG1MouseUp(Qt::MouseButton button, int x, int y); // mouse released on the table
+    void SG1SetEditText(int column, int row, const QString &text); // cell editor text set
+    void BitBtn1Click();                // Stop
+    void BitBtn2Click();                // page-source probe
+    void BitBtn3Click();                // Start
+    void BitBtn4Click();                // result extraction
+    void BitBtn5Click();                // load delimited text
+    void BitBtn6Click();                // save GPX
+    void BitBtn7Click();                // clear the table
+    void BitBtn8Click();                // save delimited text
+    void Timer1Timer();                 // pacing timer tick
+    void CppWebBrowser1NavigateComplete2();
+
+    // The page source of the main window's browser; throws when the
+    // document cannot be read.
+    QString GetPageSource();
+
+signals:
+    // The window has agreed to close: the program ends.
+    void closed();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void createControls();
+    void wireHandlers();
+    void showRunReport(const QString &text);
+    void waitForTimer();
+    void writeRowCount();
+    // The data rows' texts, rows 1 to RowCount() - 1.
+    QList<QStringList> dataRows() const;
+
+    MapPreview *m_preview = nullptr;
+    bool m_shown = false;
+    bool m_closing = false;
+    int m_runDepth = 0;
+    // The encoding of the last file loaded; saves write in it when they can.
+    TextEncoding m_fileEncoding = TextEncoding::Windows1252;
+};
+
+} // namespace gc

@@ -1,0 +1,119 @@
+// The user's own changes to the work table, the close guard and the
+// page-source probe.
+#include "main_window.h"
+
+#include "framework.h"
+#include "web_browser.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include <stdexcept>
+
+namespace gc {
+
+namespace {
+enum Column { ColLatitude = 4, ColLongitude = 5 };
+} // namespace
+
+// Cell editor text set: any edit marks the list as unsaved.
+void MainWindow::SG1SetEditText(int, int, const QString &)
+{
+    PoiListDirty = true;
+}
+
+// Key released on the table: Enter appends a row at the bottom.
+void MainWindow::SG1KeyUp(int key)
+{
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return;
+    SG1->setRowCount(SG1->RowCount() + 1);
+    writeRowCount();
+}
+
+// Mouse released on the table: the right button may remove the last row, the
+// left button shows the row on the map.
+void MainWindow::SG1MouseUp(Qt::MouseButton button, int x, int y)
+{
+    int column = -1;
+    int row = -1;
+    SG1->MouseToCell(x, y, column, row);
+
+    if (button == Qt::RightButton && row == SG1->RowCount() - 1 && row > 1) {
+        if (MessageDlg(QStringLiteral("Supprimer la dernière ligne \nde la grille de données ?"),
+                       DialogKind::Warning, ButtonYes | ButtonCancel)
+            != DialogResult::Yes)
+            Abort();
+        SG1->setRowCount(SG1->RowCount() - 1);
+        writeRowCount();
+    }
+    if (button != Qt::LeftButton)
+        return;
+    if (row < 1 || CheckBox3->isChecked() || !m_preview)
+        return;
+}
+
+// Eraser button: empties every data cell.
+void MainWindow::BitBtn7Click()
+{
+    for (int r = 1; r < SG1->RowCount(); ++r) {
+        for (int c = 0; c < GridModel::kColumns; ++c)
+            SG1->setCells(c, r, QString());
+    }
+}
+
+// The main window asked to close: unsaved work is never lost without a question.
+void MainWindow::FormCloseQuery(bool &canClose)
+{
+    QString question;
+    if (PoiListDirty && !CoordinatesUnsaved) {
+        question = QStringLiteral("La liste des Poi n'a pas été sauvegardée\ndans un fichier CSV.\n\n"
+                                  "Quitter quand même ?");
+    } else if (CoordinatesUnsaved && !PoiListDirty) {
+        question = QStringLiteral("La liste des coordonnées extraites n'a pas été sauvegardée\n"
+                                  "dans un fichier GPX.\n\nQuitter quand même ?");
+    } else if (PoiListDirty && CoordinatesUnsaved) {
+        question = QStringLiteral(
+            "- La liste des Poi n'a pas été sauvegardée dans un fichier CSV.\n"
+            "- La liste des coordonnées extraites n'a pas été sauvegardée dans un fichier GPX.\n\n"
+            "Quitter quand même ?");
+    }
+    if (question.isEmpty())
+        return;
+    if (MessageDlg(question, DialogKind::Warning, ButtonOk | ButtonCancel) != DialogResult::Ok)
+        canClose = false;
+}
+
+QString MainWindow::GetPageSource()
+{
+    bool answered = false;
+    WebBrowser::PageSource source;
+    CppWebBrowser1->requestPageSource([&](const WebBrowser::PageSource &s) {
+        source = s;
+        answered = true;
+    });
+    while (!answered) {
+        WaitForMessages();
+        if (m_closing)
+            Abort();
+    }
+    if (!source.ok)
+        throw std::runtime_error("Impossible de lire le document de la page.");
+    return source.html;
+}
+
+// Page-source probe: shows the page's markup and picks a pair out of it.
+void MainWindow::BitBtn2Click()
+{
+    const QString source = GetPageSource();
+    Memo1->setPlainText(source);
+    Memo1->show();
+    // Positions count from 1; an absent word counts as position 0.
+    const qsizetype latitudeAt = source.indexOf(QLatin1String("latitude")) + 1;
+    const qsizetype longitudeAt = source.indexOf(QLatin1String("longitude")) + 1;
+    SG1->setCells(ColLatitude, 1, source.mid(latitudeAt + 9 - 1, 8));
+    SG1->setCells(ColLongitude, 1, source.mid(longitudeAt + 10 - 1, 8));
+}
+
+} // namespace gc

@@ -1,0 +1,196 @@
+#include "string_grid.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScrollBar>
+
+namespace gc {
+
+namespace {
+constexpr int kColumnWidths[GridModel::kColumns] = {263, 157, 68, 81, 69, 105};
+constexpr int kRowHeight = 18;
+} // namespace
+
+StringGrid::StringGrid(QWidget *parent)
+    : QTableView(parent)
+    , m_model(new GridModel(this))
+{
+    setModel(m_model);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setMinimumSectionSize(kRowHeight);
+    verticalHeader()->setDefaultSectionSize(kRowHeight);
+    horizontalHeader()->setFixedHeight(kRowHeight);
+    horizontalHeader()->setSectionsClickable(false);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setStretchLastSection(false);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    horizontalHeader()->setMinimumSectionSize(1);
+    for (int c = 0; c < GridModel::kColumns; ++c)
+        setColumnWidth(c, kColumnWidths[c]);
+    setShowGrid(true);
+    setWordWrap(false);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setSelectionMode(QAbstractItemView::ContiguousSelection);
+    setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed);
+    setTabKeyNavigation(true);
+    horizontalHeader()->viewport()->installEventFilter(this);
+}
+
+void StringGrid::MouseToCell(int x, int y, int &column, int &row) const
+{
+    column = -1;
+    row = -1;
+    const QPoint inViewport = viewport()->mapFrom(this, QPoint(x, y));
+    const QPoint inHeader = horizontalHeader()->mapFrom(this, QPoint(x, y));
+    if (horizontalHeader()->rect().contains(inHeader)) {
+        const int c = horizontalHeader()->logicalIndexAt(inHeader.x());
+        if (c >= 0) {
+            column = c;
+            row = 0;
+        }
+        return;
+    }
+    if (!viewport()->rect().contains(inViewport))
+        return;
+    const int r = rowAt(inViewport.y());
+    const int c = columnAt(inViewport.x());
+    if (r < 0 || c < 0)
+        return;
+    column = c;
+    row = r + 1;
+}
+
+QRect StringGrid::Selection() const
+{
+    const QItemSelection sel = selectionModel()->selection();
+    if (sel.isEmpty()) {
+        const QModelIndex cur = currentIndex();
+        const int c = cur.isValid() ? cur.column() : 0;
+        const int r = cur.isValid() ? cur.row() + 1 : 1;
+        return QRect(QPoint(c, r), QPoint(c, r));
+    }
+    const QItemSelectionRange &range = sel.first();
+    return QRect(QPoint(range.left(), range.top() + 1), QPoint(range.right(), range.bottom() + 1));
+}
+
+void StringGrid::setSelection(int left, int top, int right, int bottom)
+{
+    const QModelIndex from = m_model->index(top - 1, left);
+    const QModelIndex to = m_model->index(bottom - 1, right);
+    if (!from.isValid() || !to.isValid())
+        return;
+    // Moving the selection does not scroll: the caller sets TopRow itself.
+    const bool scroll = hasAutoScroll();
+    setAutoScroll(false);
+    selectionModel()->setCurrentIndex(from, QItemSelectionModel::NoUpdate);
+    selectionModel()->select(QItemSelection(from, to), QItemSelectionModel::ClearAndSelect);
+    setAutoScroll(scroll);
+}
+
+int StringGrid::TopRow() const
+{
+    return verticalScrollBar()->value() + 1;
+}
+
+void StringGrid::setTopRow(int row)
+{
+    verticalScrollBar()->setValue(qMax(row, 1) - 1);
+}
+
+int StringGrid::Row() const
+{
+    const QModelIndex cur = currentIndex();
+    return cur.isValid() ? cur.row() + 1 : 1;
+}
+
+bool StringGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    const bool opened = QTableView::edit(index, trigger, event);
+    if (opened && state() == EditingState) {
+        m_editing = index;
+        if (auto *editor = qobject_cast<QLineEdit *>(indexWidget(index))) {
+            editor->installEventFilter(this);
+            connect(editor, &QLineEdit::textEdited, this, [this](const QString &text) {
+                if (m_editing.isValid())
+                    emit editTextSet(m_editing.column(), m_editing.row() + 1, text);
+            });
+        }
+    }
+    return opened;
+}
+
+void StringGrid::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && state() != EditingState && currentIndex().isValid()) {
+        // Enter opens the editor on the current cell, its text whole and selected.
+        edit(currentIndex(), EditKeyPressed, event);
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void StringGrid::mousePressEvent(QMouseEvent *event)
+{
+    // A mouse press puts the editor away; it does not reopen on the new cell.
+    m_mousePressing = true;
+    QTableView::mousePressEvent(event);
+    m_mousePressing = false;
+}
+
+void StringGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    const bool wasEditing = state() == EditingState && !m_mousePressing;
+    QTableView::currentChanged(current, previous);
+    // Moving the current cell while editing moves the editor along.
+    if (wasEditing && current.isValid() && state() != EditingState)
+        edit(current, EditKeyPressed, nullptr);
+}
+
+void StringGrid::keyReleaseEvent(QKeyEvent *event)
+{
+    QTableView::keyReleaseEvent(event);
+    emit keyReleased(event->key(), event->modifiers());
+}
+
+void StringGrid::mouseReleaseEvent(QMouseEvent *event)
+{
+    QTableView::mouseReleaseEvent(event);
+    const QPoint p = viewport()->mapTo(this, event->position().toPoint());
+    emit mouseReleased(event->button(), event->modifiers(), p.x(), p.y());
+}
+
+bool StringGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == horizontalHeader()->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        auto *me = static_cast<QMouseEvent *>(event);
+        const QPoint p = horizontalHeader()->viewport()->mapTo(this, me->position().toPoint());
+        emit mouseReleased(me->button(), me->modifiers(), p.x(), p.y());
+    } else if (event->type() == QEvent::KeyRelease && qobject_cast<QLineEdit *>(watched)) {
+        auto *ke = static_cast<QKeyEvent *>(event);
+        emit keyReleased(ke->key(), ke->modifiers());
+    }
+    return QTableView::eventFilter(watched, event);
+}
+
+void StringGrid::reportEditor(QWidget *editor)
+{
+    auto *line = qobject_cast<QLineEdit *>(editor);
+    if (!line || !m_editing.isValid())
+        return;
+    emit editTextSet(m_editing.column(), m_editing.row() + 1, line->text());
+}
+
+void StringGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    reportEditor(editor);
+    m_editing = QPersistentModelIndex();
+    QTableView::closeEditor(editor, hint);
+}
+
+} // namespace gc

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "grid_model.h"
+
+#include <QRect>
+#include <QTableView>
+
+namespace gc {
+
+// The work table: a string grid of six text columns with a fixed header row,
+// edited in place. Rows are numbered as the user sees them: 0 is the header,
+// data rows are 1 to RowCount() - 1.
+class StringGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit StringGrid(QWidget *parent = nullptr);
+
+    QString Cells(int column, int row) const { return m_model->cell(column, row); }
+    void setCells(int column, int row, const QString &text) { m_model->setCell(column, row, text); }
+
+    int RowCount() const { return m_model->gridRowCount(); }
+    void setRowCount(int rows) { m_model->setGridRowCount(rows); }
+
+    // Sets the texts of `row` from a comma-separated list.
+    void setRows(int row, const QString &commaList) { m_model->setRowTexts(row, commaList); }
+
+    // The cell under a point of the grid's own area; -1, -1 outside the cells.
+    void MouseToCell(int x, int y, int &column, int &row) const;
+
+    // The selected range as left, top, right, bottom grid coordinates.
+    QRect Selection() const;
+    void setSelection(int left, int top, int right, int bottom);
+
+    // The first data row visible at the top.
+    int TopRow() const;
+    void setTopRow(int row);
+
+    // The grid row of the current cell.
+    int Row() const;
+
+    GridModel *gridModel() const { return m_model; }
+
+signals:
+    // The cell editor's text changed, or the editor was put away.
+    void editTextSet(int column, int row, const QString &text);
+    void keyReleased(int key, Qt::KeyboardModifiers modifiers);
+    void mouseReleased(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
+
+private:
+    void reportEditor(QWidget *editor);
+
+    GridModel *m_model;
+    QPersistentModelIndex m_editing;
+    bool m_mousePressing = false;
+};
+
+} // namespace gc

@@ -1,0 +1,57 @@
+#include "run_state.h"
+
+namespace gc {
+
+namespace {
+constexpr int kRowsPerPage = 27;
+} // namespace
+
+void RunState::resetForRun()
+{
+    StopRequested = false;
+    RetryPending = false;
+    SkipNextExtraction = false;
+    RetryCount = 0;
+    ExtractedCount = 0;
+    RequestedCount = 0;
+}
+
+Judgement judgeExtraction(RunState &state, Coordinates pair, bool retriesAllowed)
+{
+    Judgement j;
+    if (!isPlausible(pair)) {
+        pair = Coordinates{};
+        j.unusable = true;
+        if (retriesAllowed) {
+            state.RetryPending = true;
+            ++state.RetryCount;
+            j.retryMarked = true;
+        }
+    }
+    if (pair.latitude == state.LastLatitude && pair.longitude == state.LastLongitude) {
+        pair = Coordinates{};
+        j.repeated = true;
+        if (retriesAllowed) {
+            state.RetryPending = true;
+            ++state.RetryCount;
+            j.retryMarked = true;
+        }
+    } else {
+        state.LastLatitude = pair.latitude;
+        state.LastLongitude = pair.longitude;
+    }
+    j.pair = pair;
+    return j;
+}
+
+int topRowFor(int row)
+{
+    return (row / kRowsPerPage) * kRowsPerPage + 1;
+}
+
+int progressFor(int row, int rowCount)
+{
+    return rowCount > 0 ? row * 100 / rowCount : 0;
+}
+
+} // namespace gc

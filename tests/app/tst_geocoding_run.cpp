@@ -1,0 +1,272 @@
+#include "dialog_answerer.h"
+#include "fixture_geocoder.h"
+#include "main_window.h"
+#include "test_main.h"
+#include "web_browser.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+
+#include <memory>
+
+using gc::MainWindow;
+
+namespace {
+
+struct Row {
+    QString street, city, postcode, description, latitude, longitude;
+};
+
+const Row kParis{"1 rue A", "Paris", "75001", "Tour", "", ""};
+const Row kParisAgain{"1 rue A bis", "Paris", "75001", "Tour bis", "", ""};
+const Row kLyon{"3 rue C", "Lyon", "69001", "Place", "", ""};
+const Row kBrest{"4 rue D", "Brest", "29200", "Port", "", ""};
+const Row kUnknown{"9 rue X", "Nulle", "00000", "Rien", "", ""};
+const Row kSlow{"6 rue lente", "Lente", "00001", "Lent", "", ""};
+const Row kSilent{"7 rue", "silence", "", "Muet", "", ""};
+
+QString key(const Row &r)
+{
+    return r.street + QLatin1Char(',') + r.city + QLatin1Char(',') + r.postcode;
+}
+
+} // namespace
+
+class TestGeocodingRun : public QObject {
+    Q_OBJECT
+
+    FixtureGeocoder *m_fixture = nullptr;
+    std::unique_ptr<MainWindow> w;
+
+    void fill(const QList<Row> &rows)
+    {
+        w->SG1->setRowCount(int(rows.size()) + 1);
+        for (int i = 0; i < rows.size(); ++i) {
+            const Row &r = rows.at(i);
+            const QString texts[6] = {r.street, r.city, r.postcode, r.description, r.latitude,
+                                      r.longitude};
+            for (int c = 0; c < 6; ++c)
+                w->SG1->setCells(c, i + 1, texts[c]);
+        }
+    }
+
+    // Clicks Start and returns once the run has ended, with the boxes it showed.
+    QList<DialogAnswerer::Seen> start(std::function<void(const DialogAnswerer::Seen &)> onBox = {})
+    {
+        DialogAnswerer answerer;
+        answerer.onBox = std::move(onBox);
+        QTest::mouseClick(w->BitBtn3, Qt::LeftButton);
+        return answerer.seen;
+    }
+
+    QString pair(int row) const
+    {
+        return w->SG1->Cells(4, row) + QLatin1Char(' ') + w->SG1->Cells(5, row);
+    }
+
+private slots:
+    void initTestCase() { m_fixture = new FixtureGeocoder; }
+    void cleanupTestCase() { delete m_fixture; }
+
+    void init()
+    {
+        w = std::make_unique<MainWindow>();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        w->Edit1->setText(QStringLiteral("100"));
+        // Bring the engine up before timing anything.
+        QSignalSpy loaded(w->CppWebBrowser1, &gc::WebBrowser::navigateComplete2);
+        w->CppWebBrowser1->Navigate(w->ServiceBaseAddress);
+        QVERIFY(loaded.wait(20000));
+        m_fixture->requests.clear();
+    }
+    void cleanup() { w.reset(); }
+
+    void normalEndWritesEveryPair()
+    {
+        fill({kParis, kLyon, kBrest});
+        const auto boxes = start();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].title, QStringLiteral("Information"));
+        QCOMPARE(boxes[0].icon, QMessageBox::Information);
+        QCOMPARE(boxes[0].buttons, QStringList{"OK"});
+        QCOMPARE(boxes[0].text,
+                 QStringLiteral("Coordonnées demandées = 3\nCoordonnées extraites = 3"));
+        QCOMPARE(pair(1), QStringLiteral("48.85837 2.294481"));
+        QCOMPARE(pair(2), QStringLiteral("45.7640 4.8357"));
+        QCOMPARE(pair(3), QStringLiteral("48.39040 -4.48611"));
+        QCOMPARE(m_fixture->requests, QStringList({key(kParis), key(kLyon), key(kBrest)}));
+        QCOMPARE(w->Edit3->text(), QStringLiteral("3"));
+        QCOMPARE(w->Edit4->text(), QStringLiteral("3"));
+        QCOMPARE(w->Edit6->text(), QStringLiteral("3"));
+        QCOMPARE(w->ProgressBar1->value(), 0);
+        QVERIFY(w->BitBtn3->isVisible());
+        QVERIFY(!w->BitBtn1->isVisible());
+        QVERIFY(w->CoordinatesUnsaved);
+        QVERIFY(!w->PoiListDirty);
+        QVERIFY(!w->Timer1->isActive());
+    }
+
+    void emptyCellStopsAtOnce()
+    {
+        const auto boxes = start();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].text,
+                 QStringLiteral("Arrêt suite à case vide rencontrée (Ville ou description).\n"
+                                "0 coordonnées demandées.\n0 coordonnées extraites."));
+        QVERIFY(m_fixture->requests.isEmpty());
+        QVERIFY(!w->CoordinatesUnsaved);
+        QVERIFY(w->BitBtn3->isVisible());
+        QVERIFY(!w->BitBtn1->isVisible());
+    }
+
+    void emptyDescriptionStopsAfterEarlierRows()
+    {
+        Row noDescription = kLyon;
+        noDescription.description.clear();
+        fill({kParis, noDescription, kBrest});
+        const auto boxes = start();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].text,
+                 QStringLiteral("Arrêt suite à case vide rencontrée (Ville ou description).\n"
+                                "1 coordonnées demandées.\n1 coordonnées extraites."));
+        QCOMPARE(m_fixture->requests, QStringList{key(kParis)});
+        QCOMPARE(w->run.RequestedCount, 2);
+    }
+
+    void stopTakesEffectAtTheNextRow()
+    {
+        fill({kParis, kLyon, kBrest});
+        QTimer::singleShot(50, w->BitBtn1, [this] { QTest::mouseClick(w->BitBtn1, Qt::LeftButton); });
+        const auto boxes = start();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].text, QStringLiteral("Arrêt à la demande de l'utilisateur.\n"
+                                               "1 coordonnées demandées.\n1 coordonnées extraites."));
+        QCOMPARE(m_fixture->requests, QStringList{key(kParis)});
+        QCOMPARE(pair(1), QStringLiteral("48.85837 2.294481"));
+        QCOMPARE(pair(2), QStringLiteral(" "));
+        QCOMPARE(w->run.RequestedCount, 2);
+        QVERIFY(!w->Label5->isVisible());
+        QVERIFY(w->BitBtn3->isVisible());
+        QVERIFY(!w->BitBtn1->isVisible());
+        QVERIFY(!w->CoordinatesUnsaved);
+    }
+
+    void stopDuringTheLastRowEndsNormally()
+    {
+        fill({kParis});
+        QTimer::singleShot(50, w->BitBtn1, [this] { QTest::mouseClick(w->BitBtn1, Qt::LeftButton); });
+        const auto boxes = start();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].text,
+                 QStringLiteral("Coordonnées demandées = 1\nCoordonnées extraites = 1"));
+        QVERIFY(w->Label5->isVisible());
+        QVERIFY(w->CoordinatesUnsaved);
+    }
+
+    void failedRowIsRetriedWhenRetriesAreOn()
+    {
+        w->CheckBox1->setChecked(false);
+        fill({kUnknown, kParis});
+        const auto boxes = start();
+        QCOMPARE(boxes.size(), 1);
+        // Row 1 fails twice (unusable, and equal to the empty previous pair),
+        // is sent again from row 2, fails twice more; then retries are spent.
+        QCOMPARE(m_fixture->requests, QStringList({key(kUnknown), key(kUnknown), key(kParis)}));
+        QCOMPARE(w->Edit5->text(), QStringLiteral("4"));
+        QCOMPARE(boxes[0].text,
+                 QStringLiteral("Coordonnées demandées = 3\nCoordonnées extraites = 1"));
+        QCOMPARE(pair(1), QStringLiteral(" "));
+        QCOMPARE(pair(2), QStringLiteral("48.85837 2.294481"));
+    }
+
+    void noRetryByDefault()
+    {
+        fill({kUnknown, kParis});
+        const auto boxes = start();
+        QCOMPARE(m_fixture->requests, QStringList({key(kUnknown), key(kParis)}));
+        QVERIFY(w->Edit5->text().isEmpty());
+        QCOMPARE(w->run.RetryCount, 0);
+        QVERIFY(!w->Image1->isVisible());
+    }
+
+    void repeatedPairIsNotWritten()
+    {
+        fill({kParis, kParisAgain});
+        const auto boxes = start();
+        QCOMPARE(boxes[0].text,
+                 QStringLiteral("Coordonnées demandées = 2\nCoordonnées extraites = 1"));
+        QCOMPARE(pair(2), QStringLiteral(" "));
+    }
+
+    void rowsWithACoordinateArePassedOver()
+    {
+        Row latitudeOnly = kLyon;
+        latitudeOnly.latitude = QStringLiteral("45");
+        Row longitudeOnly = kBrest;
+        longitudeOnly.longitude = QStringLiteral("-4");
+        fill({latitudeOnly, longitudeOnly});
+        const auto boxes = start();
+        QVERIFY(m_fixture->requests.isEmpty());
+        QCOMPARE(boxes[0].text,
+                 QStringLiteral("Coordonnées demandées = 0\nCoordonnées extraites = 0"));
+        QVERIFY(w->CoordinatesUnsaved);
+    }
+
+    void recalculationEmptiesEveryPairFirst()
+    {
+        w->CheckBox2->setChecked(false);
+        Row old = kParis;
+        old.latitude = QStringLiteral("1.0");
+        old.longitude = QStringLiteral("2.0");
+        Row noCity = kLyon;
+        noCity.city.clear();
+        noCity.latitude = QStringLiteral("3.0");
+        noCity.longitude = QStringLiteral("4.0");
+        fill({old, noCity});
+        const auto boxes = start();
+        QCOMPARE(pair(1), QStringLiteral("48.85837 2.294481"));
+        QCOMPARE(pair(2), QStringLiteral(" "));
+        QVERIFY(boxes[0].text.startsWith(QStringLiteral("Arrêt suite à case vide")));
+    }
+
+    void lateOrMissingAnswersLeaveTheRowEmpty()
+    {
+        fill({kSlow, kSilent, kParis});
+        const auto boxes = start();
+        QCOMPARE(pair(1), QStringLiteral(" "));
+        QCOMPARE(pair(2), QStringLiteral(" "));
+        QCOMPARE(pair(3), QStringLiteral("48.85837 2.294481"));
+        QCOMPARE(boxes[0].text,
+                 QStringLiteral("Coordonnées demandées = 3\nCoordonnées extraites = 1"));
+    }
+
+    void garbageDelayCountsAsTwoSeconds()
+    {
+        w->Edit1->setText(QStringLiteral("0"));
+        fill({kParis});
+        QTimer::singleShot(300, w.get(), [this] { QCOMPARE(w->Timer1->interval(), 4000); });
+        start();
+        QCOMPARE(pair(1), QStringLiteral("48.85837 2.294481"));
+    }
+
+    void closingDuringARunEndsItSilently()
+    {
+        fill({kParis, kLyon});
+        QSignalSpy closed(w.get(), &MainWindow::closed);
+        QTimer::singleShot(50, w.get(), [this] { w->close(); });
+        const auto boxes = start();
+        QVERIFY(boxes.isEmpty());
+        QCOMPARE(closed.size(), 1);
+        QVERIFY(!w->Timer1->isActive());
+        QCOMPARE(m_fixture->requests, QStringList{key(kParis)});
+        QCOMPARE(w->runDepth(), 0);
+    }
+};
+
+GC_WEB_TEST_MAIN(TestGeocodingRun)
+#include "tst_geocoding_run.moc"

@@ -1,0 +1,71 @@
+#include "request_address.h"
+
+#include <QtTest>
+
+using namespace gc;
+
+class TestRequestAddress : public QObject {
+    Q_OBJECT
+private slots:
+    void buildsTheAddress_data()
+    {
+        QTest::addColumn<QString>("street");
+        QTest::addColumn<QString>("city");
+        QTest::addColumn<QString>("postcode");
+        QTest::addColumn<QString>("expected");
+        const QString base = QStringLiteral("geocollecteur://geocodeur/maps/#hloc=FR|");
+        QTest::newRow("spaces escaped") << "12 rue de la Paix" << "Paris" << "75002"
+                                        << base + "12%20rue%20de%20la%20Paix,Paris,75002";
+        QTest::newRow("leading and trailing spaces") << " 3 av " << " Lyon" << "69001 "
+                                                     << base + "%203%20av%20,%20Lyon,69001%20";
+        QTest::newRow("nothing else escaped")
+            << "5 # rue|é,%" << "Saint-Étienne" << "42000"
+            << base + QStringLiteral("5%20#%20rue|é,%,Saint-Étienne,42000");
+        QTest::newRow("empty cells") << "" << "" << "" << base + ",,";
+    }
+    void buildsTheAddress()
+    {
+        QFETCH(QString, street);
+        QFETCH(QString, city);
+        QFETCH(QString, postcode);
+        QFETCH(QString, expected);
+        QCOMPARE(requestAddress(QString::fromLatin1(kServiceBaseAddress), street, city, postcode),
+                 expected);
+    }
+
+    // Each replaced space keeps at most 999 characters after it, so a long
+    // cell loses its tail beyond that.
+    void cutsLongTails()
+    {
+        const QString tail(1200, QLatin1Char('x'));
+        const QString address = requestAddress(QStringLiteral("b/"), QStringLiteral("a ") + tail,
+                                               QStringLiteral("Paris"), QStringLiteral("75001"));
+        QCOMPARE(address, QStringLiteral("b/maps/#hloc=FR|a%20") + tail.left(999));
+        const QString noSpace(5000, QLatin1Char('y'));
+        QCOMPARE(requestAddress(QStringLiteral("b/"), noSpace, QString(), QString()).size(),
+                 QStringLiteral("b/maps/#hloc=FR|").size() + 5000 + 2);
+    }
+
+    void readsTheDelay_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("delay");
+        QTest::newRow("default") << "4000" << 4000;
+        QTest::newRow("short") << "150" << 150;
+        QTest::newRow("largest five characters") << "99999" << 99999;
+        QTest::newRow("letters") << "abc" << 2000;
+        QTest::newRow("empty") << "" << 2000;
+        QTest::newRow("zero") << "0" << 2000;
+        QTest::newRow("negative") << "-500" << 2000;
+        QTest::newRow("decimal") << "1.5" << 2000;
+    }
+    void readsTheDelay()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, delay);
+        QCOMPARE(delayFromText(text), delay);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRequestAddress)
+#include "tst_request_address.moc"

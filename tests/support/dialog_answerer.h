@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+
+// Answers the modal boxes that a handler opens while the test waits for it:
+// each box's title and text are recorded, then the button whose text is
+// given (or the default one) is clicked. A box that appears with no answer
+// left is closed with Escape.
+class DialogAnswerer : public QObject {
+public:
+    struct Seen {
+        QString title;
+        QString text;
+        QStringList buttons;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+    };
+
+    explicit DialogAnswerer(QStringList answers = {}, QObject *parent = nullptr)
+        : QObject(parent)
+        , m_answers(std::move(answers))
+    {
+        connect(&m_poll, &QTimer::timeout, this, &DialogAnswerer::poll);
+        m_poll.start(10);
+    }
+
+    // Runs while a box is open, before it is answered (e.g. to click Stop).
+    std::function<void(const Seen &)> onBox;
+    // Runs when some other modal dialog (a file dialog) is open.
+    std::function<void(QWidget *)> onOtherDialog;
+
+    QList<Seen> seen;
+
+    void addAnswer(const QString &button) { m_answers << button; }
+
+private:
+    void poll()
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || modal == m_handled)
+            return;
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        if (!box) {
+            if (onOtherDialog) {
+                m_handled = modal;
+                onOtherDialog(modal);
+            }
+            return;
+        }
+        m_handled = box;
+        Seen s{box->windowTitle(), box->text(), {}, box->icon()};
+        for (QAbstractButton *b : box->buttons())
+            s.buttons << b->text();
+        seen << s;
+        if (onBox)
+            onBox(s);
+        const QString answer = m_answers.isEmpty() ? QString() : m_answers.takeFirst();
+        QPointer<QMessageBox> guard(box);
+        QTimer::singleShot(0, box, [guard, answer] {
+            if (!guard)
+                return;
+            for (QAbstractButton *b : guard->buttons()) {
+                if (!answer.isEmpty() && b->text() == answer) {
+                    b->click();
+                    return;
+                }
+            }
+            if (answer.isEmpty() && guard->defaultButton()) {
+                guard->defaultButton()->click();
+                return;
+            }
+            guard->reject();
+        });
+    }
+
+    QStringList m_answers;
+    QTimer m_poll;
+    QPointer<QWidget> m_handled;
+};
