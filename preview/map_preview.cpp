@@ -9,18 +9,14 @@
 namespace gc::preview {
 
 MapPreview::MapPreview(PreviewWindow *window)
-    : m_window(window)
-{
-}
+    : m_window(window) {}
 
-void MapPreview::setEnvironment(const QProcessEnvironment &environment)
-{
+void MapPreview::setEnvironment(const QProcessEnvironment &environment) {
     m_environment = environment;
 }
 
 bool MapPreview::showRow(const QString &latitude, const QString &longitude,
-                         const QString &description)
-{
+                         const QString &description) {
     m_latitude = latitude;
     m_longitude = longitude;
     m_label = description;
@@ -35,11 +31,11 @@ bool MapPreview::showRow(const QString &latitude, const QString &longitude,
     m_longitude = withDecimalPoints(m_longitude);
     m_label = escapeLabel(m_label);
     m_zoom = QString::fromLatin1(kPreviewZoom);
-    const QByteArray page = buildMapPage({m_latitude, m_longitude, m_label, m_zoom,
-                                          QString::fromLatin1(MapsApiBaseAddress)});
+    const QByteArray page = buildMapPage(
+        {m_latitude, m_longitude, m_label, m_zoom, QString::fromLatin1(MapsApiBaseAddress)});
 
-    m_pagePath = mapPagePath(m_environment ? *m_environment
-                                           : QProcessEnvironment::systemEnvironment());
+    m_pagePath =
+        mapPagePath(m_environment ? *m_environment : QProcessEnvironment::systemEnvironment());
     writeMapPage(m_pagePath, page); // a page that cannot be written is not reported
 
     m_window->setCaption(description);

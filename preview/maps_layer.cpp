@@ -23,8 +23,7 @@ constexpr int kDefaultPlaces = 40;
 constexpr int kMaxPlaces = 200;
 constexpr double kMaxRadiusKm = 500;
 
-QByteArray readResource(const QString &name)
-{
+QByteArray readResource(const QString &name) {
     QFile file(name);
     if (!file.open(QIODevice::ReadOnly)) {
         qCWarning(lcPreview) << "missing resource" << name;
@@ -35,8 +34,7 @@ QByteArray readResource(const QString &name)
 
 // What the page may fetch under /leaflet/: the library's stylesheet and its
 // pictures, nothing else.
-const QHash<QString, SchemeReply> &leafletFiles()
-{
+const QHash<QString, SchemeReply> &leafletFiles() {
     static const QHash<QString, SchemeReply> files = [] {
         QHash<QString, SchemeReply> f;
         f.insert(QStringLiteral("/leaflet/leaflet.css"),
@@ -55,8 +53,7 @@ const QHash<QString, SchemeReply> &leafletFiles()
 // The API script: Leaflet, then the settings of this run, then our layer on
 // top. One response, so that everything is defined before the page's own
 // script runs.
-QByteArray apiScript(bool online)
-{
+QByteArray apiScript(bool online) {
     QJsonObject config;
     config.insert(QStringLiteral("base"), QString::fromLatin1(MapsApiBaseAddress));
     config.insert(QStringLiteral("online"), online);
@@ -67,14 +64,13 @@ QByteArray apiScript(bool online)
                 .array();
     config.insert(QStringLiteral("mapTypes"), mapTypes);
 
-    return readResource(QStringLiteral(":/gc/leaflet/leaflet.min.js")) + "\nvar gcMapsConfig = "
-           + QJsonDocument(config).toJson(QJsonDocument::Compact) + ";\n"
-           + readResource(QStringLiteral(":/gc/preview/offline_base.js")) + '\n'
-           + readResource(QStringLiteral(":/gc/preview/maps_api.js"));
+    return readResource(QStringLiteral(":/gc/leaflet/leaflet.min.js")) +
+           "\nvar gcMapsConfig = " + QJsonDocument(config).toJson(QJsonDocument::Compact) + ";\n" +
+           readResource(QStringLiteral(":/gc/preview/offline_base.js")) + '\n' +
+           readResource(QStringLiteral(":/gc/preview/maps_api.js"));
 }
 
-std::optional<double> number(const QUrlQuery &query, const QString &key)
-{
+std::optional<double> number(const QUrlQuery &query, const QString &key) {
     bool ok = false;
     const double value = query.queryItemValue(key).toDouble(&ok);
     if (!ok || !std::isfinite(value))
@@ -85,21 +81,20 @@ std::optional<double> number(const QUrlQuery &query, const QString &key)
 // The places around a point, as a script that hands them to the page's
 // offline base (a script, because the page is a local file and may not
 // fetch() from the scheme).
-std::optional<SchemeReply> placesReply(const QUrl &url, const PlacesNear &placesNear)
-{
+std::optional<SchemeReply> placesReply(const QUrl &url, const PlacesNear &placesNear) {
     const QUrlQuery query(url);
     const auto latitude = number(query, QStringLiteral("lat"));
     const auto longitude = number(query, QStringLiteral("lon"));
     const auto radius = number(query, QStringLiteral("rayon"));
     bool requestOk = false;
     const uint request = query.queryItemValue(QStringLiteral("demande")).toUInt(&requestOk);
-    if (!latitude || !longitude || !radius || !requestOk || std::abs(*latitude) > 90
-        || *radius <= 0)
+    if (!latitude || !longitude || !radius || !requestOk || std::abs(*latitude) > 90 ||
+        *radius <= 0)
         return std::nullopt;
-    const int limit = query.hasQueryItem(QStringLiteral("max"))
-                          ? std::clamp(query.queryItemValue(QStringLiteral("max")).toInt(), 1,
-                                       kMaxPlaces)
-                          : kDefaultPlaces;
+    const int limit =
+        query.hasQueryItem(QStringLiteral("max"))
+            ? std::clamp(query.queryItemValue(QStringLiteral("max")).toInt(), 1, kMaxPlaces)
+            : kDefaultPlaces;
     // Longitudes go round the world; the gazetteer wants them in range.
     const double lon = std::remainder(*longitude, 360.0);
 
@@ -119,18 +114,16 @@ std::optional<SchemeReply> placesReply(const QUrl &url, const PlacesNear &places
                                 {QStringLiteral("population"), place.population}});
     }
     return SchemeReply{"text/javascript; charset=utf-8",
-                       "gcPlacesFound(" + QByteArray::number(request) + ", "
-                           + QJsonDocument(list).toJson(QJsonDocument::Compact) + ");\n"};
+                       "gcPlacesFound(" + QByteArray::number(request) + ", " +
+                           QJsonDocument(list).toJson(QJsonDocument::Compact) + ");\n"};
 }
 
 } // namespace
 
-MapsLayerOptions mapsLayerOptions(const QProcessEnvironment &environment)
-{
+MapsLayerOptions mapsLayerOptions(const QProcessEnvironment &environment) {
     const auto isOff = [&](const char *name) {
-        return environment.value(QLatin1String(name)).compare(QLatin1String("off"),
-                                                              Qt::CaseInsensitive)
-               == 0;
+        return environment.value(QLatin1String(name))
+                   .compare(QLatin1String("off"), Qt::CaseInsensitive) == 0;
     };
     MapsLayerOptions options;
     options.online = !isOff("GEOCOLLECTEUR_MAPS") && !isOff("GEOCOLLECTEUR_GEOCODER");
@@ -138,39 +131,37 @@ MapsLayerOptions mapsLayerOptions(const QProcessEnvironment &environment)
     return options;
 }
 
-void installMapsLayer(SchemeHandler *handler)
-{
+void installMapsLayer(SchemeHandler *handler) {
     installMapsLayer(handler, mapsLayerOptions());
 }
 
-void installMapsLayer(SchemeHandler *handler, MapsLayerOptions options)
-{
+SchemeResponder mapsResponder(MapsLayerOptions options) {
     qCDebug(lcPreview) << "maps layer" << (options.online ? "online" : "offline");
     const QByteArray script = apiScript(options.online);
     const QByteArray style = readResource(QStringLiteral(":/gc/preview/carte.css"));
-    PlacesNear placesNear = std::move(options.placesNear);
+    return [script, style, placesNear = std::move(options.placesNear)](
+               const QUrl &url) -> std::optional<SchemeReply> {
+        const QString path = url.path();
+        if (path == QLatin1String("/maps")) {
+            const QUrlQuery query(url);
+            if (query.queryItemValue(QStringLiteral("file")) != QLatin1String("api") ||
+                query.queryItemValue(QStringLiteral("v")) != QLatin1String("2"))
+                return std::nullopt;
+            return SchemeReply{"text/javascript; charset=utf-8", script};
+        }
+        if (path == QLatin1String("/carte.css"))
+            return SchemeReply{"text/css", style};
+        if (path == QLatin1String("/lieux"))
+            return placesReply(url, placesNear);
+        const auto file = leafletFiles().constFind(path);
+        if (file != leafletFiles().constEnd())
+            return *file;
+        return std::nullopt;
+    };
+}
 
-    handler->setResponder(QLatin1String(kMapsHost),
-                          [script, style, placesNear](const QUrl &url) -> std::optional<SchemeReply> {
-                              const QString path = url.path();
-                              if (path == QLatin1String("/maps")) {
-                                  const QUrlQuery query(url);
-                                  if (query.queryItemValue(QStringLiteral("file"))
-                                          != QLatin1String("api")
-                                      || query.queryItemValue(QStringLiteral("v"))
-                                             != QLatin1String("2"))
-                                      return std::nullopt;
-                                  return SchemeReply{"text/javascript; charset=utf-8", script};
-                              }
-                              if (path == QLatin1String("/carte.css"))
-                                  return SchemeReply{"text/css", style};
-                              if (path == QLatin1String("/lieux"))
-                                  return placesReply(url, placesNear);
-                              const auto file = leafletFiles().constFind(path);
-                              if (file != leafletFiles().constEnd())
-                                  return *file;
-                              return std::nullopt;
-                          });
+void installMapsLayer(SchemeHandler *handler, MapsLayerOptions options) {
+    handler->setResponder(QLatin1String(kMapsHost), mapsResponder(std::move(options)));
 }
 
 } // namespace gc::preview

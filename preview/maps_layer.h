@@ -6,9 +6,7 @@
 
 #include <functional>
 
-namespace gc {
-class SchemeHandler;
-}
+#include "scheme_handler.h"
 
 namespace gc::preview {
 
@@ -37,8 +35,8 @@ struct MapsLayerOptions {
 
 // The options of a normal run: online unless GEOCOLLECTEUR_MAPS or
 // GEOCOLLECTEUR_GEOCODER is "off"; places from the offline gazetteer.
-MapsLayerOptions mapsLayerOptions(
-    const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
+MapsLayerOptions
+mapsLayerOptions(const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
 
 // Serves the maps API at MapsApiBaseAddress through `handler`:
 //   /maps?file=api&v=2&      the API script (Leaflet and the v2 names on it)
@@ -49,5 +47,8 @@ MapsLayerOptions mapsLayerOptions(
 //                            script calling gcPlacesFound(demande, places)
 void installMapsLayer(SchemeHandler *handler);
 void installMapsLayer(SchemeHandler *handler, MapsLayerOptions options);
+
+// What installMapsLayer() serves, for a handler of one's own.
+SchemeResponder mapsResponder(MapsLayerOptions options);
 
 } // namespace gc::preview

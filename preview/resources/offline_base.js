@@ -47,6 +47,12 @@
             ctx.fillStyle = 'rgba(80, 90, 120, 0.8)';
             ctx.lineWidth = 1;
             ctx.font = '10px sans-serif';
+            // A label that would run over the tile's edge is left out: the
+            // next tile would cut it.
+            const label = function (text, x, baseline) {
+                if (x + ctx.measureText(text).width <= size.x && baseline - 10 >= 0)
+                    ctx.fillText(text, x, baseline);
+            };
             for (let i = Math.ceil(northWest.lng / step); i * step <= southEast.lng; ++i) {
                 const lon = i * step;
                 const x = Math.round(map.project([northWest.lat, lon], coords.z).x - origin.x)
@@ -55,7 +61,7 @@
                 ctx.moveTo(x, 0);
                 ctx.lineTo(x, size.y);
                 ctx.stroke();
-                ctx.fillText(lon.toFixed(decimals) + '\u00b0', x + 3, 12);
+                label(lon.toFixed(decimals) + '\u00b0', x + 3, 12);
             }
             for (let i = Math.ceil(southEast.lat / step); i * step <= northWest.lat; ++i) {
                 const lat = i * step;
@@ -65,7 +71,7 @@
                 ctx.moveTo(0, y);
                 ctx.lineTo(size.x, y);
                 ctx.stroke();
-                ctx.fillText(lat.toFixed(decimals) + '\u00b0', 3, y - 3);
+                label(lat.toFixed(decimals) + '\u00b0', 3, y - 3);
             }
             return tile;
         }

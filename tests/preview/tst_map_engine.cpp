@@ -8,10 +8,10 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlRequestInterceptor>
-#include <QTimer>
 
 using gc::SchemeHandler;
 using namespace gc::preview;
@@ -21,8 +21,7 @@ namespace {
 // Stops every request that would leave the machine, and notes its address.
 class NetworkBlocker : public QWebEngineUrlRequestInterceptor {
 public:
-    void interceptRequest(QWebEngineUrlRequestInfo &info) override
-    {
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override {
         const QString scheme = info.requestUrl().scheme();
         if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
             blocked.append(info.requestUrl().toString());
@@ -33,8 +32,7 @@ public:
 };
 
 // A small gazetteer around Fontainebleau.
-QList<MapPlace> placesAround(double, double, double, int limit)
-{
+QList<MapPlace> placesAround(double, double, double, int limit) {
     const QList<MapPlace> places{{QStringLiteral("Fontainebleau"), 48.4047, 2.7016, 15000},
                                  {QStringLiteral("Avon"), 48.4097, 2.7247, 14000},
                                  {QStringLiteral("Samois-sur-Seine"), 48.4539, 2.7525, 2100}};
@@ -43,8 +41,7 @@ QList<MapPlace> placesAround(double, double, double, int limit)
 
 // Runs `script` in the page and returns its value. Waits in an event loop:
 // the engine needs the UI thread to answer.
-QVariant evaluate(QWebEnginePage *page, const QString &script)
-{
+QVariant evaluate(QWebEnginePage *page, const QString &script) {
     QVariant result;
     QEventLoop loop;
     QTimer::singleShot(10000, &loop, &QEventLoop::quit);
@@ -58,24 +55,20 @@ QVariant evaluate(QWebEnginePage *page, const QString &script)
 
 // Shows one row and waits until its map carries the marker.
 struct Preview {
-    explicit Preview(const QString &latitude, const QString &longitude,
-                     const QString &description)
-        : controller(&form)
-    {
+    explicit Preview(const QString &latitude, const QString &longitude, const QString &description)
+        : controller(&form) {
         QProcessEnvironment environment;
         environment.insert(QStringLiteral("TEMP"), temp.path());
         controller.setEnvironment(environment);
         shown = controller.showRow(latitude, longitude, description);
     }
     QWebEnginePage *page() const { return form.CppWebBrowser1->page(); }
-    bool waitForMarker()
-    {
+    bool waitForMarker() {
         QElapsedTimer waited;
         waited.start();
         while (waited.elapsed() < 15000) {
             if (js(QStringLiteral("document.querySelectorAll('#map .leaflet-marker-icon').length"))
-                    .toInt()
-                == 1)
+                    .toInt() == 1)
                 return true;
             QTest::qWait(20);
         }
@@ -89,11 +82,11 @@ struct Preview {
     bool shown = false;
 };
 
-QStringList mapTypeNames(const Preview &preview)
-{
+QStringList mapTypeNames(const Preview &preview) {
     return preview
-        .js(QStringLiteral("Array.from(document.querySelectorAll("
-                           "'.leaflet-control-layers-base label span'), s => s.textContent.trim())"))
+        .js(QStringLiteral(
+            "Array.from(document.querySelectorAll("
+            "'.leaflet-control-layers-base label span'), s => s.textContent.trim())"))
         .toStringList();
 }
 
@@ -102,18 +95,18 @@ QStringList mapTypeNames(const Preview &preview)
 class TestMapEngine : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
+    void initTestCase() {
         QWebEngineProfile::defaultProfile()->setUrlRequestInterceptor(&m_network);
         installOfflineLayer();
     }
 
-    void cleanupTestCase() { QWebEngineProfile::defaultProfile()->setUrlRequestInterceptor(nullptr); }
+    void cleanupTestCase() {
+        QWebEngineProfile::defaultProfile()->setUrlRequestInterceptor(nullptr);
+    }
 
     // The map is centred on the row, at zoom 14, with the marker in the
     // middle of the map area and both controls.
-    void mapAndMarkerAtTheRow_data()
-    {
+    void mapAndMarkerAtTheRow_data() {
         QTest::addColumn<QString>("latitude");
         QTest::addColumn<QString>("longitude");
         QTest::addColumn<double>("markerLatitude");
@@ -122,11 +115,10 @@ private slots:
             << QStringLiteral("48,4047") << QStringLiteral("2,7016") << 48.4047 << 2.7016;
         QTest::newRow("southern and eastern")
             << QStringLiteral("-33.8688") << QStringLiteral("151.2093") << -33.8688 << 151.2093;
-        QTest::newRow("out of range") << QStringLiteral("91") << QStringLiteral("500") << 90.0
-                                      << 140.0;
+        QTest::newRow("out of range")
+            << QStringLiteral("91") << QStringLiteral("500") << 90.0 << 140.0;
     }
-    void mapAndMarkerAtTheRow()
-    {
+    void mapAndMarkerAtTheRow() {
         QFETCH(QString, latitude);
         QFETCH(QString, longitude);
         QFETCH(double, markerLatitude);
@@ -138,20 +130,24 @@ private slots:
 
         QCOMPARE(preview.js(QStringLiteral("map.getZoom()")).toInt(), 14);
         QCOMPARE(preview.js(QStringLiteral("marker.getLatLng().lat()")).toDouble(), markerLatitude);
-        QCOMPARE(preview.js(QStringLiteral("marker.getLatLng().lng()")).toDouble(), markerLongitude);
+        QCOMPARE(preview.js(QStringLiteral("marker.getLatLng().lng()")).toDouble(),
+                 markerLongitude);
         // The marker's tip (the bottom middle of its picture) at the centre of the map area.
-        const QVariantList tip = preview
-                                     .js(QStringLiteral(
-                                         "(function () {"
-                                         " var m = document.getElementById('map').getBoundingClientRect();"
-                                         " var i = document.querySelector('#map .leaflet-marker-icon')"
-                                         "   .getBoundingClientRect();"
-                                         " return [i.left + i.width / 2 - m.left, i.bottom - m.top];"
-                                         "})()"))
-                                     .toList();
+        const QVariantList tip =
+            preview
+                .js(QStringLiteral(
+                    "(function () {"
+                    " var m = document.getElementById('map').getBoundingClientRect();"
+                    " var i = document.querySelector('#map .leaflet-marker-icon')"
+                    "   .getBoundingClientRect();"
+                    " return [i.left + i.width / 2 - m.left, i.bottom - m.top];"
+                    "})()"))
+                .toList();
         QCOMPARE(tip.size(), 2);
-        QVERIFY2(qAbs(tip[0].toDouble() - 225) <= 1 && qAbs(tip[1].toDouble() - 225) <= 1,
-                 qPrintable(QStringLiteral("tip at %1, %2").arg(tip[0].toDouble()).arg(tip[1].toDouble())));
+        QVERIFY2(
+            qAbs(tip[0].toDouble() - 225) <= 1 && qAbs(tip[1].toDouble() - 225) <= 1,
+            qPrintable(
+                QStringLiteral("tip at %1, %2").arg(tip[0].toDouble()).arg(tip[1].toDouble())));
         QCOMPARE(preview.js(QStringLiteral("document.querySelectorAll('.gc-pan-zoom a').length"))
                      .toInt(),
                  6);
@@ -160,8 +156,7 @@ private slots:
 
     // Without the network the page draws its own base: graticule and the
     // names of the places around, and asks nothing of the outside.
-    void offlineBaseIsDrawnWithoutNetwork()
-    {
+    void offlineBaseIsDrawnWithoutNetwork() {
         m_network.blocked.clear();
         Preview preview(QStringLiteral("48.4047"), QStringLiteral("2.7016"),
                         QStringLiteral("Château"));
@@ -173,19 +168,19 @@ private slots:
                 .toStringList()
                 .contains(QStringLiteral("Samois-sur-Seine")),
             10000);
-        QVERIFY(preview.js(QStringLiteral("document.querySelectorAll('canvas.gc-base-tile').length"))
-                    .toInt()
-                > 0);
-        QCOMPARE(preview.js(QStringLiteral("document.querySelectorAll('.leaflet-tile-pane img').length"))
-                     .toInt(),
-                 0);
+        QVERIFY(
+            preview.js(QStringLiteral("document.querySelectorAll('canvas.gc-base-tile').length"))
+                .toInt() > 0);
+        QCOMPARE(
+            preview.js(QStringLiteral("document.querySelectorAll('.leaflet-tile-pane img').length"))
+                .toInt(),
+            0);
         QCOMPARE(m_network.blocked, QStringList());
     }
 
     // The description is text in the info window, whatever it holds; the
     // caption shows it exactly.
-    void descriptionShowsAsText_data()
-    {
+    void descriptionShowsAsText_data() {
         QTest::addColumn<QString>("description");
         QTest::addColumn<QString>("shown");
         QTest::newRow("image with handler")
@@ -194,25 +189,25 @@ private slots:
         QTest::newRow("script end")
             << QStringLiteral("</script><script>window.gcInjected=2</script>")
             << QStringLiteral("</script><script>window.gcInjected=2</script>");
-        QTest::newRow("string end")
-            << QStringLiteral("'); window.gcInjected=3; ('") << QStringLiteral(" ); window.gcInjected=3; ( ");
-        QTest::newRow("escaped string end")
-            << QStringLiteral("\\'); window.gcInjected=4; //")
-            << QStringLiteral("\\ ); window.gcInjected=4; //");
+        QTest::newRow("string end") << QStringLiteral("'); window.gcInjected=3; ('")
+                                    << QStringLiteral(" ); window.gcInjected=3; ( ");
+        QTest::newRow("escaped string end") << QStringLiteral("\\'); window.gcInjected=4; //")
+                                            << QStringLiteral("\\ ); window.gcInjected=4; //");
         QTest::newRow("line breaks") << QStringLiteral("a\r\nwindow.gcInjected=5\nb\\")
                                      << QStringLiteral("a  window.gcInjected=5 b\\");
-        QTest::newRow("CDATA end") << QStringLiteral("]]></script><script>window.gcInjected=6</script>")
-                                   << QStringLiteral("]]></script><script>window.gcInjected=6</script>");
+        QTest::newRow("CDATA end")
+            << QStringLiteral("]]></script><script>window.gcInjected=6</script>")
+            << QStringLiteral("]]></script><script>window.gcInjected=6</script>");
         QTest::newRow("entities") << QStringLiteral("&lt;b&gt; &amp; \"q\"")
                                   << QStringLiteral("&lt;b&gt; &amp; \"q\"");
         QTest::newRow("outside windows-1252")
             << QStringLiteral("Łódź \u2028 \U0001F600") << QStringLiteral("Łódź \u2028 \U0001F600");
-        const QString longText = QString(2000, QLatin1Char('x')).replace(500, 5, QStringLiteral("'<\">\\"));
+        const QString longText =
+            QString(2000, QLatin1Char('x')).replace(500, 5, QStringLiteral("'<\">\\"));
         QTest::newRow("2,000 characters")
             << longText << QString(longText).replace(QLatin1Char('\''), QLatin1Char(' '));
     }
-    void descriptionShowsAsText()
-    {
+    void descriptionShowsAsText() {
         QFETCH(QString, description);
         QFETCH(QString, shown);
 
@@ -224,16 +219,20 @@ private slots:
 
         preview.js(QStringLiteral("document.querySelector('#map .leaflet-marker-icon').click()"));
         QTRY_VERIFY_WITH_TIMEOUT(
-            preview.js(QStringLiteral("!!document.querySelector('.leaflet-popup-content')")).toBool(),
+            preview.js(QStringLiteral("!!document.querySelector('.leaflet-popup-content')"))
+                .toBool(),
             10000);
-        QCOMPARE(preview.js(QStringLiteral("document.querySelector('.leaflet-popup-content').textContent"))
-                     .toString(),
-                 shown + QStringLiteral("Latitude = 48.4047Longitude = 2.7016"));
+        QCOMPARE(
+            preview
+                .js(QStringLiteral("document.querySelector('.leaflet-popup-content').textContent"))
+                .toString(),
+            shown + QStringLiteral("Latitude = 48.4047Longitude = 2.7016"));
         // Two line breaks are all the markup the info window holds; the page
         // runs its own two scripts and no other.
         QCOMPARE(preview
-                     .js(QStringLiteral("Array.from(document.querySelectorAll('.leaflet-popup-content *'),"
-                                        " e => e.tagName)"))
+                     .js(QStringLiteral(
+                         "Array.from(document.querySelectorAll('.leaflet-popup-content *'),"
+                         " e => e.tagName)"))
                      .toStringList(),
                  (QStringList{QStringLiteral("BR"), QStringLiteral("BR")}));
         QCOMPARE(preview
@@ -247,40 +246,41 @@ private slots:
 
     // With the online map types offered, Plan IGN is asked for first; when
     // its tiles cannot be had, the offline base shows through.
-    void onlineTilesThatFailLeaveTheOfflineBase()
-    {
+    void onlineTilesThatFailLeaveTheOfflineBase() {
         MapsLayerOptions options;
         options.online = true;
         options.placesNear = placesAround;
         installMapsLayer(SchemeHandler::forProfile(), options);
         m_network.blocked.clear();
 
-        Preview preview(QStringLiteral("48.4047"), QStringLiteral("2.7016"), QStringLiteral("En ligne"));
+        Preview preview(QStringLiteral("48.4047"), QStringLiteral("2.7016"),
+                        QStringLiteral("En ligne"));
         QVERIFY(preview.waitForMarker());
         QCOMPARE(mapTypeNames(preview),
                  (QStringList{QStringLiteral("Plan IGN"), QStringLiteral("Photographies aériennes"),
                               QStringLiteral("OpenStreetMap"), QStringLiteral("Fond hors ligne")}));
         QTRY_VERIFY_WITH_TIMEOUT(!m_network.blocked.isEmpty(), 10000);
-        const QString planIgn = QStringLiteral(
-            "https://data.geopf.fr/wmts?SERVICE=WMTS&REQUEST=GetTile&VERSION=1.0.0"
-            "&LAYER=GEOGRAPHICALGRIDSYSTEMS.PLANIGNV2&STYLE=normal&TILEMATRIXSET=PM"
-            "&FORMAT=image/png&TILEMATRIX=14&TILEROW=");
+        const QString planIgn =
+            QStringLiteral("https://data.geopf.fr/wmts?SERVICE=WMTS&REQUEST=GetTile&VERSION=1.0.0"
+                           "&LAYER=GEOGRAPHICALGRIDSYSTEMS.PLANIGNV2&STYLE=normal&TILEMATRIXSET=PM"
+                           "&FORMAT=image/png&TILEMATRIX=14&TILEROW=");
         for (const QString &address : std::as_const(m_network.blocked))
             QVERIFY2(address.startsWith(planIgn), qPrintable(address));
         QTRY_VERIFY_WITH_TIMEOUT(
-            preview.js(QStringLiteral("document.querySelectorAll('.gc-place-name').length")).toInt() == 3,
+            preview.js(QStringLiteral("document.querySelectorAll('.gc-place-name').length"))
+                    .toInt() == 3,
             10000);
-        QCOMPARE(preview.js(QStringLiteral("document.querySelectorAll('.leaflet-tile-loaded').length"))
-                     .toInt(),
-                 preview.js(QStringLiteral("document.querySelectorAll('canvas.gc-base-tile').length"))
-                     .toInt());
+        QCOMPARE(
+            preview.js(QStringLiteral("document.querySelectorAll('.leaflet-tile-loaded').length"))
+                .toInt(),
+            preview.js(QStringLiteral("document.querySelectorAll('canvas.gc-base-tile').length"))
+                .toInt());
 
         installOfflineLayer();
     }
 
 private:
-    void installOfflineLayer()
-    {
+    void installOfflineLayer() {
         MapsLayerOptions options;
         options.online = false;
         options.placesNear = placesAround;

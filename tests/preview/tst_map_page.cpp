@@ -10,8 +10,7 @@ namespace {
 // The expected page, with @BASE@, @LAT@, @LON@ and @LABEL@ where the row's
 // texts go. The fixture file ends with a line feed that the page does not.
 QByteArray expectedPage(const QByteArray &latitude, const QByteArray &longitude,
-                        const QByteArray &label)
-{
+                        const QByteArray &label) {
     QFile file(QFINDTESTDATA("data/map_page.htm"));
     if (!file.open(QIODevice::ReadOnly))
         return {};
@@ -25,8 +24,7 @@ QByteArray expectedPage(const QByteArray &latitude, const QByteArray &longitude,
 
 // The page the preview makes of a row's three cells.
 QByteArray pageForRow(const QString &latitude, const QString &longitude,
-                      const QString &description)
-{
+                      const QString &description) {
     MapPageContent content;
     content.latitude = withDecimalPoints(latitude);
     content.longitude = withDecimalPoints(longitude);
@@ -39,8 +37,7 @@ QByteArray pageForRow(const QString &latitude, const QString &longitude,
 class TestMapPage : public QObject {
     Q_OBJECT
 private slots:
-    void coordinateValidity_data()
-    {
+    void coordinateValidity_data() {
         QTest::addColumn<QString>("coordinate");
         QTest::addColumn<bool>("valid");
         QTest::newRow("decimal point") << QStringLiteral("48.85341") << true;
@@ -57,16 +54,14 @@ private slots:
         QTest::newRow("arabic-indic digit") << QStringLiteral("4\u0668") << false;
         QTest::newRow("fullwidth comma") << QStringLiteral("4\uff0c5") << false;
     }
-    void coordinateValidity()
-    {
+    void coordinateValidity() {
         QFETCH(QString, coordinate);
         QFETCH(bool, valid);
         QCOMPARE(isPlausibleCoordinate(coordinate), valid);
     }
 
     // Whole pages, byte for byte, for rows as the table may hold them.
-    void pageBytes_data()
-    {
+    void pageBytes_data() {
         QTest::addColumn<QString>("latitude");
         QTest::addColumn<QString>("longitude");
         QTest::addColumn<QString>("description");
@@ -80,36 +75,38 @@ private slots:
         QTest::newRow("comma past the fourth character")
             << QStringLiteral("37,7749") << QStringLiteral("-122,4194") << QStringLiteral("SF")
             << QByteArray("37.7749") << QByteArray("-122.4194") << QByteArray("SF");
-        QTest::newRow("three characters") << QStringLiteral("4,5") << QStringLiteral("-1")
-                                          << QStringLiteral("Court") << QByteArray("4.5")
-                                          << QByteArray("-1") << QByteArray("Court");
-        QTest::newRow("every comma") << QStringLiteral("1,2,3") << QStringLiteral(" ,5")
-                                     << QString() << QByteArray("1.2.3") << QByteArray(" .5")
-                                     << QByteArray();
+        QTest::newRow("three characters")
+            << QStringLiteral("4,5") << QStringLiteral("-1") << QStringLiteral("Court")
+            << QByteArray("4.5") << QByteArray("-1") << QByteArray("Court");
+        QTest::newRow("every comma")
+            << QStringLiteral("1,2,3") << QStringLiteral(" ,5") << QString() << QByteArray("1.2.3")
+            << QByteArray(" .5") << QByteArray();
         QTest::newRow("apostrophes") << QStringLiteral("45.5") << QStringLiteral("4.8")
-                                     << QStringLiteral("L'atelier de Chez l'")
-                                     << QByteArray("45.5") << QByteArray("4.8")
-                                     << QByteArray("L atelier de Chez l ");
+                                     << QStringLiteral("L'atelier de Chez l'") << QByteArray("45.5")
+                                     << QByteArray("4.8") << QByteArray("L atelier de Chez l ");
         QTest::newRow("markup and quotes")
             << QStringLiteral("45.5") << QStringLiteral("4.8")
-            << QStringLiteral("<b>\"A&B\"</b></script>]]>")
-            << QByteArray("45.5") << QByteArray("4.8")
+            << QStringLiteral("<b>\"A&B\"</b></script>]]>") << QByteArray("45.5")
+            << QByteArray("4.8")
             << QByteArray("&lt;b&gt;&quot;A&amp;B&quot;&lt;/b&gt;&lt;/script&gt;]]&gt;");
         QTest::newRow("backslashes and line breaks")
             << QStringLiteral("45.5") << QStringLiteral("4.8")
             << QStringLiteral("C:\\x\\'\r\nfin\n") << QByteArray("45.5") << QByteArray("4.8")
             << QByteArray("C:\\\\x\\\\   fin ");
-        QTest::newRow("windows-1252 letters")
-            << QStringLiteral("45.5") << QStringLiteral("4.8")
-            << QStringLiteral("Cr\u00e8che \u0152uvre \u20ac") << QByteArray("45.5")
-            << QByteArray("4.8") << QByteArray("Cr\xe8" "che \x8c" "uvre \x80");
+        QTest::newRow("windows-1252 letters") << QStringLiteral("45.5") << QStringLiteral("4.8")
+                                              << QStringLiteral("Cr\u00e8che \u0152uvre \u20ac")
+                                              << QByteArray("45.5") << QByteArray("4.8")
+                                              << QByteArray("Cr\xe8"
+                                                            "che \x8c"
+                                                            "uvre \x80");
         QTest::newRow("characters windows-1252 lacks")
             << QStringLiteral("45.5") << QStringLiteral("4.8")
             << QStringLiteral("\u0141\u00f3d\u017a \u2028 \U0001F600") << QByteArray("45.5")
-            << QByteArray("4.8") << QByteArray("&#321;\xf3" "d&#378; &#8232; &#128512;");
+            << QByteArray("4.8")
+            << QByteArray("&#321;\xf3"
+                          "d&#378; &#8232; &#128512;");
     }
-    void pageBytes()
-    {
+    void pageBytes() {
         QFETCH(QString, latitude);
         QFETCH(QString, longitude);
         QFETCH(QString, description);
@@ -123,8 +120,7 @@ private slots:
 
     // 742 bytes, the base address, three copies of each coordinate and the
     // label, for text that is all ASCII.
-    void lengthRule_data()
-    {
+    void lengthRule_data() {
         QTest::addColumn<QString>("latitude");
         QTest::addColumn<QString>("longitude");
         QTest::addColumn<QString>("label");
@@ -134,14 +130,13 @@ private slots:
         QTest::newRow("long label") << QStringLiteral("48.85341") << QStringLiteral("2.34880")
                                     << QString(1500, QLatin1Char('x'));
     }
-    void lengthRule()
-    {
+    void lengthRule() {
         QFETCH(QString, latitude);
         QFETCH(QString, longitude);
         QFETCH(QString, label);
         const QByteArray page = buildMapPage({latitude, longitude, label});
-        QCOMPARE(page.size(), 742 + qsizetype(qstrlen(MapsApiBaseAddress))
-                                  + 3 * latitude.size() + 3 * longitude.size() + label.size());
+        QCOMPARE(page.size(), 742 + qsizetype(qstrlen(MapsApiBaseAddress)) + 3 * latitude.size() +
+                                  3 * longitude.size() + label.size());
     }
 };
 

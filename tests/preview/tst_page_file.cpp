@@ -15,15 +15,13 @@ using namespace gc::preview;
 
 namespace {
 
-QByteArray contentsOf(const QString &path)
-{
+QByteArray contentsOf(const QString &path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
 // An environment from "NAME=value" entries.
-QProcessEnvironment environmentOf(const QStringList &entries)
-{
+QProcessEnvironment environmentOf(const QStringList &entries) {
     QProcessEnvironment environment;
     for (const QString &entry : entries)
         environment.insert(entry.section(QLatin1Char('='), 0, 0),
@@ -36,21 +34,20 @@ QProcessEnvironment environmentOf(const QStringList &entries)
 class TestPageFile : public QObject {
     Q_OBJECT
 private slots:
-    void pagePathFromEnvironment_data()
-    {
+    void pagePathFromEnvironment_data() {
         QTest::addColumn<QStringList>("environment");
         QTest::addColumn<QString>("path");
         QTest::newRow("TEMP") << QStringList{QStringLiteral("TEMP=/home/u/tmp"),
                                              QStringLiteral("XDG_RUNTIME_DIR=/run/user/7")}
                               << QStringLiteral("/home/u/tmp/Vuecarte_temp.htm");
-        QTest::newRow("runtime folder") << QStringList{QStringLiteral("XDG_RUNTIME_DIR=/run/user/7")}
-                                        << QStringLiteral("/run/user/7/Vuecarte_temp.htm");
-        QTest::newRow("TEMP empty") << QStringList{QStringLiteral("TEMP="),
-                                                   QStringLiteral("XDG_RUNTIME_DIR=/run/user/7")}
-                                    << QStringLiteral("/run/user/7/Vuecarte_temp.htm");
+        QTest::newRow("runtime folder")
+            << QStringList{QStringLiteral("XDG_RUNTIME_DIR=/run/user/7")}
+            << QStringLiteral("/run/user/7/Vuecarte_temp.htm");
+        QTest::newRow("TEMP empty")
+            << QStringList{QStringLiteral("TEMP="), QStringLiteral("XDG_RUNTIME_DIR=/run/user/7")}
+            << QStringLiteral("/run/user/7/Vuecarte_temp.htm");
     }
-    void pagePathFromEnvironment()
-    {
+    void pagePathFromEnvironment() {
         QFETCH(QStringList, environment);
         QFETCH(QString, path);
         QCOMPARE(mapPagePath(environmentOf(environment)), path);
@@ -59,8 +56,7 @@ private slots:
 #ifdef Q_OS_UNIX
     // Neither TEMP nor a runtime folder: a folder of our own under the
     // system's temporary folder, that no one else may enter.
-    void privateFolderWithoutTempOrRuntimeFolder()
-    {
+    void privateFolderWithoutTempOrRuntimeFolder() {
         QTemporaryDir systemTemp;
         qputenv("TMPDIR", QFile::encodeName(systemTemp.path()));
         const QString path = mapPagePath(QProcessEnvironment());
@@ -77,12 +73,11 @@ private slots:
     }
 
     // Someone planted a link where our private folder goes: it is not used.
-    void plantedFolderLinkIsNotUsed()
-    {
+    void plantedFolderLinkIsNotUsed() {
         QTemporaryDir systemTemp;
         QTemporaryDir elsewhere;
-        const QString usual = systemTemp.filePath(QLatin1String("geocollecteur-")
-                                                  + QString::number(::getuid()));
+        const QString usual =
+            systemTemp.filePath(QLatin1String("geocollecteur-") + QString::number(::getuid()));
         QVERIFY(QFile::link(elsewhere.path(), usual));
         qputenv("TMPDIR", QFile::encodeName(systemTemp.path()));
         const QString path = mapPagePath(QProcessEnvironment());
@@ -95,8 +90,7 @@ private slots:
     }
 
     // A link planted at the page's name is replaced, its target left alone.
-    void plantedLinkIsReplacedNotFollowed()
-    {
+    void plantedLinkIsReplacedNotFollowed() {
         QTemporaryDir folder;
         const QString target = folder.filePath(QStringLiteral("precious.txt"));
         QFile precious(target);
@@ -114,8 +108,7 @@ private slots:
     }
 #endif
 
-    void pageReplacesOldOneWhole()
-    {
+    void pageReplacesOldOneWhole() {
         QTemporaryDir folder;
         const QString path = folder.filePath(QLatin1String(kMapPageFileName));
         QVERIFY(writeMapPage(path, QByteArray(5000, 'a')));
@@ -126,12 +119,12 @@ private slots:
         QVERIFY(writeMapPage(path, "short"));
         QCOMPARE(contentsOf(path), QByteArray("short"));
         // Nothing is left behind beside the page.
-        QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                 QStringList{QLatin1String(kMapPageFileName)});
+        QCOMPARE(
+            QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{QLatin1String(kMapPageFileName)});
     }
 
-    void missingFolderFailsQuietly()
-    {
+    void missingFolderFailsQuietly() {
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("missing/Vuecarte_temp.htm"));
         QVERIFY(!writeMapPage(path, "<html></html>"));
