@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
@@ -65,6 +66,7 @@ int main(int argc, char **argv) {
     gc::registerScheme();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("gc.*.debug=false"));
     const int previews = argc > 1 ? std::max(2, atoi(argv[1])) : 21;
 
     MapsLayerOptions options = mapsLayerOptions();

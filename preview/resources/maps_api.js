@@ -141,6 +141,16 @@
             maps.pop()._map.remove();
     }
 
+    // Coordinates that are no numbers stop the page's script before it makes
+    // its map: say so in the map area rather than leave it blank.
+    document.addEventListener('DOMContentLoaded', function () {
+        const area = document.getElementById('map');
+        if (maps.length || !area)
+            return;
+        area.classList.add('gc-no-map');
+        area.textContent = 'Position illisible : pas de carte pour cette ligne.';
+    });
+
     global.GBrowserIsCompatible = GBrowserIsCompatible;
     global.GLatLng = GLatLng;
     global.GMarker = GMarker;

@@ -158,7 +158,7 @@
         names.classList.add('gc-places');
         new Graticule({
             pane: 'gcBase',
-            attribution: 'Lieux : <a href="https://www.geonames.org/">GeoNames</a> (CC BY 4.0)'
+            attribution: 'Lieux : <a href="https://www.geonames.org/">GeoNames</a> (CC BY 4.0), Etalab'
         }).addTo(map);
         new PlaceNames(base, { pane: 'gcPlaces' }).addTo(map);
     }

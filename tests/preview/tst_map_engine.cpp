@@ -200,6 +200,8 @@ private slots:
             << QStringLiteral("]]></script><script>window.gcInjected=6</script>");
         QTest::newRow("entities") << QStringLiteral("&lt;b&gt; &amp; \"q\"")
                                   << QStringLiteral("&lt;b&gt; &amp; \"q\"");
+        QTest::newRow("windows-1252 letters") << QStringLiteral("Cr\u00e8che \u0152uvre \u20ac")
+                                              << QStringLiteral("Cr\u00e8che \u0152uvre \u20ac");
         QTest::newRow("outside windows-1252")
             << QStringLiteral("Łódź \u2028 \U0001F600") << QStringLiteral("Łódź \u2028 \U0001F600");
         const QString longText =
@@ -244,6 +246,28 @@ private slots:
                  QStringLiteral("undefined"));
     }
 
+    // Coordinates made of the allowed characters that still are no number
+    // stop the page's script: the map area says so instead of staying blank.
+    void unreadableCoordinatesLeaveAMessage_data() {
+        QTest::addColumn<QString>("latitude");
+        QTest::addColumn<QString>("longitude");
+        QTest::newRow("two numbers") << QStringLiteral("48 85") << QStringLiteral("2.3");
+        QTest::newRow("two points") << QStringLiteral("48,8,5") << QStringLiteral("2.3");
+        QTest::newRow("double minus") << QStringLiteral("48.8") << QStringLiteral("--2");
+    }
+    void unreadableCoordinatesLeaveAMessage() {
+        QFETCH(QString, latitude);
+        QFETCH(QString, longitude);
+        Preview preview(latitude, longitude, QStringLiteral("Illisible"));
+        QVERIFY(preview.shown);
+        QVERIFY(preview.form.isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            preview.js(QStringLiteral("document.getElementById('map').textContent"))
+                .toString()
+                .startsWith(QLatin1String("Position illisible")),
+            10000);
+    }
+
     // With the online map types offered, Plan IGN is asked for first; when
     // its tiles cannot be had, the offline base shows through.
     void onlineTilesThatFailLeaveTheOfflineBase() {
@@ -270,11 +294,19 @@ private slots:
             preview.js(QStringLiteral("document.querySelectorAll('.gc-place-name').length"))
                     .toInt() == 3,
             10000);
+        // The base's own tiles are drawn; none of the failed ones shows.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            preview.js(QStringLiteral("document.querySelectorAll('canvas.gc-base-tile.leaflet-tile-"
+                                      "loaded').length"))
+                    .toInt() > 0,
+            10000);
+        QVERIFY(preview.js(QStringLiteral("document.querySelectorAll('img.leaflet-tile').length"))
+                    .toInt() > 0);
         QCOMPARE(
-            preview.js(QStringLiteral("document.querySelectorAll('.leaflet-tile-loaded').length"))
+            preview
+                .js(QStringLiteral("document.querySelectorAll('img.leaflet-tile-loaded').length"))
                 .toInt(),
-            preview.js(QStringLiteral("document.querySelectorAll('canvas.gc-base-tile').length"))
-                .toInt());
+            0);
 
         installOfflineLayer();
     }

@@ -46,6 +46,8 @@ private slots:
         QCOMPARE(browser->geometry(), QRect(12, 12, 509, 501));
         QVERIFY(browser->settings()->testAttribute(
             QWebEngineSettings::LocalContentCanAccessRemoteUrls));
+        QVERIFY(
+            !browser->settings()->testAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls));
         QCOMPARE(browser->settings()->defaultTextEncoding(), QStringLiteral("windows-1252"));
     }
 
