@@ -1,5 +1,9 @@
 #include "framework.h"
+#include "geocoder_service.h"
 #include "main_window.h"
+#include "map_preview.h"
+#include "maps_layer.h"
+#include "preview_window.h"
 #include "scheme_handler.h"
 
 #include <QIcon>
@@ -13,16 +17,26 @@ int main(int argc, char **argv)
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
     gc::installFrenchTranslations(app);
     app.setApplicationName(QString::fromLatin1(gc::kApplicationTitle));
-    app.setWindowIcon(QIcon(QStringLiteral(":/icons/geocollecteur.svg")));
+    const QIcon icon(QStringLiteral(":/icons/geocollecteur.svg"));
+    app.setWindowIcon(icon);
+    // Closing the main window ends the program, even with the map open.
     app.setQuitOnLastWindowClosed(false);
 
     int status = 0;
     gc::runHandler([&] {
+        gc::SchemeHandler *scheme = gc::SchemeHandler::forProfile();
+        gc::service::installGeocoder(scheme, qEnvironmentVariable("GEOCOLLECTEUR_GEOCODER"));
+        gc::preview::installMapsLayer(scheme, gc::preview::mapsLayerOptions());
+
         gc::MainWindow form1;
+        gc::preview::PreviewWindow form2;
+        form2.setWindowIcon(icon);
+        gc::preview::MapPreview preview(&form2);
+        form1.setMapPreview(&preview);
         QObject::connect(&form1, &gc::MainWindow::closed, &app, &QCoreApplication::quit,
                          Qt::QueuedConnection);
         form1.show();
         status = app.exec();
     });
-    return status == 0 ? 0 : status;
+    return status;
 }

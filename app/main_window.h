@@ -21,7 +21,9 @@ class QTimer;
 namespace gc {
 
 class WebBrowser;
+namespace preview {
 class MapPreview;
+}
 
 // The main window: the settings, the run controls, the counters and the work
 // table. Its handlers are wired to the controls' events; the logic they need
@@ -33,7 +35,7 @@ public:
     ~MainWindow() override;
 
     // The map preview that left clicks on the table drive (may be null).
-    void setMapPreview(MapPreview *preview) { m_preview = preview; }
+    void setMapPreview(preview::MapPreview *preview) { m_preview = preview; }
 
     // The address of the geocoding service (tests point it elsewhere).
     QString ServiceBaseAddress;
@@ -119,7 +121,7 @@ private:
     // The data rows' texts, rows 1 to RowCount() - 1.
     QList<QStringList> dataRows() const;
 
-    MapPreview *m_preview = nullptr;
+    preview::MapPreview *m_preview = nullptr;
     bool m_shown = false;
     bool m_closing = false;
     int m_runDepth = 0;

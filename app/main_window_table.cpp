@@ -3,6 +3,7 @@
 #include "main_window.h"
 
 #include "framework.h"
+#include "map_preview.h"
 #include "web_browser.h"
 
 #include <QCheckBox>
@@ -14,7 +15,7 @@
 namespace gc {
 
 namespace {
-enum Column { ColLatitude = 4, ColLongitude = 5 };
+enum Column { ColDescription = 3, ColLatitude = 4, ColLongitude = 5 };
 } // namespace
 
 // Cell editor text set: any edit marks the list as unsaved.
@@ -52,6 +53,10 @@ void MainWindow::SG1MouseUp(Qt::MouseButton button, int x, int y)
         return;
     if (row < 1 || CheckBox3->isChecked() || !m_preview)
         return;
+    // Coordinates that cannot be numbers hide the map and end the click.
+    if (!m_preview->showRow(SG1->Cells(ColLatitude, row), SG1->Cells(ColLongitude, row),
+                            SG1->Cells(ColDescription, row)))
+        Abort();
 }
 
 // Eraser button: empties every data cell.

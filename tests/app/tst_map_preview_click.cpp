@@ -1,0 +1,120 @@
+#include "dialog_answerer.h"
+#include "main_window.h"
+#include "map_preview.h"
+#include "preview_window.h"
+#include "test_main.h"
+
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QTemporaryDir>
+
+using gc::MainWindow;
+using gc::preview::MapPreview;
+using gc::preview::PreviewWindow;
+
+// Left clicks on the work table show the clicked row in the preview window.
+class TestMapPreviewClick : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_temp;
+    std::unique_ptr<MainWindow> w;
+    std::unique_ptr<PreviewWindow> form2;
+    std::unique_ptr<MapPreview> preview;
+
+    QString pagePath() const { return m_temp.filePath(QStringLiteral("Vuecarte_temp.htm")); }
+
+    void setRow(int row, const QString &description, const QString &lat, const QString &lon)
+    {
+        w->SG1->setCells(3, row, description);
+        w->SG1->setCells(4, row, lat);
+        w->SG1->setCells(5, row, lon);
+    }
+
+    void clickRow(int row, Qt::MouseButton button, int column = 1)
+    {
+        const QRect cell = w->SG1->visualRect(w->SG1->model()->index(row - 1, column));
+        QTest::mouseClick(w->SG1->viewport(), button, {}, cell.center());
+    }
+
+private slots:
+    void init()
+    {
+        w = std::make_unique<MainWindow>();
+        form2 = std::make_unique<PreviewWindow>();
+        preview = std::make_unique<MapPreview>(form2.get());
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("TEMP"), m_temp.path());
+        preview->setEnvironment(env);
+        w->setMapPreview(preview.get());
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        w->SG1->setRowCount(4);
+        setRow(1, QStringLiteral("Chez l'ami"), QStringLiteral("48,85341"), QStringLiteral("2,34880"));
+        setRow(2, QStringLiteral("Gare"), QStringLiteral("45.76"), QStringLiteral("4.83"));
+        setRow(3, QStringLiteral("Nulle part"), QStringLiteral("4"), QStringLiteral("2.3"));
+        QFile::remove(pagePath());
+    }
+    void cleanup()
+    {
+        w.reset();
+        preview.reset();
+        form2.reset();
+    }
+
+    void leftClickShowsTheRow()
+    {
+        clickRow(1, Qt::LeftButton, 4);
+        QVERIFY(form2->isVisible());
+        QCOMPARE(form2->windowTitle(), QStringLiteral("Chez l'ami"));
+        QVERIFY(QFile::exists(pagePath()));
+        QCOMPARE(preview->latitudeCopy(), QStringLiteral("48.85341"));
+        // The table keeps its own text.
+        QCOMPARE(w->SG1->Cells(4, 1), QStringLiteral("48,85341"));
+
+        clickRow(2, Qt::LeftButton);
+        QCOMPARE(form2->windowTitle(), QStringLiteral("Gare"));
+        QFile page(pagePath());
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        QVERIFY(page.readAll().contains("GLatLng(45.76, 4.83)"));
+    }
+
+    void otherClicksLeaveTheWindowAsItWas_data()
+    {
+        QTest::addColumn<bool>("visibleBefore");
+        QTest::newRow("hidden") << false;
+        QTest::newRow("visible") << true;
+    }
+    void otherClicksLeaveTheWindowAsItWas()
+    {
+        QFETCH(bool, visibleBefore);
+        if (visibleBefore)
+            clickRow(2, Qt::LeftButton);
+        QCOMPARE(form2->isVisible(), visibleBefore);
+        const QString caption = form2->windowTitle();
+
+        DialogAnswerer answerer;
+        clickRow(1, Qt::RightButton);
+        clickRow(1, Qt::MiddleButton);
+        QTest::mouseClick(w->SG1->horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(20, 5));
+        w->CheckBox3->setChecked(true);
+        clickRow(1, Qt::LeftButton);
+        QVERIFY(answerer.seen.isEmpty());
+        QCOMPARE(form2->isVisible(), visibleBefore);
+        QCOMPARE(form2->windowTitle(), caption);
+        QCOMPARE(w->SG1->RowCount(), 4);
+    }
+
+    void unusableCoordinatesHideTheWindowSilently()
+    {
+        clickRow(2, Qt::LeftButton);
+        QVERIFY(form2->isVisible());
+        DialogAnswerer answerer;
+        clickRow(3, Qt::LeftButton);
+        QVERIFY(!form2->isVisible());
+        QCOMPARE(form2->windowTitle(), QStringLiteral("Gare"));
+        QVERIFY(answerer.seen.isEmpty());
+    }
+};
+
+GC_WEB_TEST_MAIN(TestMapPreviewClick)
+#include "tst_map_preview_click.moc"
