@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QByteArray>
-#include <QHash>
 #include <QList>
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 namespace gc::service {
 
@@ -46,11 +46,13 @@ public:
         QString name;
         QByteArray code;
         QByteArray department;
-        QByteArray key; // nameKey(name)
+        QByteArray key;         // nameKey(name)
+        quint32 characters = 0; // characterSet(key)
         QList<int> postcodes;
         int population = 0;
         Kind kind = Kind::Commune;
         int parent = -1; // index of the commune an arrondissement or former commune belongs to
+        int arrondissement = 0; // its number, for an arrondissement
         bool placed = false;
         double latitude = 0;
         double longitude = 0;
@@ -73,20 +75,27 @@ public:
 
 private:
     void index();
+    QList<int> withKey(const QByteArray &key) const;
+    QList<int> withPostcode(int postcode) const;
+    QList<int> inDepartment(const QByteArray &department) const;
+    int communeWithCode(QByteArrayView code) const;
+
     PlaceMatch matchOf(int entry) const;
     std::optional<int> placeOfPostcode(int postcode) const;
     std::optional<int> pickBest(const QList<int> &candidates) const;
-    QList<int> exactMatches(const QByteArray &key) const;
     QList<int> fuzzyMatches(const QByteArray &key, const QList<int> &scope) const;
+    QList<int> fuzzyMatchesEverywhere(const QByteArray &key) const;
     int arrondissementOf(int commune, int number) const;
 
     QList<Entry> m_entries;
-    QHash<QByteArray, QList<int>> m_byKey;
-    QHash<QByteArray, QList<int>> m_byKeyWithoutArticle;
-    QHash<int, QList<int>> m_byPostcode;
-    QHash<QByteArray, QList<int>> m_byDepartment;
-    QHash<QByteArray, int> m_byCode; // communes only
-    QList<int> m_everywhere;
+    // Entry indices sorted by what they are looked up by; sorted lists cost
+    // far less to build than hash tables and answer about as fast here.
+    QList<int> m_byKey;
+    QList<std::pair<QByteArray, int>> m_byKeyWithoutArticle; // "Havre" for Le Havre
+    QList<std::pair<int, int>> m_byPostcode;                 // postcode, entry
+    QList<int> m_byDepartment;
+    QList<int> m_communesByCode;
+    QList<QList<int>> m_byKeyLength;
 };
 
 } // namespace gc::service

@@ -3,6 +3,7 @@
 #include "place_name.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <tuple>
 
 namespace gc::service {
@@ -12,15 +13,13 @@ namespace {
 // Longer cells are no place name; the rest of them is not read.
 constexpr qsizetype kLongestCell = 200;
 
-int kindRank(Gazetteer::Kind kind)
-{
+int kindRank(Gazetteer::Kind kind) {
     return kind == Gazetteer::Kind::FormerCommune ? 0 : 1;
 }
 
 } // namespace
 
-std::optional<int> Gazetteer::pickBest(const QList<int> &candidates) const
-{
+std::optional<int> Gazetteer::pickBest(const QList<int> &candidates) const {
     if (candidates.isEmpty())
         return std::nullopt;
     const auto rank = [this](int i) {
@@ -32,21 +31,17 @@ std::optional<int> Gazetteer::pickBest(const QList<int> &candidates) const
                              [&](int a, int b) { return rank(a) < rank(b); });
 }
 
-QList<int> Gazetteer::exactMatches(const QByteArray &key) const
-{
-    const auto it = m_byKey.constFind(key);
-    if (it != m_byKey.constEnd())
-        return *it;
-    return m_byKeyWithoutArticle.value(key);
-}
-
-QList<int> Gazetteer::fuzzyMatches(const QByteArray &key, const QList<int> &scope) const
-{
+QList<int> Gazetteer::fuzzyMatches(const QByteArray &key, const QList<int> &scope) const {
     const int allowed = allowedEdits(key.size());
+    const quint32 characters = characterSet(key);
     QList<int> closest;
     int best = allowed + 1;
     for (int i : scope) {
-        const int d = nameDistance(key, m_entries.at(i).key, std::min(best, allowed));
+        const Entry &e = m_entries.at(i);
+        if (std::abs(e.key.size() - key.size()) > allowed ||
+            editsBetweenSets(characters, e.characters) > allowed)
+            continue;
+        const int d = nameDistance(key, e.key, std::min(best, allowed));
         if (d < best) {
             best = d;
             closest.clear();
@@ -57,20 +52,26 @@ QList<int> Gazetteer::fuzzyMatches(const QByteArray &key, const QList<int> &scop
     return closest;
 }
 
-int Gazetteer::arrondissementOf(int commune, int number) const
-{
-    for (int i : m_byDepartment.value(m_entries.at(commune).department)) {
+QList<int> Gazetteer::fuzzyMatchesEverywhere(const QByteArray &key) const {
+    const int allowed = allowedEdits(key.size());
+    QList<int> scope;
+    for (qsizetype length = std::max<qsizetype>(0, key.size() - allowed);
+         length <= key.size() + allowed && length < m_byKeyLength.size(); ++length)
+        scope += m_byKeyLength.at(length);
+    return fuzzyMatches(key, scope);
+}
+
+int Gazetteer::arrondissementOf(int commune, int number) const {
+    for (int i : inDepartment(m_entries.at(commune).department)) {
         const Entry &e = m_entries.at(i);
-        if (e.kind == Kind::Arrondissement && e.parent == commune
-            && e.code.right(2).toInt() == number)
+        if (e.kind == Kind::Arrondissement && e.parent == commune && e.arrondissement == number)
             return i;
     }
     return commune;
 }
 
-std::optional<int> Gazetteer::placeOfPostcode(int postcode) const
-{
-    const QList<int> all = m_byPostcode.value(postcode);
+std::optional<int> Gazetteer::placeOfPostcode(int postcode) const {
+    const QList<int> all = withPostcode(postcode);
     QList<int> arrondissements;
     QList<int> communes;
     for (int i : all) {
@@ -87,26 +88,24 @@ std::optional<int> Gazetteer::placeOfPostcode(int postcode) const
     return pickBest(communes);
 }
 
-PlaceMatch Gazetteer::matchOf(int entry) const
-{
+PlaceMatch Gazetteer::matchOf(int entry) const {
     const Entry &e = m_entries.at(entry);
     return PlaceMatch{e.name, QString::fromLatin1(e.code), e.latitude, e.longitude, e.precision};
 }
 
-std::optional<PlaceMatch> Gazetteer::find(QStringView city, QStringView postcode) const
-{
+std::optional<PlaceMatch> Gazetteer::find(QStringView city, QStringView postcode) const {
     const CityQuery query = parseCityQuery(city.left(kLongestCell), postcode.left(kLongestCell));
-    const QList<int> inPostcode = m_byPostcode.value(query.postcode);
+    const QList<int> inPostcode = withPostcode(query.postcode);
     QList<int> inDepartments;
     const QList<QByteArray> departments = query.department.isEmpty()
                                               ? departmentsOfPostcode(query.postcode)
                                               : QList<QByteArray>{query.department};
     for (const QByteArray &d : departments)
-        inDepartments += m_byDepartment.value(d);
+        inDepartments += inDepartment(d);
     const auto servedByPostcode = [&](int i) {
         return m_entries.at(i).postcodes.contains(query.postcode);
     };
-    const auto inDepartment = [&](int i) {
+    const auto inTheDepartments = [&](int i) {
         return departments.contains(m_entries.at(i).department);
     };
     const auto only = [](QList<int> candidates, auto keep) {
@@ -124,8 +123,8 @@ std::optional<PlaceMatch> Gazetteer::find(QStringView city, QStringView postcode
                 chosen = arrondissementOf(chosen, query.arrondissement);
             } else {
                 for (int i : inPostcode) {
-                    if (m_entries.at(i).kind == Kind::Arrondissement
-                        && m_entries.at(i).parent == chosen && m_entries.at(i).placed)
+                    if (m_entries.at(i).kind == Kind::Arrondissement &&
+                        m_entries.at(i).parent == chosen && m_entries.at(i).placed)
                         chosen = i;
                 }
             }
@@ -133,11 +132,11 @@ std::optional<PlaceMatch> Gazetteer::find(QStringView city, QStringView postcode
         PlaceMatch match = matchOf(chosen);
         if (fromPostcode) {
             // Only when the postcode serves this one commune does it say which.
-            const QList<int> all = m_byPostcode.value(query.postcode);
+            const QList<int> all = withPostcode(query.postcode);
             const auto communes = std::count_if(all.cbegin(), all.cend(), [&](int i) {
                 const Entry &e = m_entries.at(i);
-                return e.kind == Kind::Arrondissement
-                       || (e.kind == Kind::Commune && i != m_entries.at(chosen).parent);
+                return e.kind == Kind::Arrondissement ||
+                       (e.kind == Kind::Commune && i != m_entries.at(chosen).parent);
             });
             if (communes > 1)
                 match.precision = Precision::Postcode;
@@ -154,10 +153,10 @@ std::optional<PlaceMatch> Gazetteer::find(QStringView city, QStringView postcode
     // The name as written, then misspelt, first where the postcode points,
     // then anywhere; a postcode that names no place of that name still
     // tells roughly where the address lies.
-    const QList<int> exact = exactMatches(query.key);
+    const QList<int> exact = withKey(query.key);
     if (const auto found = pickBest(only(exact, servedByPostcode)))
         return answer(found);
-    if (const auto found = pickBest(only(exact, inDepartment)))
+    if (const auto found = pickBest(only(exact, inTheDepartments)))
         return answer(found);
     if (const auto found = pickBest(fuzzyMatches(query.key, inPostcode)))
         return answer(found);
@@ -168,7 +167,7 @@ std::optional<PlaceMatch> Gazetteer::find(QStringView city, QStringView postcode
     if (!inPostcode.isEmpty())
         return answer(placeOfPostcode(query.postcode), true);
     if (departments.isEmpty())
-        return answer(pickBest(fuzzyMatches(query.key, m_everywhere)));
+        return answer(pickBest(fuzzyMatchesEverywhere(query.key)));
     return std::nullopt;
 }
 

@@ -6,14 +6,14 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThreadPool>
 #include <QUrlQuery>
 
 namespace gc::service {
 
 namespace {
 
-QByteArray resource(const char *path)
-{
+QByteArray resource(const char *path) {
     QFile file(QString::fromLatin1(path));
     if (!file.open(QIODevice::ReadOnly)) {
         qCWarning(lcService) << "missing resource" << path;
@@ -22,31 +22,31 @@ QByteArray resource(const char *path)
     return file.readAll();
 }
 
+QString originOf(const QUrl &url) {
+    return url
+        .adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment |
+                  QUrl::RemoveUserInfo)
+        .toString(QUrl::FullyEncoded);
+}
+
 // The page with the upstream address filled in: read by the script, and
 // the only other origin the page's content policy lets it reach.
-QByteArray servicePage(const QUrl &upstream)
-{
+QByteArray servicePage(const QUrl &upstream) {
     const QString address = upstream.toString(QUrl::FullyEncoded);
-    const QString origin = upstream.isEmpty()
-                               ? QString()
-                               : upstream.adjusted(QUrl::RemovePath | QUrl::RemoveQuery
-                                                   | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
-                                     .toString(QUrl::FullyEncoded);
+    const QString origin = upstream.isEmpty() ? QString() : originOf(upstream);
     QByteArray page = resource(":/service/page/geocodeur.html");
     page.replace("{{upstream}}", address.toHtmlEscaped().toUtf8());
     page.replace("{{connect-src}}", origin.toHtmlEscaped().toUtf8());
     return page;
 }
 
-const char *precisionName(Precision precision)
-{
+const char *precisionName(Precision precision) {
     return precision == Precision::Postcode ? "postcode" : "municipality";
 }
 
 } // namespace
 
-QUrl upstreamSearchAddress(const QString &setting)
-{
+QUrl upstreamSearchAddress(const QString &setting) {
     const QString value = setting.trimmed();
     if (value.isEmpty())
         return QUrl(QString::fromLatin1(kDefaultUpstream));
@@ -54,9 +54,9 @@ QUrl upstreamSearchAddress(const QString &setting)
         return {};
     QUrl url(value, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
-    const bool usable = url.isValid() && !url.host().isEmpty()
-                        && (scheme == QLatin1String("https") || scheme == QLatin1String("http")
-                            || scheme == QLatin1String(gc::kSchemeName));
+    const bool usable = url.isValid() && !url.host().isEmpty() &&
+                        (scheme == QLatin1String("https") || scheme == QLatin1String("http") ||
+                         scheme == QLatin1String(gc::kSchemeName));
     if (!usable) {
         qCWarning(lcService) << "GEOCOLLECTEUR_GEOCODER is no usable address, staying offline:"
                              << value;
@@ -74,8 +74,7 @@ QUrl upstreamSearchAddress(const QString &setting)
     return url;
 }
 
-QByteArray lookupAnswer(const QString &city, const QString &postcode)
-{
+QByteArray lookupAnswer(const QString &city, const QString &postcode) {
     QJsonObject answer;
     const std::optional<PlaceMatch> match = Gazetteer::builtIn().find(city, postcode);
     answer.insert(QLatin1String("found"), match.has_value());
@@ -89,8 +88,7 @@ QByteArray lookupAnswer(const QString &city, const QString &postcode)
     return QJsonDocument(answer).toJson(QJsonDocument::Compact);
 }
 
-gc::SchemeResponder geocoderResponder(const QString &upstream)
-{
+gc::SchemeResponder geocoderResponder(const QString &upstream) {
     const QUrl search = upstreamSearchAddress(upstream);
     qCInfo(lcService) << "geocoding online through"
                       << (search.isEmpty() ? QStringLiteral("nothing (offline only)")
@@ -99,9 +97,14 @@ gc::SchemeResponder geocoderResponder(const QString &upstream)
     const QByteArray script = resource(":/service/page/geocodeur.js");
     return [page, script](const QUrl &url) -> std::optional<gc::SchemeReply> {
         const QString path = url.path();
-        if (path == QLatin1String("/") || path == QLatin1String("/maps/")
-            || path == QLatin1String("/maps"))
-            return gc::SchemeReply{"text/html", page};
+        if (path == QLatin1String("/") || path == QLatin1String("/maps/") ||
+            path == QLatin1String("/maps")) {
+            // The content policy names the page's own origin: this engine
+            // does not count the program's scheme as 'self' for requests.
+            QByteArray ownPage = page;
+            ownPage.replace("{{self}}", originOf(url).toHtmlEscaped().toUtf8());
+            return gc::SchemeReply{"text/html", ownPage};
+        }
         if (path == QLatin1String("/geocodeur.js"))
             return gc::SchemeReply{"text/javascript", script};
         if (path == QLatin1String("/lookup")) {
@@ -115,15 +118,15 @@ gc::SchemeResponder geocoderResponder(const QString &upstream)
     };
 }
 
-void installGeocoder(gc::SchemeHandler *handler, const QString &upstream)
-{
+void installGeocoder(gc::SchemeHandler *handler, const QString &upstream) {
     if (!handler)
         return;
     handler->setResponder(QString::fromLatin1(kGeocoderHost), geocoderResponder(upstream));
+    // Read the gazetteer now, off the UI thread, rather than at the first row.
+    QThreadPool::globalInstance()->start([] { Gazetteer::builtIn(); });
 }
 
-QString attributionText()
-{
+QString attributionText() {
     return QString::fromUtf8(resource(":/service/attribution.txt"));
 }
 

@@ -1,11 +1,12 @@
 #include "place_name.h"
 
 #include <QString>
+#include <QVarLengthArray>
+#include <QtAlgorithms>
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <vector>
 
 namespace gc::service {
 
@@ -15,8 +16,7 @@ namespace {
 // worked out once from Unicode's decompositions.
 constexpr char16_t kFoldedRangeEnd = 0x250;
 
-const std::array<QByteArray, kFoldedRangeEnd> &foldTable()
-{
+const std::array<QByteArray, kFoldedRangeEnd> &foldTable() {
     static const std::array<QByteArray, kFoldedRangeEnd> table = [] {
         std::array<QByteArray, kFoldedRangeEnd> t;
         for (char16_t u = 0xC0; u < kFoldedRangeEnd; ++u) {
@@ -39,8 +39,7 @@ const std::array<QByteArray, kFoldedRangeEnd> &foldTable()
 }
 
 // Appends the folded form of `c` to `word`; false when `c` separates words.
-bool foldInto(QChar c, QByteArray &word)
-{
+bool foldInto(QChar c, QByteArray &word) {
     const char16_t u = c.unicode();
     if (u < 0x80) {
         if (u >= 'a' && u <= 'z')
@@ -65,29 +64,29 @@ bool foldInto(QChar c, QByteArray &word)
     return true;
 }
 
-QByteArray writtenOut(const QByteArray &word)
-{
+// The usual abbreviations of place names, written out.
+QByteArrayView writtenOut(QByteArrayView word) {
+    if (word.size() > 4 || word.isEmpty() || (word.front() != 's' && word.front() != 'm'))
+        return word;
     if (word == "st")
-        return QByteArrayLiteral("saint");
+        return "saint";
     if (word == "ste")
-        return QByteArrayLiteral("sainte");
+        return "sainte";
     if (word == "sts")
-        return QByteArrayLiteral("saints");
+        return "saints";
     if (word == "stes")
-        return QByteArrayLiteral("saintes");
+        return "saintes";
     if (word == "mt")
-        return QByteArrayLiteral("mont");
+        return "mont";
     return word;
 }
 
-bool isDigits(const QByteArray &word)
-{
-    return !word.isEmpty()
-           && std::all_of(word.cbegin(), word.cend(), [](char c) { return c >= '0' && c <= '9'; });
+bool isDigits(const QByteArray &word) {
+    return !word.isEmpty() &&
+           std::all_of(word.cbegin(), word.cend(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-QByteArray joined(const QList<QByteArray> &words)
-{
+QByteArray joined(const QList<QByteArray> &words) {
     QByteArray key;
     for (const QByteArray &w : words)
         key += w;
@@ -95,8 +94,7 @@ QByteArray joined(const QList<QByteArray> &words)
 }
 
 // "8", "8e", "8eme", "1er", "3ieme" -> 8, 8, 8, 1, 3; 0 otherwise.
-int ordinal(const QByteArray &word)
-{
+int ordinal(const QByteArray &word) {
     qsizetype digits = 0;
     while (digits < word.size() && digits < 3 && word.at(digits) >= '0' && word.at(digits) <= '9')
         ++digits;
@@ -111,14 +109,12 @@ int ordinal(const QByteArray &word)
     return 0;
 }
 
-bool isArrondissementWord(const QByteArray &word)
-{
-    return word == "arrondissement" || word == "arr" || word == "arrt" || word == "ardt"
-           || word == "arrdt" || word == "arrond";
+bool isArrondissementWord(const QByteArray &word) {
+    return word == "arrondissement" || word == "arr" || word == "arrt" || word == "ardt" ||
+           word == "arrdt" || word == "arrond";
 }
 
-int arrondissementCount(const QByteArray &city)
-{
+int arrondissementCount(const QByteArray &city) {
     if (city == "paris")
         return 20;
     if (city == "lyon")
@@ -128,8 +124,7 @@ int arrondissementCount(const QByteArray &city)
     return 0;
 }
 
-bool isDepartmentCode(const QByteArray &word)
-{
+bool isDepartmentCode(const QByteArray &word) {
     if (word == "2a" || word == "2b")
         return true;
     if (!isDigits(word))
@@ -142,29 +137,44 @@ bool isDepartmentCode(const QByteArray &word)
 
 } // namespace
 
-QList<QByteArray> nameWords(QStringView name)
-{
+QList<QByteArray> nameWords(QStringView name) {
     QList<QByteArray> words;
     QByteArray word;
     for (QChar c : name) {
         if (foldInto(c, word))
             continue;
         if (!word.isEmpty())
-            words.append(writtenOut(word));
+            words.append(writtenOut(word).toByteArray());
         word.clear();
     }
     if (!word.isEmpty())
-        words.append(writtenOut(word));
+        words.append(writtenOut(word).toByteArray());
     return words;
 }
 
-QByteArray nameKey(QStringView name)
-{
-    return joined(nameWords(name));
+QByteArray nameKey(QStringView name) {
+    // nameWords() joined, without a list: this runs for every place at load.
+    QByteArray key;
+    key.reserve(name.size());
+    qsizetype wordStart = 0;
+    const auto endWord = [&] {
+        const QByteArrayView word(key.constData() + wordStart, key.size() - wordStart);
+        const QByteArrayView full = writtenOut(word);
+        if (full.data() != word.data()) {
+            const QByteArray replacement = full.toByteArray();
+            key.replace(wordStart, word.size(), replacement);
+        }
+        wordStart = key.size();
+    };
+    for (QChar c : name) {
+        if (!foldInto(c, key))
+            endWord();
+    }
+    endWord();
+    return key;
 }
 
-int postcodeFromText(QStringView text)
-{
+int postcodeFromText(QStringView text) {
     // Digit groups separated by one space or dot belong together ("75 008").
     QByteArray digits;
     for (qsizetype i = 0; i <= text.size(); ++i) {
@@ -173,8 +183,8 @@ int postcodeFromText(QStringView text)
             digits += char(c.unicode());
             continue;
         }
-        const bool joins = !digits.isEmpty() && digits.size() < 5 && (c == u' ' || c == u'.')
-                           && i + 1 < text.size() && text.at(i + 1).isDigit();
+        const bool joins = !digits.isEmpty() && digits.size() < 5 && (c == u' ' || c == u'.') &&
+                           i + 1 < text.size() && text.at(i + 1).isDigit();
         if (joins)
             continue;
         if (digits.size() == 4)
@@ -189,8 +199,7 @@ int postcodeFromText(QStringView text)
     return 0;
 }
 
-QList<QByteArray> departmentsOfPostcode(int postcode)
-{
+QList<QByteArray> departmentsOfPostcode(int postcode) {
     if (postcode < 1000 || postcode > 98999)
         return {};
     const int two = postcode / 1000;
@@ -201,8 +210,7 @@ QList<QByteArray> departmentsOfPostcode(int postcode)
     return {QByteArray::number(two).rightJustified(2, '0')};
 }
 
-CityQuery parseCityQuery(QStringView city, QStringView postcode)
-{
+CityQuery parseCityQuery(QStringView city, QStringView postcode) {
     CityQuery query;
     query.postcode = postcodeFromText(postcode);
 
@@ -237,38 +245,63 @@ CityQuery parseCityQuery(QStringView city, QStringView postcode)
     return query;
 }
 
-int nameDistance(const QByteArray &a, const QByteArray &b, int limit)
-{
+int nameDistance(const QByteArray &a, const QByteArray &b, int limit) {
     const qsizetype n = a.size();
     const qsizetype m = b.size();
+    if (limit < 0)
+        return 0;
     if (std::abs(n - m) > limit)
         return limit + 1;
-    // Three rows of the optimal string alignment table.
-    std::vector<int> before(size_t(m + 1)), previous(size_t(m + 1)), current(size_t(m + 1));
-    for (qsizetype j = 0; j <= m; ++j)
-        previous[size_t(j)] = int(j);
+    // Optimal string alignment, three rows of the table, and within each row
+    // only the band of cells whose distance can stay within the limit.
+    const int beyond = limit + 1;
+    QVarLengthArray<int, 64> before(m + 1, beyond);
+    QVarLengthArray<int, 64> previous(m + 1, beyond);
+    QVarLengthArray<int, 64> current(m + 1, beyond);
+    for (qsizetype j = 0; j <= std::min<qsizetype>(m, limit); ++j)
+        previous[j] = int(j);
     for (qsizetype i = 1; i <= n; ++i) {
-        current[0] = int(i);
-        int rowBest = current[0];
-        for (qsizetype j = 1; j <= m; ++j) {
+        const qsizetype first = std::max<qsizetype>(1, i - limit);
+        const qsizetype last = std::min<qsizetype>(m, i + limit);
+        current[first - 1] = first == 1 ? int(std::min<qsizetype>(i, beyond)) : beyond;
+        int rowBest = current[first - 1];
+        for (qsizetype j = first; j <= last; ++j) {
             const int cost = a.at(i - 1) == b.at(j - 1) ? 0 : 1;
-            int d = std::min({previous[size_t(j)] + 1, current[size_t(j - 1)] + 1,
-                              previous[size_t(j - 1)] + cost});
+            int d = std::min({previous[j] + 1, current[j - 1] + 1, previous[j - 1] + cost});
             if (i > 1 && j > 1 && a.at(i - 1) == b.at(j - 2) && a.at(i - 2) == b.at(j - 1))
-                d = std::min(d, before[size_t(j - 2)] + 1);
-            current[size_t(j)] = d;
-            rowBest = std::min(rowBest, d);
+                d = std::min(d, before[j - 2] + 1);
+            current[j] = std::min(d, beyond);
+            rowBest = std::min(rowBest, current[j]);
         }
+        if (last < m)
+            current[last + 1] = beyond;
         if (rowBest > limit)
-            return limit + 1;
+            return beyond;
         std::swap(before, previous);
         std::swap(previous, current);
     }
-    return std::min(previous[size_t(m)], limit + 1);
+    return std::min(previous[m], beyond);
 }
 
-int allowedEdits(qsizetype keyLength)
-{
+quint32 characterSet(const QByteArray &key) {
+    quint32 set = 0;
+    for (char c : key) {
+        if (c >= 'a' && c <= 'z')
+            set |= 1u << (c - 'a');
+        else if (c >= '0' && c <= '9')
+            set |= 1u << (26 + (c - '0') % 5);
+        else
+            set |= 1u << 31;
+    }
+    return set;
+}
+
+int editsBetweenSets(quint32 a, quint32 b) {
+    // Each edit adds at most one character to a set and takes at most one away.
+    return std::max(qPopulationCount(a & ~b), qPopulationCount(b & ~a));
+}
+
+int allowedEdits(qsizetype keyLength) {
     if (keyLength >= 9)
         return 2;
     if (keyLength >= 5)

@@ -27,10 +27,10 @@ QList<QByteArray> departmentsOfPostcode(int postcode);
 
 // What the city and postcode cells of an address ask for.
 struct CityQuery {
-    QByteArray key;           // name key of the city; empty when no name was given
-    int postcode = 0;         // from the postcode cell, else a code written in the city cell
-    int arrondissement = 0;   // "Paris 8e", "Lyon 3ème arrondissement", "Marseille 13"
-    QByteArray department;    // "Saint-Denis (93)"
+    QByteArray key;         // name key of the city; empty when no name was given
+    int postcode = 0;       // from the postcode cell, else a code written in the city cell
+    int arrondissement = 0; // "Paris 8e", "Lyon 3ème arrondissement", "Marseille 13"
+    QByteArray department;  // "Saint-Denis (93)"
 };
 
 // Reads the city and postcode cells: drops CEDEX and its number, takes out
@@ -41,6 +41,11 @@ CityQuery parseCityQuery(QStringView city, QStringView postcode);
 // Edit distance between two name keys, counting a swap of two neighbouring
 // characters as one edit; any distance above `limit` is returned as limit + 1.
 int nameDistance(const QByteArray &a, const QByteArray &b, int limit);
+
+// The set of characters a name key holds, as bits: two keys whose sets
+// differ by more than k characters (either way) are more than k edits apart.
+quint32 characterSet(const QByteArray &key);
+int editsBetweenSets(quint32 a, quint32 b);
 
 // How many edits a misspelt name of this key length may hold: none on short
 // names, where one edit makes another real name too easily.

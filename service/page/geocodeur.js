@@ -16,7 +16,10 @@
     const RESULT_KEY = 'p';
     const NOT_FOUND = 'introuvable';
     const ONLINE_TIMEOUT_MS = 3000;
-    const OFFLINE_TIMEOUT_MS = 800;
+    // The offline lookup is answered inside the program within milliseconds;
+    // this only ends a request that never comes back, with room to spare for
+    // a machine under heavy load.
+    const OFFLINE_TIMEOUT_MS = 2000;
     const LONGEST_FIELD = 300;
     const LONGEST_ONLINE_QUERY = 200;
     const MIN_SCORE = 0.5;
@@ -85,22 +88,27 @@
         return fill >= 0 ? head + 't'.repeat(fill) + tail : null;
     }
 
-    function withTimeout(milliseconds, work) {
-        const controller = new AbortController();
-        const timer = setTimeout(() => controller.abort(), milliseconds);
-        return work(controller.signal).finally(() => clearTimeout(timer));
-    }
-
-    async function fetchJson(url, signal) {
-        const response = await fetch(url, {
-            signal, credentials: 'omit', cache: 'no-store', referrerPolicy: 'no-referrer',
+    // The parsed JSON answer of a GET, or null on any failure, bad JSON or
+    // time-out. XMLHttpRequest rather than fetch(): this engine lets only it
+    // reach the program's own scheme.
+    function requestJson(url, timeout) {
+        return new Promise((resolve) => {
+            const request = new XMLHttpRequest();
+            request.open('GET', url);
+            request.timeout = timeout;
+            request.responseType = 'json';
+            request.onload = () => {
+                const ok = request.status === 0 || (request.status >= 200 && request.status < 300);
+                resolve(ok ? request.response : null);
+            };
+            request.onerror = () => resolve(null);
+            request.ontimeout = () => resolve(null);
+            request.onabort = () => resolve(null);
+            request.send();
         });
-        if (!response.ok)
-            return null;
-        return response.json();
     }
 
-    async function lookUpOnline(address, signal) {
+    async function lookUpOnline(address) {
         const words = [address.street, address.city].filter((s) => s.length > 0).join(' ');
         const q = (words || address.postcode).slice(0, LONGEST_ONLINE_QUERY);
         if (q.length < 3)
@@ -108,7 +116,7 @@
         let url = upstream + '?q=' + encodeURIComponent(q) + '&limit=1&autocomplete=0';
         if (/^[0-9]{5}$/.test(address.postcode))
             url += '&postcode=' + address.postcode;
-        const answer = await fetchJson(url, signal);
+        const answer = await requestJson(url, ONLINE_TIMEOUT_MS);
         const feature = answer && Array.isArray(answer.features) ? answer.features[0] : null;
         const geometry = feature && feature.geometry;
         if (!geometry || !Array.isArray(geometry.coordinates))
@@ -123,11 +131,11 @@
         return { lat, lon, precision: String(properties.type || 'municipality') };
     }
 
-    async function lookUpOffline(address, signal) {
+    async function lookUpOffline(address) {
         const query = '?street=' + encodeURIComponent(address.street)
                       + '&city=' + encodeURIComponent(address.city)
                       + '&postcode=' + encodeURIComponent(address.postcode);
-        const answer = await fetchJson('/lookup' + query, signal);
+        const answer = await requestJson('/lookup' + query, OFFLINE_TIMEOUT_MS);
         if (!answer || answer.found !== true)
             return null;
         const lat = Number(answer.latitude);
@@ -138,20 +146,14 @@
     async function lookUp(address) {
         if (upstream) {
             try {
-                const online = await withTimeout(ONLINE_TIMEOUT_MS,
-                                                  (signal) => lookUpOnline(address, signal));
+                const online = await lookUpOnline(address);
                 if (online)
                     return online;
             } catch (e) {
-                console.info('online lookup failed, looking offline:', String(e));
+                console.info('unusable online answer, looking offline:', String(e));
             }
         }
-        try {
-            return await withTimeout(OFFLINE_TIMEOUT_MS, (signal) => lookUpOffline(address, signal));
-        } catch (e) {
-            console.warn('offline lookup failed:', String(e));
-            return null;
-        }
+        return lookUpOffline(address);
     }
 
     function report(request, result) {

@@ -1,0 +1,353 @@
+#include "gazetteer.h"
+
+#include <QtTest>
+
+#include <cmath>
+
+using gc::service::Gazetteer;
+using gc::service::Place;
+using gc::service::PlaceMatch;
+using gc::service::Precision;
+
+namespace {
+
+double distanceKm(double lat1, double lon1, double lat2, double lon2) {
+    const double r = 3.14159265358979323846 / 180.0;
+    const double a =
+        std::pow(std::sin((lat2 - lat1) * r / 2), 2) +
+        std::cos(lat1 * r) * std::cos(lat2 * r) * std::pow(std::sin((lon2 - lon1) * r / 2), 2);
+    return 2 * 6371.0 * std::asin(std::sqrt(a));
+}
+
+// Two homonyms, a commune placed only through its postcode, one without any
+// position, a city with an arrondissement and a line of each broken kind.
+const char kSmallGazetteer[] =
+    "# test\n"
+    "11339\tSaint-Denis\t11\t43.35\t2.22\t500\t11310\tC\t\tM\n"
+    "93066\tSaint-Denis\t93\t48.93\t2.35\t150000\t93200 93210\tC\t\tM\n"
+    "93001\tAubervilliers\t93\t48.91\t2.38\t90000\t93300\tC\t\tM\n"
+    "93002\tPetit-Village\t93\t48.91\t2.38\t100\t93300\tC\t\tP\n"
+    "93003\tSans-Position\t93\t\t\t50\t93999\tC\t\t-\n"
+    "75056\tParis\t75\t48.85341\t2.3488\t2000000\t75001 75002\tC\t\tM\n"
+    "75102\tParis 2e Arrondissement\t75\t48.8655\t2.3426\t20000\t75002\tA\t75056\tM\n"
+    "99999\tTrop-Au-Nord\t99\t95.0\t2.0\t1\t99000\tC\t\tM\n"
+    "broken line without tabs\n";
+
+} // namespace
+
+class TestGazetteer : public QObject {
+    Q_OBJECT
+private slots:
+    void addressesAsPeopleWriteThem_data();
+    void addressesAsPeopleWriteThem();
+    void unplaceableAddressesAreNotFound_data();
+    void unplaceableAddressesAreNotFound();
+    void rankingOnASmallGazetteer_data();
+    void rankingOnASmallGazetteer();
+    void brokenLinesAreSkipped();
+    void placesNearAPoint_data();
+    void placesNearAPoint();
+};
+
+void TestGazetteer::addressesAsPeopleWriteThem_data() {
+    QTest::addColumn<QString>("city");
+    QTest::addColumn<QString>("postcode");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<double>("latitude"); // the commune's known position
+    QTest::addColumn<double>("longitude");
+    QTest::addColumn<double>("withinKm");
+    QTest::addColumn<Precision>("precision");
+    const auto M = Precision::Municipality;
+
+    // city only, case and accents as typed
+    QTest::newRow("Paris") << "Paris"
+                           << ""
+                           << "75056" << 48.8566 << 2.3522 << 3.0 << M;
+    QTest::newRow("upper case, no accent") << "BESANCON"
+                                           << ""
+                                           << "25056" << 47.2378 << 6.0241 << 4.0 << M;
+    QTest::newRow("accents dropped, hyphens spaces") << "chalons en champagne"
+                                                     << "51000"
+                                                     << "51108" << 48.9566 << 4.3631 << 4.0 << M;
+    QTest::newRow("apostrophe and diaeresis dropped") << "L HAY LES ROSES"
+                                                      << "94240"
+                                                      << "94038" << 48.7800 << 2.3374 << 3.0 << M;
+    QTest::newRow("article left out") << "Havre"
+                                      << ""
+                                      << "76351" << 49.4944 << 0.1079 << 5.0 << M;
+    // St, Ste
+    QTest::newRow("ST ETIENNE") << "ST ETIENNE"
+                                << "42000"
+                                << "42218" << 45.4397 << 4.3872 << 4.0 << M;
+    QTest::newRow("St-Malo") << "St-Malo"
+                             << ""
+                             << "35288" << 48.6493 << -2.0257 << 4.0 << M;
+    QTest::newRow("Ste Maxime") << "Ste Maxime"
+                                << "83120"
+                                << "83115" << 43.3089 << 6.6358 << 4.0 << M;
+    // CEDEX codes are no postcodes; their département still helps
+    QTest::newRow("CEDEX in the city") << "NANTERRE CEDEX"
+                                       << "92014"
+                                       << "92050" << 48.8924 << 2.2071 << 4.0 << M;
+    QTest::newRow("CEDEX number is no arrondissement") << "PARIS CEDEX 08"
+                                                       << "75384"
+                                                       << "75056" << 48.8566 << 2.3522 << 3.0 << M;
+    QTest::newRow("CEDEX in the postcode") << "Lyon"
+                                           << "69439 CEDEX 03"
+                                           << "69123" << 45.7640 << 4.8357 << 4.0 << M;
+    // arrondissements
+    QTest::newRow("Paris postcode 75008") << "Paris"
+                                          << "75008"
+                                          << "75108" << 48.8763 << 2.3183 << 2.5 << M;
+    QTest::newRow("Paris 16e, postcode 75116") << "PARIS"
+                                               << "75116"
+                                               << "75116" << 48.8637 << 2.2769 << 3.0 << M;
+    QTest::newRow("Lyon 3ème") << "Lyon 3ème"
+                               << ""
+                               << "69383" << 45.7597 << 4.8490 << 2.5 << M;
+    QTest::newRow("Marseille 13e arrondissement") << "Marseille 13e arrondissement"
+                                                  << ""
+                                                  << "13213" << 43.3390 << 5.4350 << 5.0 << M;
+    QTest::newRow("Marseille postcode 13001") << "marseille"
+                                              << "13001"
+                                              << "13201" << 43.2999 << 5.3841 << 2.0 << M;
+    // homonyms: the postcode decides, else the most populous
+    QTest::newRow("Saint-Denis 93200") << "Saint-Denis"
+                                       << "93200"
+                                       << "93066" << 48.9362 << 2.3574 << 3.0 << M;
+    QTest::newRow("Saint-Denis 97400") << "St Denis"
+                                       << "97400"
+                                       << "97411" << -20.8823 << 55.4504 << 4.0 << M;
+    QTest::newRow("Saint-Denis without postcode") << "SAINT DENIS"
+                                                  << ""
+                                                  << "97411" << -20.8823 << 55.4504 << 4.0 << M;
+    QTest::newRow("Saint-Denis (93)") << "Saint-Denis (93)"
+                                      << ""
+                                      << "93066" << 48.9362 << 2.3574 << 3.0 << M;
+    QTest::newRow("Valence 26000") << "Valence"
+                                   << "26000"
+                                   << "26362" << 44.9334 << 4.8924 << 4.0 << M;
+    QTest::newRow("Valence 82400") << "Valence"
+                                   << "82400"
+                                   << "82186" << 44.1089 << 0.8900 << 5.0 << M;
+    // misspelt
+    QTest::newRow("Bordeau") << "Bordeau"
+                             << ""
+                             << "33063" << 44.8378 << -0.5792 << 4.0 << M;
+    QTest::newRow("Montpelier") << "Montpelier"
+                                << "34000"
+                                << "34172" << 43.6108 << 3.8767 << 4.0 << M;
+    QTest::newRow("Toulouze") << "Toulouze"
+                              << "31000"
+                              << "31555" << 43.6047 << 1.4442 << 4.0 << M;
+    QTest::newRow("Strasbourgh") << "Strasbourgh"
+                                 << ""
+                                 << "67482" << 48.5734 << 7.7521 << 4.0 << M;
+    QTest::newRow("letters swapped, Pairs 75002") << "Pairs"
+                                                  << "75002"
+                                                  << "75102" << 48.8655 << 2.3426 << 2.0 << M;
+    // postcode only, postcode in the city cell, leading zero lost
+    QTest::newRow("postcode only") << ""
+                                   << "33000"
+                                   << "33063" << 44.8378 << -0.5792 << 4.0 << M;
+    QTest::newRow("postcode in the city cell") << "35000 RENNES"
+                                               << ""
+                                               << "35238" << 48.1173 << -1.6778 << 4.0 << M;
+    QTest::newRow("leading zero lost") << "Bourg en Bresse"
+                                       << "1000"
+                                       << "01053" << 46.2052 << 5.2255 << 4.0 << M;
+    QTest::newRow("postcode with a space") << "Brest"
+                                           << "29 200"
+                                           << "29019" << 48.3904 << -4.4861 << 4.0 << M;
+    // overseas
+    QTest::newRow("Cayenne") << "Cayenne"
+                             << "97300"
+                             << "97302" << 4.9372 << -52.3260 << 4.0 << M;
+    QTest::newRow("Fort de France") << "FORT DE FRANCE"
+                                    << "97200"
+                                    << "97209" << 14.6161 << -61.0588 << 4.0 << M;
+    QTest::newRow("Pointe a Pitre") << "Pointe a Pitre"
+                                    << "97110"
+                                    << "97120" << 16.2411 << -61.5331 << 3.0 << M;
+    QTest::newRow("Mamoudzou") << "Mamoudzou"
+                               << "97600"
+                               << "97611" << -12.7806 << 45.2278 << 4.0 << M;
+    QTest::newRow("Ajaccio 20000") << "Ajaccio"
+                                   << "20000"
+                                   << "2A004" << 41.9192 << 8.7386 << 4.0 << M;
+    QTest::newRow("Bastia 20200") << "Bastia"
+                                  << "20200"
+                                  << "2B033" << 42.6970 << 9.4500 << 4.0 << M;
+    // renamed and merged communes
+    QTest::newRow("renamed commune") << "Saint-Ouen-sur-Seine"
+                                     << "93400"
+                                     << "93070" << 48.9119 << 2.3338 << 3.0 << M;
+    QTest::newRow("former commune") << "Cherbourg-Octeville"
+                                    << "50100"
+                                    << "50129" << 49.6398 << -1.6163 << 4.0 << M;
+    // a commune GeoNames lacks: a larger one of its postcode stands in
+    QTest::newRow("by postcode") << "L'Abergement-Clémenciat"
+                                 << "01400"
+                                 << "01001" << 46.1497 << 4.9230 << 10.0 << Precision::Postcode;
+}
+
+void TestGazetteer::addressesAsPeopleWriteThem() {
+    QFETCH(QString, city);
+    QFETCH(QString, postcode);
+    QFETCH(QString, code);
+    QFETCH(double, latitude);
+    QFETCH(double, longitude);
+    QFETCH(double, withinKm);
+    QFETCH(Precision, precision);
+
+    const std::optional<PlaceMatch> match = Gazetteer::builtIn().find(city, postcode);
+    QVERIFY(match.has_value());
+    QCOMPARE(match->code, code);
+    QCOMPARE(match->precision, precision);
+    const double km = distanceKm(match->latitude, match->longitude, latitude, longitude);
+    if (km > withinKm)
+        QFAIL(qPrintable(QStringLiteral("%1 is %2 km away").arg(match->name).arg(km)));
+}
+
+void TestGazetteer::unplaceableAddressesAreNotFound_data() {
+    QTest::addColumn<QString>("city");
+    QTest::addColumn<QString>("postcode");
+
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("only spaces and commas") << "  , ;"
+                                            << " ";
+    QTest::newRow("unknown place") << "Atlantide-sur-Mer"
+                                   << "";
+    QTest::newRow("unknown place and no such postcode") << "Atlantide"
+                                                        << "99999";
+    QTest::newRow("no such postcode alone") << ""
+                                            << "00000";
+    QTest::newRow("foreign city") << "München"
+                                  << "";
+    QTest::newRow("foreign city, other script") << "Москва"
+                                                << "";
+    QTest::newRow("short names are not guessed") << "Lile"
+                                                 << "";
+    QTest::newRow("markup") << "<script>alert(1)</script>"
+                            << "<b>";
+    QTest::newRow("5000 characters")
+        << QString(5000, QLatin1Char('x')) << QString(5000, QLatin1Char('9'));
+    QTest::newRow("a commune with no position at all") << "Prévessin-Moëns"
+                                                       << "01280";
+}
+
+void TestGazetteer::unplaceableAddressesAreNotFound() {
+    QFETCH(QString, city);
+    QFETCH(QString, postcode);
+    const std::optional<PlaceMatch> match = Gazetteer::builtIn().find(city, postcode);
+    if (match)
+        QFAIL(qPrintable(QStringLiteral("found %1 (%2)").arg(match->name, match->code)));
+}
+
+void TestGazetteer::rankingOnASmallGazetteer_data() {
+    QTest::addColumn<QString>("city");
+    QTest::addColumn<QString>("postcode");
+    QTest::addColumn<QString>("code"); // empty: not found
+    QTest::addColumn<Precision>("precision");
+    const auto M = Precision::Municipality;
+    const auto P = Precision::Postcode;
+
+    QTest::newRow("homonym, no postcode: most populous") << "Saint-Denis"
+                                                         << ""
+                                                         << "93066" << M;
+    QTest::newRow("homonym, postcode decides") << "Saint-Denis"
+                                               << "11310"
+                                               << "11339" << M;
+    QTest::newRow("homonym, département decides") << "St Denis (11)"
+                                                  << ""
+                                                  << "11339" << M;
+    QTest::newRow("placed through its postcode") << "Petit Village"
+                                                 << "93300"
+                                                 << "93002" << P;
+    QTest::newRow("postcode of two communes") << ""
+                                              << "93300"
+                                              << "93001" << P;
+    QTest::newRow("postcode of one commune") << ""
+                                             << "11310"
+                                             << "11339" << M;
+    QTest::newRow("unknown name, postcode known") << "Xyzzy"
+                                                  << "93300"
+                                                  << "93001" << P;
+    QTest::newRow("arrondissement by postcode") << "Paris"
+                                                << "75002"
+                                                << "75102" << M;
+    QTest::newRow("arrondissement by number") << "Paris 2eme"
+                                              << ""
+                                              << "75102" << M;
+    QTest::newRow("no position known") << "Sans Position"
+                                       << ""
+                                       << "" << M;
+    QTest::newRow("position out of range skipped") << "Trop au Nord"
+                                                   << ""
+                                                   << "" << M;
+}
+
+void TestGazetteer::rankingOnASmallGazetteer() {
+    QFETCH(QString, city);
+    QFETCH(QString, postcode);
+    QFETCH(QString, code);
+    QFETCH(Precision, precision);
+
+    const Gazetteer g = Gazetteer::fromText(QByteArray(kSmallGazetteer));
+    const std::optional<PlaceMatch> match = g.find(city, postcode);
+    QCOMPARE(match.has_value(), !code.isEmpty());
+    if (match) {
+        QCOMPARE(match->code, code);
+        QCOMPARE(match->precision, precision);
+    }
+}
+
+void TestGazetteer::brokenLinesAreSkipped() {
+    int rejected = -1;
+    const Gazetteer g = Gazetteer::fromText(QByteArray(kSmallGazetteer), &rejected);
+    QCOMPARE(rejected, 2);
+    QCOMPARE(g.entries().size(), 7);
+    const auto paris2 = g.entries().at(6);
+    QCOMPARE(paris2.kind, Gazetteer::Kind::Arrondissement);
+    QCOMPARE(g.entries().at(paris2.parent).code, QByteArray("75056"));
+}
+
+void TestGazetteer::placesNearAPoint_data() {
+    QTest::addColumn<double>("latitude");
+    QTest::addColumn<double>("longitude");
+    QTest::addColumn<double>("radiusKm");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QString>("first"); // empty: nothing near
+
+    QTest::newRow("Paris") << 48.8566 << 2.3522 << 15.0 << 8 << "Paris";
+    QTest::newRow("La Réunion") << -20.9 << 55.5 << 20.0 << 5 << "Saint-Denis";
+    QTest::newRow("Guyane") << 4.93 << -52.33 << 10.0 << 3 << "Cayenne";
+    QTest::newRow("open Atlantic") << 45.0 << -30.0 << 100.0 << 10 << "";
+    QTest::newRow("no room") << 48.8566 << 2.3522 << 15.0 << 0 << "";
+    QTest::newRow("no radius") << 48.8566 << 2.3522 << -1.0 << 5 << "";
+}
+
+void TestGazetteer::placesNearAPoint() {
+    QFETCH(double, latitude);
+    QFETCH(double, longitude);
+    QFETCH(double, radiusKm);
+    QFETCH(int, limit);
+    QFETCH(QString, first);
+
+    const QList<Place> places = gc::service::placesNear(latitude, longitude, radiusKm, limit);
+    QCOMPARE(places.isEmpty(), first.isEmpty());
+    if (places.isEmpty())
+        return;
+    QCOMPARE(places.first().name, first);
+    QVERIFY(places.size() <= limit);
+    for (qsizetype i = 0; i < places.size(); ++i) {
+        const Place &p = places.at(i);
+        QVERIFY(distanceKm(latitude, longitude, p.latitude, p.longitude) <= radiusKm);
+        if (i > 0)
+            QVERIFY(places.at(i - 1).population >= p.population);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestGazetteer)
+#include "tst_gazetteer.moc"

@@ -1,0 +1,442 @@
+#include "gazetteer.h"
+#include "geocoder_service.h"
+#include "location_reading.h"
+#include "scheme_handler.h"
+#include "test_main.h"
+#include "web_browser.h"
+
+#include <QUrlQuery>
+#include <QWebEnginePage>
+
+#include <cmath>
+
+using gc::SchemeHandler;
+using gc::SchemeReply;
+using gc::WebBrowser;
+
+namespace {
+
+const QString kBase = QStringLiteral("geocollecteur://geocodeur/");
+const QString kUpstreamHost = QStringLiteral("amont-essai");
+const QString kUpstream = QStringLiteral("geocollecteur://amont-essai/search");
+constexpr int kPatience = 10000; // ms: only a hang takes this long
+
+// What the pages wrote on their console.
+QStringList pageMessages;
+QtMessageHandler previousHandler = nullptr;
+
+void recordPageMessages(QtMsgType type, const QMessageLogContext &context, const QString &message) {
+    if (context.category && qstrcmp(context.category, "gc.page") == 0)
+        pageMessages.append(message);
+    if (previousHandler)
+        previousHandler(type, context, message);
+}
+
+// The request address as the run builds it: every space becomes %20 and
+// nothing else is escaped.
+QString requestAddress(const QString &street, const QString &city, const QString &postcode) {
+    QString address = kBase + QLatin1String("maps/#hloc=FR|") + street + QLatin1Char(',') + city +
+                      QLatin1Char(',') + postcode;
+    address.replace(QLatin1Char(' '), QLatin1String("%20"));
+    return address;
+}
+
+double distanceKm(double lat1, double lon1, double lat2, double lon2) {
+    const double r = 3.14159265358979323846 / 180.0;
+    const double a =
+        std::pow(std::sin((lat2 - lat1) * r / 2), 2) +
+        std::cos(lat1 * r) * std::cos(lat2 * r) * std::pow(std::sin((lon2 - lon1) * r / 2), 2);
+    return 2 * 6371.0 * std::asin(std::sqrt(a));
+}
+
+// Half a unit of the last decimal written: how far a rounded text may lie
+// from the value it stands for.
+double halfLastDigit(const QString &number) {
+    const qsizetype point = number.indexOf(QLatin1Char('.'));
+    const qsizetype decimals = point < 0 ? 0 : number.size() - point - 1;
+    return 0.5 * std::pow(10.0, -double(decimals)) + 1e-9;
+}
+
+QByteArray upstreamAnswer(double latitude, double longitude, double score, const char *type) {
+    return QByteArrayLiteral("{\"type\":\"FeatureCollection\",\"features\":[{\"type\":\"Feature\","
+                             "\"geometry\":{\"type\":\"Point\",\"coordinates\":[") +
+           QByteArray::number(longitude, 'g', 12) + ',' + QByteArray::number(latitude, 'g', 12) +
+           "]},\"properties\":{\"score\":" + QByteArray::number(score) + ",\"type\":\"" + type +
+           "\"}}]}";
+}
+
+} // namespace
+
+class TestGeocoderPage : public QObject {
+    Q_OBJECT
+
+    WebBrowser *m_browser = nullptr;
+    QByteArray m_upstreamAnswer;
+    bool m_upstreamFails = false;
+    QUrl m_upstreamRequest;
+
+    void useUpstream(bool online) {
+        gc::service::installGeocoder(SchemeHandler::forProfile(),
+                                     online ? kUpstream : QStringLiteral("off"));
+    }
+
+    bool isResult(const QString &location) const {
+        return location.startsWith(kBase + QLatin1String("maps/#")) &&
+               !location.contains(QLatin1String("hloc="));
+    }
+
+    // One row as the run sends it: the bare base address first, then the
+    // request; returns the location once the page has rewritten it.
+    QString geocode(const QString &street, const QString &city, const QString &postcode) {
+        m_browser->Navigate(kBase);
+        if (!QTest::qWaitFor([&] { return m_browser->LocationURL() == kBase; }, kPatience))
+            return QStringLiteral("(the base address did not load)");
+        m_browser->Navigate(requestAddress(street, city, postcode));
+        if (!QTest::qWaitFor([&] { return isResult(m_browser->LocationURL()); }, kPatience))
+            return QStringLiteral("(no answer: ") + m_browser->LocationURL() + QLatin1Char(')');
+        return m_browser->LocationURL();
+    }
+
+    QString evaluate(const QString &script) {
+        QString result = QStringLiteral("(no answer)");
+        bool done = false;
+        m_browser->page()->runJavaScript(script, [&](const QVariant &value) {
+            result = value.toString();
+            done = true;
+        });
+        if (!QTest::qWaitFor([&] { return done; }, kPatience))
+            return QStringLiteral("(the script did not answer)");
+        return result;
+    }
+
+private slots:
+    void initTestCase() {
+        previousHandler = qInstallMessageHandler(recordPageMessages);
+        SchemeHandler::forProfile()->setResponder(
+            kUpstreamHost, [this](const QUrl &url) -> std::optional<SchemeReply> {
+                m_upstreamRequest = url;
+                if (m_upstreamFails)
+                    return std::nullopt;
+                return SchemeReply{"application/json", m_upstreamAnswer};
+            });
+        m_browser = new WebBrowser; // never shown, as in the main window
+    }
+
+    void cleanupTestCase() {
+        delete m_browser;
+        qInstallMessageHandler(previousHandler);
+    }
+
+    void init() { useUpstream(false); }
+
+    void findableAddressesGiveCoordinatesAt39_data();
+    void findableAddressesGiveCoordinatesAt39();
+    void unfindableAddressesGiveNone_data();
+    void unfindableAddressesGiveNone();
+    void injectedCodeNeverRuns_data();
+    void injectedCodeNeverRuns();
+    void locationFormAcrossPositions_data();
+    void locationFormAcrossPositions();
+    void onlineAnswersAndFallbacks_data();
+    void onlineAnswersAndFallbacks();
+    void onlineRequestCarriesTheAddress();
+    void neutralPagesStayAsTheyAre_data();
+    void neutralPagesStayAsTheyAre();
+    void aNewRequestOnTheSamePage();
+};
+
+void TestGeocoderPage::findableAddressesGiveCoordinatesAt39_data() {
+    QTest::addColumn<QString>("street");
+    QTest::addColumn<QString>("city");
+    QTest::addColumn<QString>("postcode");
+    QTest::addColumn<double>("latitude"); // the commune's known position
+    QTest::addColumn<double>("longitude");
+    QTest::addColumn<double>("withinKm");
+
+    QTest::newRow("Paris 2e") << "12 rue de la Paix"
+                              << "Paris"
+                              << "75002" << 48.8683 << 2.3428 << 2.0;
+    QTest::newRow("Lyon 2e") << "1 place Bellecour"
+                             << "Lyon"
+                             << "69002" << 45.7578 << 4.8320 << 3.0;
+    QTest::newRow("comma in the street") << "10, quai du Port"
+                                         << "Marseille"
+                                         << "13002" << 43.2965 << 5.3698 << 3.0;
+    QTest::newRow("St, overseas") << "rue de Paris"
+                                  << "St Denis"
+                                  << "97400" << -20.8823 << 55.4504 << 4.0;
+    QTest::newRow("upper case, western") << ""
+                                         << "CAYENNE"
+                                         << "97300" << 4.9372 << -52.3260 << 4.0;
+    QTest::newRow("misspelt") << "cours de l'Intendance"
+                              << "Bordeau"
+                              << "" << 44.8378 << -0.5792 << 4.0;
+    QTest::newRow("CEDEX") << "BP 12"
+                           << "NANTERRE CEDEX"
+                           << "92014" << 48.8924 << 2.2071 << 4.0;
+    QTest::newRow("three-digit longitude east") << ""
+                                                << "Nouméa"
+                                                << "98800" << -22.2758 << 166.4580 << 4.0;
+    QTest::newRow("three-digit longitude west") << ""
+                                                << "Papeete"
+                                                << "98714" << -17.5516 << -149.5585 << 4.0;
+    QTest::newRow("# and | in cells") << "Bât. B | porte #3"
+                                      << "Paris"
+                                      << "75002" << 48.8683 << 2.3428 << 2.0;
+    QTest::newRow("Windows-1252 escape") << ""
+                                         << "Besan%E7on"
+                                         << "25000" << 47.2378 << 6.0241 << 4.0;
+    QTest::newRow("quotes") << "l'\"Étoile\""
+                            << "Saint-Denis\"'"
+                            << "93200" << 48.9362 << 2.3574 << 3.0;
+    QTest::newRow("5000-character street") << QString(5000, QLatin1Char('r')) << "Brest"
+                                           << "29200" << 48.3904 << -4.4861 << 4.0;
+}
+
+void TestGeocoderPage::findableAddressesGiveCoordinatesAt39() {
+    QFETCH(QString, street);
+    QFETCH(QString, city);
+    QFETCH(QString, postcode);
+    QFETCH(double, latitude);
+    QFETCH(double, longitude);
+    QFETCH(double, withinKm);
+
+    const QString location = geocode(street, city, postcode);
+    const std::optional<ReadCoordinates> read = readCoordinates(location);
+    QVERIFY2(read.has_value(), qPrintable(location));
+    QVERIFY(read->latitude.size() == 7 || read->latitude.size() == 8);
+    QVERIFY(read->longitude.size() <= 8);
+    bool latOk = false;
+    bool lonOk = false;
+    const double km = distanceKm(read->latitude.toDouble(&latOk), read->longitude.toDouble(&lonOk),
+                                 latitude, longitude);
+    QVERIFY(latOk && lonOk);
+    QVERIFY2(km <= withinKm, qPrintable(location));
+}
+
+void TestGeocoderPage::unfindableAddressesGiveNone_data() {
+    QTest::addColumn<QString>("street");
+    QTest::addColumn<QString>("city");
+    QTest::addColumn<QString>("postcode");
+
+    QTest::newRow("empty") << ""
+                           << ""
+                           << "";
+    QTest::newRow("unknown place") << "1 rue"
+                                   << "Atlantide"
+                                   << "";
+    QTest::newRow("foreign city") << "Marienplatz"
+                                  << "München"
+                                  << "";
+    QTest::newRow("no such postcode") << ""
+                                      << ""
+                                      << "99999";
+    QTest::newRow("5000-character city") << "" << QString(5000, QLatin1Char('x')) << "";
+    QTest::newRow("malformed escapes") << "%"
+                                       << "%%zz%C3%"
+                                       << "%G1";
+}
+
+void TestGeocoderPage::unfindableAddressesGiveNone() {
+    QFETCH(QString, street);
+    QFETCH(QString, city);
+    QFETCH(QString, postcode);
+
+    const QString location = geocode(street, city, postcode);
+    QVERIFY2(isResult(location), qPrintable(location));
+    QVERIFY2(!readCoordinates(location).has_value(), qPrintable(location));
+}
+
+void TestGeocoderPage::injectedCodeNeverRuns_data() {
+    QTest::addColumn<QString>("street");
+    QTest::addColumn<QString>("city");
+    QTest::addColumn<QString>("postcode");
+    QTest::addColumn<bool>("findable");
+
+    const QString act =
+        QStringLiteral("window.gcInjected=1;document.title='pirate';console.log('pirate')");
+    QTest::newRow("script element") << "<script>" + act + "</script>"
+                                    << "Paris"
+                                    << "75002" << true;
+    QTest::newRow("image error handler") << ""
+                                         << "<img src=x onerror=\"" + act + "\">"
+                                         << "" << false;
+    QTest::newRow("svg load handler") << "\"'><svg onload=" + act + ">"
+                                      << "Lyon"
+                                      << "69002" << true;
+    QTest::newRow("javascript address") << "javascript:" + act << "Brest"
+                                        << "29200" << true;
+    QTest::newRow("breaking out of a string") << ""
+                                              << "');" + act + ";//"
+                                              << "" << false;
+}
+
+void TestGeocoderPage::injectedCodeNeverRuns() {
+    QFETCH(QString, street);
+    QFETCH(QString, city);
+    QFETCH(QString, postcode);
+    QFETCH(bool, findable);
+
+    pageMessages.clear();
+    const QString location = geocode(street, city, postcode);
+    QVERIFY2(isResult(location), qPrintable(location));
+    QCOMPARE(readCoordinates(location).has_value(), findable);
+    QCOMPARE(evaluate(QStringLiteral("String(window.gcInjected)")), QStringLiteral("undefined"));
+    QCOMPARE(evaluate(QStringLiteral("document.title")), m_browser->title());
+    QVERIFY(!m_browser->title().contains(QLatin1String("pirate")));
+    QVERIFY2(pageMessages.filter(QLatin1String("pirate")).isEmpty(),
+             qPrintable(pageMessages.join(QLatin1Char('\n'))));
+}
+
+void TestGeocoderPage::locationFormAcrossPositions_data() {
+    QTest::addColumn<double>("latitude");
+    QTest::addColumn<double>("longitude");
+
+    QTest::newRow("north, east, one-digit longitude") << 48.85837 << 2.294481;
+    QTest::newRow("north, west, one-digit longitude") << 48.39036 << -4.48611;
+    QTest::newRow("south, one-digit latitude, west") << -4.48611 << -1.5536;
+    QTest::newRow("La Réunion") << -21.1151 << 55.45;
+    QTest::newRow("Guyane") << 4.9372 << -52.326;
+    QTest::newRow("three-digit longitude west") << -17.5347 << -149.56843;
+    QTest::newRow("three-digit longitude east") << -22.27407 << 166.44884;
+    QTest::newRow("just south and west of zero") << -0.5 << -0.25;
+    QTest::newRow("zero") << 0.0 << 0.0;
+    QTest::newRow("rounds up to two digits") << 9.9999999 << -9.9999999;
+    QTest::newRow("corners") << -90.0 << 180.0;
+    QTest::newRow("other corners") << 90.0 << -180.0;
+}
+
+void TestGeocoderPage::locationFormAcrossPositions() {
+    QFETCH(double, latitude);
+    QFETCH(double, longitude);
+
+    useUpstream(true);
+    m_upstreamFails = false;
+    m_upstreamAnswer = upstreamAnswer(latitude, longitude, 0.95, "housenumber");
+    const QString location =
+        geocode(QStringLiteral("1 rue"), QStringLiteral("Paris"), QStringLiteral("75002"));
+
+    // What the service wrote: "lat,lon|zoom|precision" from character 39.
+    const QStringList fields = location.mid(38).split(QLatin1Char('|'));
+    QCOMPARE(fields.size(), 3);
+    const QString written = fields.at(0);
+    const QString writtenLatitude = written.section(QLatin1Char(','), 0, 0);
+    const QString writtenLongitude = written.section(QLatin1Char(','), 1);
+    QCOMPARE(fields.at(2), QStringLiteral("housenumber"));
+
+    QCOMPARE(writtenLatitude.size(), 8); // 7 would do, 8 fits at every latitude
+    QVERIFY(writtenLongitude.size() <= 8);
+    QVERIFY(std::abs(writtenLatitude.toDouble() - latitude) <= halfLastDigit(writtenLatitude));
+    QVERIFY(std::abs(writtenLongitude.toDouble() - longitude) <= halfLastDigit(writtenLongitude));
+
+    const std::optional<ReadCoordinates> read = readCoordinates(location);
+    QVERIFY2(read.has_value(), qPrintable(location));
+    QCOMPARE(read->latitude, writtenLatitude);
+    QCOMPARE(read->longitude, writtenLongitude);
+}
+
+void TestGeocoderPage::onlineAnswersAndFallbacks_data() {
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<bool>("fails");
+    QTest::addColumn<bool>("fromUpstream"); // else from the offline gazetteer
+    QTest::addColumn<QString>("precision");
+
+    QTest::newRow("house number") << upstreamAnswer(48.8687, 2.3316, 0.93, "housenumber") << false
+                                  << true << "housenumber";
+    QTest::newRow("street") << upstreamAnswer(48.8687, 2.3316, 0.7, "street") << false << true
+                            << "street";
+    QTest::newRow("no score given") << QByteArray("{\"features\":[{\"geometry\":{\"coordinates\":"
+                                                  "[2.3316,48.8687]},\"properties\":{}}]}")
+                                    << false << true << "municipality";
+    QTest::newRow("type that is no word")
+        << upstreamAnswer(48.8687, 2.3316, 0.9, "<b>x</b>") << false << true << "municipality";
+    QTest::newRow("low score") << upstreamAnswer(48.8687, 2.3316, 0.2, "street") << false << false
+                               << "municipality";
+    QTest::newRow("empty answer") << QByteArray("{\"features\":[]}") << false << false
+                                  << "municipality";
+    QTest::newRow("not JSON") << QByteArray("<html>busy</html>") << false << false
+                              << "municipality";
+    QTest::newRow("latitude out of range")
+        << upstreamAnswer(123.0, 2.3316, 0.9, "street") << false << false << "municipality";
+    QTest::newRow("upstream unreachable") << QByteArray() << true << false << "municipality";
+}
+
+void TestGeocoderPage::onlineAnswersAndFallbacks() {
+    QFETCH(QByteArray, answer);
+    QFETCH(bool, fails);
+    QFETCH(bool, fromUpstream);
+    QFETCH(QString, precision);
+
+    useUpstream(true);
+    m_upstreamAnswer = answer;
+    m_upstreamFails = fails;
+    m_upstreamRequest.clear();
+    const QString location = geocode(QStringLiteral("12 rue de la Paix"), QStringLiteral("Paris"),
+                                     QStringLiteral("75002"));
+    QVERIFY(m_upstreamRequest.isValid()); // the upstream was asked first
+    const std::optional<ReadCoordinates> read = readCoordinates(location);
+    QVERIFY2(read.has_value(), qPrintable(location));
+    QCOMPARE(location.section(QLatin1Char('|'), -1), precision);
+
+    double latitude = 48.8687;
+    double longitude = 2.3316;
+    if (!fromUpstream) {
+        const auto offline = gc::service::Gazetteer::builtIn().find(u"Paris", u"75002");
+        QVERIFY(offline.has_value());
+        latitude = offline->latitude;
+        longitude = offline->longitude;
+    }
+    QVERIFY(std::abs(read->latitude.toDouble() - latitude) <= halfLastDigit(read->latitude));
+    QVERIFY(std::abs(read->longitude.toDouble() - longitude) <= halfLastDigit(read->longitude));
+}
+
+void TestGeocoderPage::onlineRequestCarriesTheAddress() {
+    useUpstream(true);
+    m_upstreamFails = false;
+    m_upstreamAnswer = upstreamAnswer(48.8687, 2.3316, 0.9, "housenumber");
+    geocode(QStringLiteral("12 rue de la Paix"), QStringLiteral("Paris"), QStringLiteral("75002"));
+    const QUrlQuery query(m_upstreamRequest);
+    QCOMPARE(m_upstreamRequest.path(), QStringLiteral("/search"));
+    QCOMPARE(query.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded),
+             QStringLiteral("12 rue de la Paix Paris"));
+    QCOMPARE(query.queryItemValue(QStringLiteral("limit")), QStringLiteral("1"));
+    QCOMPARE(query.queryItemValue(QStringLiteral("autocomplete")), QStringLiteral("0"));
+    QCOMPARE(query.queryItemValue(QStringLiteral("postcode")), QStringLiteral("75002"));
+}
+
+void TestGeocoderPage::neutralPagesStayAsTheyAre_data() {
+    QTest::addColumn<QString>("address");
+
+    QTest::newRow("base") << kBase;
+    QTest::newRow("maps") << kBase + QLatin1String("maps/");
+    QTest::newRow("other fragment") << kBase + QLatin1String("maps/#carte");
+    QTest::newRow("a result read again")
+        << kBase + QLatin1String("maps/#pt=FR|48.85837,2.294481|13|municipality");
+}
+
+void TestGeocoderPage::neutralPagesStayAsTheyAre() {
+    QFETCH(QString, address);
+
+    m_browser->Navigate(address);
+    QTRY_COMPARE_WITH_TIMEOUT(m_browser->LocationURL(), address, kPatience);
+    QTest::qWait(500); // give a script that would rewrite the location every chance to
+    QCOMPARE(m_browser->LocationURL(), address);
+    QCOMPARE(evaluate(QStringLiteral("typeof document.getElementById('status').textContent")),
+             QStringLiteral("string"));
+}
+
+void TestGeocoderPage::aNewRequestOnTheSamePage() {
+    const QString first = geocode(QString(), QStringLiteral("Brest"), QStringLiteral("29200"));
+    QVERIFY2(readCoordinates(first).has_value(), qPrintable(first));
+    // No base address in between: only the fragment changes.
+    m_browser->Navigate(requestAddress(QString(), QStringLiteral("Strasbourg"), QString()));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        isResult(m_browser->LocationURL()) && m_browser->LocationURL() != first, kPatience);
+    const std::optional<ReadCoordinates> read = readCoordinates(m_browser->LocationURL());
+    QVERIFY(read.has_value());
+    QVERIFY(distanceKm(read->latitude.toDouble(), read->longitude.toDouble(), 48.5734, 7.7521) <=
+            4.0);
+}
+
+GC_WEB_TEST_MAIN(TestGeocoderPage)
+#include "tst_geocoder_page.moc"
