@@ -29,15 +29,18 @@ QString originOf(const QUrl &url) {
         .toString(QUrl::FullyEncoded);
 }
 
-// The page with the upstream address filled in: read by the script, and
-// the only other origin the page's content policy lets it reach.
-QByteArray servicePage(const QUrl &upstream) {
-    const QString address = upstream.toString(QUrl::FullyEncoded);
-    const QString origin = upstream.isEmpty() ? QString() : originOf(upstream);
-    QByteArray page = resource(":/service/page/geocodeur.html");
-    page.replace("{{upstream}}", address.toHtmlEscaped().toUtf8());
-    page.replace("{{connect-src}}", origin.toHtmlEscaped().toUtf8());
-    return page;
+// The page as served from `self` with the upstream address filled in: read
+// by the script, and with the page's own origin the only one its content
+// policy lets it reach. The policy names the own origin outright: this
+// engine does not count the program's scheme as 'self' for requests.
+QByteArray servicePage(const QByteArray &page, const QUrl &self, const QUrl &upstream) {
+    QString reachable = originOf(self);
+    if (!upstream.isEmpty())
+        reachable += QLatin1Char(' ') + originOf(upstream);
+    QByteArray filled = page;
+    filled.replace("{{upstream}}", upstream.toString(QUrl::FullyEncoded).toHtmlEscaped().toUtf8());
+    filled.replace("{{connect-src}}", reachable.toHtmlEscaped().toUtf8());
+    return filled;
 }
 
 const char *precisionName(Precision precision) {
@@ -93,18 +96,13 @@ gc::SchemeResponder geocoderResponder(const QString &upstream) {
     qCInfo(lcService) << "geocoding online through"
                       << (search.isEmpty() ? QStringLiteral("nothing (offline only)")
                                            : search.toString());
-    const QByteArray page = servicePage(search);
+    const QByteArray page = resource(":/service/page/geocodeur.html");
     const QByteArray script = resource(":/service/page/geocodeur.js");
-    return [page, script](const QUrl &url) -> std::optional<gc::SchemeReply> {
+    return [page, script, search](const QUrl &url) -> std::optional<gc::SchemeReply> {
         const QString path = url.path();
         if (path == QLatin1String("/") || path == QLatin1String("/maps/") ||
-            path == QLatin1String("/maps")) {
-            // The content policy names the page's own origin: this engine
-            // does not count the program's scheme as 'self' for requests.
-            QByteArray ownPage = page;
-            ownPage.replace("{{self}}", originOf(url).toHtmlEscaped().toUtf8());
-            return gc::SchemeReply{"text/html", ownPage};
-        }
+            path == QLatin1String("/maps"))
+            return gc::SchemeReply{"text/html", servicePage(page, url, search)};
         if (path == QLatin1String("/geocodeur.js"))
             return gc::SchemeReply{"text/javascript", script};
         if (path == QLatin1String("/lookup")) {

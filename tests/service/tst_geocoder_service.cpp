@@ -159,20 +159,21 @@ void TestGeocoderService::pageNamesItsUpstream_data() {
 
     QTest::newRow("default") << ""
                              << QByteArray("content=\"https://data.geopf.fr/geocodage/search\"")
-                             << QByteArray("connect-src 'self' https://data.geopf.fr;");
+                             << QByteArray(
+                                    "connect-src geocollecteur://geocodeur https://data.geopf.fr;");
     QTest::newRow("off") << "off" << QByteArray("content=\"\"")
-                         << QByteArray("connect-src 'self' ;");
+                         << QByteArray("connect-src geocollecteur://geocodeur;");
     QTest::newRow("own instance with a port")
         << "http://geo.example.org:8080/api/"
         << QByteArray("content=\"http://geo.example.org:8080/api/search\"")
-        << QByteArray("connect-src 'self' http://geo.example.org:8080;");
+        << QByteArray("connect-src geocollecteur://geocodeur http://geo.example.org:8080;");
     QTest::newRow("markup characters refused")
         << "https://geo.example.org/a\"b<c>/search" << QByteArray("content=\"\"")
-        << QByteArray("connect-src 'self' ;");
+        << QByteArray("connect-src geocollecteur://geocodeur;");
     QTest::newRow("ampersand escaped")
         << "https://geo.example.org/a&b/search"
         << QByteArray("content=\"https://geo.example.org/a&amp;b/search\"")
-        << QByteArray("connect-src 'self' https://geo.example.org;");
+        << QByteArray("connect-src geocollecteur://geocodeur https://geo.example.org;");
 }
 
 void TestGeocoderService::pageNamesItsUpstream() {
