@@ -1,5 +1,6 @@
 #include "main_window.h"
 
+#include "accessibility.h"
 #include "framework.h"
 #include "request_address.h"
 #include "web_browser.h"
@@ -84,6 +85,7 @@ MainWindow::MainWindow(QWidget *parent)
     resize(kClientSize);
     createControls();
     wireHandlers();
+    describeForAssistiveTechnology(*this);
 }
 
 MainWindow::~MainWindow() = default;

@@ -1,0 +1,14 @@
+#pragma once
+
+namespace gc {
+
+class MainWindow;
+
+// Gives every control of the main window a French accessible name, taken
+// from its label or its hint, and its hint as accessible description (kept in
+// step when the hint changes); ties the labels to the boxes they caption and
+// sets the keyboard order to the controls' visual order: left to right along
+// the top, then the work table.
+void describeForAssistiveTechnology(MainWindow &window);
+
+} // namespace gc
