@@ -79,7 +79,12 @@ MainWindow::MainWindow(QWidget *parent)
     pal.setColor(QPalette::Window, kMoneyGreen);
     setPalette(pal);
     setAutoFillBackground(true);
-    QFont font(QStringLiteral("MS Sans Serif"));
+    // The controls' places were laid out for an 11-pixel MS Sans Serif; the
+    // fallbacks have about its widths.
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
+                      QStringLiteral("Arial"), QStringLiteral("Nimbus Sans"),
+                      QStringLiteral("Helvetica"), QStringLiteral("DejaVu Sans Condensed")});
     font.setPixelSize(11);
     setFont(font);
     resize(kClientSize);
