@@ -132,8 +132,8 @@
     }
 
     async function lookUpOffline(address) {
-        const query = '?street=' + encodeURIComponent(address.street)
-                      + '&city=' + encodeURIComponent(address.city)
+        // Commune-level: the street is no help offline.
+        const query = '?city=' + encodeURIComponent(address.city)
                       + '&postcode=' + encodeURIComponent(address.postcode);
         const answer = await requestJson('/lookup' + query, OFFLINE_TIMEOUT_MS);
         if (!answer || answer.found !== true)

@@ -5,6 +5,8 @@
 #include "test_main.h"
 #include "web_browser.h"
 
+#include <QDeadlineTimer>
+#include <QTimer>
 #include <QUrlQuery>
 #include <QWebEnginePage>
 
@@ -57,6 +59,21 @@ double halfLastDigit(const QString &number) {
     return 0.5 * std::pow(10.0, -double(decimals)) + 1e-9;
 }
 
+// Lets the engine work until `done` holds, false when the patience runs out.
+// Unlike QTest::qWaitFor it sleeps only until the next event, so the many
+// small steps the engine takes on this thread are not each held up.
+template <typename Done> bool waitUntil(Done done, int milliseconds = kPatience) {
+    const QDeadlineTimer deadline(milliseconds);
+    QTimer wake; // looks at `done` again even when no event comes
+    wake.start(20);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
 QByteArray upstreamAnswer(double latitude, double longitude, double score, const char *type) {
     return QByteArrayLiteral("{\"type\":\"FeatureCollection\",\"features\":[{\"type\":\"Feature\","
                              "\"geometry\":{\"type\":\"Point\",\"coordinates\":[") +
@@ -89,10 +106,10 @@ class TestGeocoderPage : public QObject {
     // request; returns the location once the page has rewritten it.
     QString geocode(const QString &street, const QString &city, const QString &postcode) {
         m_browser->Navigate(kBase);
-        if (!QTest::qWaitFor([&] { return m_browser->LocationURL() == kBase; }, kPatience))
+        if (!waitUntil([&] { return m_browser->LocationURL() == kBase; }))
             return QStringLiteral("(the base address did not load)");
         m_browser->Navigate(requestAddress(street, city, postcode));
-        if (!QTest::qWaitFor([&] { return isResult(m_browser->LocationURL()); }, kPatience))
+        if (!waitUntil([&] { return isResult(m_browser->LocationURL()); }))
             return QStringLiteral("(no answer: ") + m_browser->LocationURL() + QLatin1Char(')');
         return m_browser->LocationURL();
     }
@@ -104,7 +121,7 @@ class TestGeocoderPage : public QObject {
             result = value.toString();
             done = true;
         });
-        if (!QTest::qWaitFor([&] { return done; }, kPatience))
+        if (!waitUntil([&] { return done; }))
             return QStringLiteral("(the script did not answer)");
         return result;
     }
@@ -418,11 +435,15 @@ void TestGeocoderPage::neutralPagesStayAsTheyAre() {
     QFETCH(QString, address);
 
     m_browser->Navigate(address);
-    QTRY_COMPARE_WITH_TIMEOUT(m_browser->LocationURL(), address, kPatience);
-    QTest::qWait(500); // give a script that would rewrite the location every chance to
+    QVERIFY(waitUntil([&] {
+        return m_browser->LocationURL() == address &&
+               evaluate(QStringLiteral("document.readyState")) == QLatin1String("complete");
+    }));
+    // Give a script that would rewrite the location every chance to.
+    waitUntil([] { return false; }, 500);
     QCOMPARE(m_browser->LocationURL(), address);
-    QCOMPARE(evaluate(QStringLiteral("typeof document.getElementById('status').textContent")),
-             QStringLiteral("string"));
+    QVERIFY(evaluate(QStringLiteral("document.getElementById('status').textContent"))
+                .contains(QLatin1String("en attente")));
 }
 
 void TestGeocoderPage::aNewRequestOnTheSamePage() {
@@ -430,8 +451,8 @@ void TestGeocoderPage::aNewRequestOnTheSamePage() {
     QVERIFY2(readCoordinates(first).has_value(), qPrintable(first));
     // No base address in between: only the fragment changes.
     m_browser->Navigate(requestAddress(QString(), QStringLiteral("Strasbourg"), QString()));
-    QTRY_VERIFY_WITH_TIMEOUT(
-        isResult(m_browser->LocationURL()) && m_browser->LocationURL() != first, kPatience);
+    QVERIFY(waitUntil(
+        [&] { return isResult(m_browser->LocationURL()) && m_browser->LocationURL() != first; }));
     const std::optional<ReadCoordinates> read = readCoordinates(m_browser->LocationURL());
     QVERIFY(read.has_value());
     QVERIFY(distanceKm(read->latitude.toDouble(), read->longitude.toDouble(), 48.5734, 7.7521) <=
