@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 
 namespace gc {
 
@@ -12,10 +13,28 @@ constexpr int kColumnWidths[GridModel::kColumns] = {263, 157, 68, 81, 69, 105};
 constexpr int kRowHeight = 18;
 } // namespace
 
+// Creates the cell editor and hands it to the grid before the keystroke that
+// opened it reaches it, so that the first character is reported too.
+class StringGrid::CellDelegate : public QStyledItemDelegate {
+public:
+    explicit CellDelegate(StringGrid *grid)
+        : QStyledItemDelegate(grid)
+        , m_grid(grid) {}
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override {
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        m_grid->followEditor(editor, index);
+        return editor;
+    }
+
+private:
+    StringGrid *m_grid;
+};
+
 StringGrid::StringGrid(QWidget *parent)
     : QTableView(parent)
-    , m_model(new GridModel(this))
-{
+    , m_model(new GridModel(this)) {
     setModel(m_model);
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -38,11 +57,11 @@ StringGrid::StringGrid(QWidget *parent)
     setSelectionMode(QAbstractItemView::ContiguousSelection);
     setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed);
     setTabKeyNavigation(true);
+    setItemDelegate(new CellDelegate(this));
     horizontalHeader()->viewport()->installEventFilter(this);
 }
 
-void StringGrid::MouseToCell(int x, int y, int &column, int &row) const
-{
+void StringGrid::MouseToCell(int x, int y, int &column, int &row) const {
     column = -1;
     row = -1;
     const QPoint inViewport = viewport()->mapFrom(this, QPoint(x, y));
@@ -65,8 +84,7 @@ void StringGrid::MouseToCell(int x, int y, int &column, int &row) const
     row = r + 1;
 }
 
-QRect StringGrid::Selection() const
-{
+QRect StringGrid::Selection() const {
     const QItemSelection sel = selectionModel()->selection();
     if (sel.isEmpty()) {
         const QModelIndex cur = currentIndex();
@@ -78,8 +96,7 @@ QRect StringGrid::Selection() const
     return QRect(QPoint(range.left(), range.top() + 1), QPoint(range.right(), range.bottom() + 1));
 }
 
-void StringGrid::setSelection(int left, int top, int right, int bottom)
-{
+void StringGrid::setSelection(int left, int top, int right, int bottom) {
     const QModelIndex from = m_model->index(top - 1, left);
     const QModelIndex to = m_model->index(bottom - 1, right);
     if (!from.isValid() || !to.isValid())
@@ -92,103 +109,125 @@ void StringGrid::setSelection(int left, int top, int right, int bottom)
     setAutoScroll(scroll);
 }
 
-int StringGrid::TopRow() const
-{
+int StringGrid::TopRow() const {
     return verticalScrollBar()->value() + 1;
 }
 
-void StringGrid::setTopRow(int row)
-{
+void StringGrid::setTopRow(int row) {
     verticalScrollBar()->setValue(qMax(row, 1) - 1);
 }
 
-int StringGrid::Row() const
-{
+int StringGrid::Row() const {
     const QModelIndex cur = currentIndex();
     return cur.isValid() ? cur.row() + 1 : 1;
 }
 
-bool StringGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
-{
-    const bool opened = QTableView::edit(index, trigger, event);
-    if (opened && state() == EditingState) {
-        m_editing = index;
-        if (auto *editor = qobject_cast<QLineEdit *>(indexWidget(index))) {
-            editor->installEventFilter(this);
-            connect(editor, &QLineEdit::textEdited, this, [this](const QString &text) {
-                if (m_editing.isValid())
-                    emit editTextSet(m_editing.column(), m_editing.row() + 1, text);
-            });
-        }
+void StringGrid::followEditor(QWidget *editor, const QModelIndex &index) {
+    m_editing = index;
+    if (auto *line = qobject_cast<QLineEdit *>(editor)) {
+        line->installEventFilter(this);
+        connect(line, &QLineEdit::textEdited, this, [this](const QString &text) {
+            if (m_editing.isValid())
+                emit editTextSet(m_editing.column(), m_editing.row() + 1, text);
+        });
     }
-    return opened;
 }
 
-void StringGrid::keyPressEvent(QKeyEvent *event)
-{
+void StringGrid::putEditorAway() {
+    if (state() != EditingState || !m_editing.isValid())
+        return;
+    if (QWidget *editor = indexWidget(m_editing)) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
+void StringGrid::keyPressEvent(QKeyEvent *event) {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && state() != EditingState && currentIndex().isValid()) {
         // Enter opens the editor on the current cell, its text whole and selected.
         edit(currentIndex(), EditKeyPressed, event);
         return;
     }
+    // A key the editor passes on may move the current cell; the view then
+    // takes the focus back, which puts the editor away. It opens again on
+    // the new cell.
+    const bool editing = state() == EditingState;
+    const QPersistentModelIndex before = currentIndex();
     QTableView::keyPressEvent(event);
+    if (editing && state() != EditingState && currentIndex().isValid() && currentIndex() != before)
+        edit(currentIndex(), EditKeyPressed, nullptr);
 }
 
-void StringGrid::mousePressEvent(QMouseEvent *event)
-{
-    // A mouse press puts the editor away; it does not reopen on the new cell.
-    m_mousePressing = true;
+void StringGrid::mousePressEvent(QMouseEvent *event) {
+    // Any button pressed in the table puts the editor away; it does not
+    // reopen on the cell clicked.
+    putEditorAway();
+    if (event->button() != Qt::LeftButton) {
+        // The right and middle buttons are commands, not a choice of cell.
+        setFocus(Qt::MouseFocusReason);
+        event->accept();
+        return;
+    }
     QTableView::mousePressEvent(event);
-    m_mousePressing = false;
 }
 
-void StringGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
-{
-    const bool wasEditing = state() == EditingState && !m_mousePressing;
+void StringGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous) {
+    const bool wasEditing = state() == EditingState;
     QTableView::currentChanged(current, previous);
     // Moving the current cell while editing moves the editor along.
     if (wasEditing && current.isValid() && state() != EditingState)
         edit(current, EditKeyPressed, nullptr);
 }
 
-void StringGrid::keyReleaseEvent(QKeyEvent *event)
-{
+void StringGrid::keyReleaseEvent(QKeyEvent *event) {
     QTableView::keyReleaseEvent(event);
-    emit keyReleased(event->key(), event->modifiers());
+    // A release that the editor let pass on has been reported already.
+    const QWidget *editor = m_editing.isValid() ? indexWidget(m_editing) : nullptr;
+    if (!editor || !editor->hasFocus())
+        reportKeyRelease(event);
 }
 
-void StringGrid::mouseReleaseEvent(QMouseEvent *event)
-{
-    QTableView::mouseReleaseEvent(event);
+void StringGrid::reportKeyRelease(const QKeyEvent *event) {
+    // A held key repeats its press, not its release.
+    if (!event->isAutoRepeat())
+        emit keyReleased(event->key(), event->modifiers());
+}
+
+void StringGrid::mouseReleaseEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton)
+        QTableView::mouseReleaseEvent(event);
+    else
+        event->accept();
     const QPoint p = viewport()->mapTo(this, event->position().toPoint());
     emit mouseReleased(event->button(), event->modifiers(), p.x(), p.y());
 }
 
-bool StringGrid::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == horizontalHeader()->viewport() && event->type() == QEvent::MouseButtonRelease) {
-        auto *me = static_cast<QMouseEvent *>(event);
-        const QPoint p = horizontalHeader()->viewport()->mapTo(this, me->position().toPoint());
-        emit mouseReleased(me->button(), me->modifiers(), p.x(), p.y());
+bool StringGrid::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == horizontalHeader()->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            putEditorAway();
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            auto *me = static_cast<QMouseEvent *>(event);
+            const QPoint p = horizontalHeader()->viewport()->mapTo(this, me->position().toPoint());
+            emit mouseReleased(me->button(), me->modifiers(), p.x(), p.y());
+        }
     } else if (event->type() == QEvent::KeyRelease && qobject_cast<QLineEdit *>(watched)) {
-        auto *ke = static_cast<QKeyEvent *>(event);
-        emit keyReleased(ke->key(), ke->modifiers());
+        // The cell editor's keys are the table's keys.
+        reportKeyRelease(static_cast<QKeyEvent *>(event));
     }
     return QTableView::eventFilter(watched, event);
 }
 
-void StringGrid::reportEditor(QWidget *editor)
-{
-    auto *line = qobject_cast<QLineEdit *>(editor);
-    if (!line || !m_editing.isValid())
-        return;
-    emit editTextSet(m_editing.column(), m_editing.row() + 1, line->text());
-}
-
-void StringGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
-{
-    reportEditor(editor);
+void StringGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) {
+    // Putting the editor away is an edit report too, changed text or not.
+    // Escape takes the cell's own text back: that is the text reported.
+    if (auto *line = qobject_cast<QLineEdit *>(editor); line && m_editing.isValid()) {
+        const QString text = hint == QAbstractItemDelegate::RevertModelCache
+                                 ? m_model->cell(m_editing.column(), m_editing.row() + 1)
+                                 : line->text();
+        emit editTextSet(m_editing.column(), m_editing.row() + 1, text);
+    }
     m_editing = QPersistentModelIndex();
     QTableView::closeEditor(editor, hint);
 }

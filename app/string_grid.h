@@ -54,14 +54,19 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
-    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
 
 private:
-    void reportEditor(QWidget *editor);
+    class CellDelegate;
+
+    // A cell editor has just been created on `index`, before it sees the
+    // keystroke that opened it.
+    void followEditor(QWidget *editor, const QModelIndex &index);
+    void reportKeyRelease(const QKeyEvent *event);
+    // Puts the open editor away, keeping its text in its cell.
+    void putEditorAway();
 
     GridModel *m_model;
     QPersistentModelIndex m_editing;
-    bool m_mousePressing = false;
 };
 
 } // namespace gc

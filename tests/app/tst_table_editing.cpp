@@ -1,0 +1,464 @@
+// The user's own changes to the work table, driven through the real table:
+// keys go to the widget that has the focus, clicks to the table's viewport
+// and header, boxes are answered like a user would.
+#include "dialog_answerer.h"
+#include "main_window.h"
+#include "test_main.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+
+#include <memory>
+
+using gc::MainWindow;
+
+namespace {
+
+const QString kRemoveQuestion =
+    QStringLiteral("Supprimer la dernière ligne \nde la grille de données ?");
+
+QString sampleText(int column, int row) {
+    return QStringLiteral("c%1r%2").arg(column).arg(row);
+}
+
+// The widget that gets the keyboard: the focus widget of the active window.
+QWidget *keyboard(QWidget *window) {
+    if (!QApplication::focusWidget()) {
+        // A box just closed: the window comes back to the front.
+        QApplication::setActiveWindow(window);
+        [&] { QVERIFY(QTest::qWaitForWindowActive(window)); }();
+    }
+    return QApplication::focusWidget();
+}
+
+using Report = QList<QVariant>;
+Report report(int column, int row, const QString &text) {
+    return {column, row, text};
+}
+
+} // namespace
+
+class TestTableEditing : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<MainWindow> w;
+
+    // Data rows 1 to `rows`, each cell holding its own text.
+    void fill(int rows) {
+        w->SG1->setRowCount(rows + 1);
+        for (int r = 1; r <= rows; ++r) {
+            for (int c = 0; c < 6; ++c)
+                w->SG1->setCells(c, r, sampleText(c, r));
+        }
+    }
+
+    // A key pressed and released by the user: the press goes to the widget
+    // that has the focus, what it posted runs, then the release goes to the
+    // widget that has the focus by then.
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyPress(keyboard(w.get()), key, modifiers);
+        QCoreApplication::processEvents();
+        QTest::keyRelease(keyboard(w.get()), key, modifiers);
+        QCoreApplication::processEvents();
+    }
+
+    void type(const QString &text) {
+        for (const QChar c : text) {
+            QTest::keyPress(keyboard(w.get()), c.toLatin1());
+            QCoreApplication::processEvents();
+            QTest::keyRelease(keyboard(w.get()), c.toLatin1());
+            QCoreApplication::processEvents();
+        }
+    }
+
+    QModelIndex cell(int column, int row) const { return w->SG1->model()->index(row - 1, column); }
+
+    void makeCurrent(int column, int row) { w->SG1->setCurrentIndex(cell(column, row)); }
+
+    // The centre of a cell in the table viewport's coordinates.
+    QPoint cellCentre(int column, int row) const {
+        return w->SG1->visualRect(cell(column, row)).center();
+    }
+
+    // An editor open on the current cell.
+    bool editorOpen() const { return w->SG1->indexWidget(w->SG1->currentIndex()) != nullptr; }
+
+    void click(Qt::MouseButton button, int column, int row) {
+        if (row == 0) {
+            QHeaderView *header = w->SG1->horizontalHeader();
+            const QPoint p(header->sectionViewportPosition(column) +
+                               header->sectionSize(column) / 2,
+                           header->height() / 2);
+            QTest::mouseClick(header->viewport(), button, {}, p);
+        } else {
+            QTest::mouseClick(w->SG1->viewport(), button, {}, cellCentre(column, row));
+        }
+    }
+
+private slots:
+    void init() {
+        w = std::make_unique<MainWindow>();
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        w->SG1->setFocus();
+        QCOMPARE(QApplication::focusWidget(), w->SG1);
+    }
+    void cleanup() { w.reset(); }
+
+    // Typing opens the editor on the current cell, the typed text replaces
+    // the cell's, each character is reported, and Enter keeps the text,
+    // closes the editor and appends one row.
+    void typedTextStaysAfterEnter_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("empty cell") << ""
+                                    << "abc";
+        QTest::newRow("typing replaces the text") << "Paris"
+                                                  << "Lyon";
+    }
+    void typedTextStaysAfterEnter() {
+        QFETCH(QString, before);
+        QFETCH(QString, typed);
+        w->SG1->setCells(1, 1, before);
+        makeCurrent(1, 1);
+        QSignalSpy reports(w->SG1, &gc::StringGrid::editTextSet);
+
+        type(typed);
+        QVERIFY(editorOpen());
+        QVERIFY(w->PoiListDirty);
+        press(Qt::Key_Return);
+
+        QCOMPARE(w->SG1->Cells(1, 1), typed);
+        QVERIFY(!editorOpen());
+        QCOMPARE(QApplication::focusWidget(), w->SG1);
+        QCOMPARE(w->SG1->RowCount(), 3);
+        for (int c = 0; c < 6; ++c)
+            QCOMPARE(w->SG1->Cells(c, 2), QString());
+        QCOMPARE(w->Edit6->text(), QStringLiteral("2"));
+        QVERIFY(w->PoiListDirty);
+        QCOMPARE(w->SG1->Row(), 1);
+
+        // One report per character, one more when Enter puts the editor away.
+        QList<Report> expected;
+        for (int n = 1; n <= typed.size(); ++n)
+            expected << report(1, 1, typed.left(n));
+        expected << report(1, 1, typed);
+        QCOMPARE(QList<Report>(reports.begin(), reports.end()), expected);
+    }
+
+    void f2ThenEnterWithoutTyping() {
+        w->SG1->setCells(3, 1, QStringLiteral("Tour"));
+        makeCurrent(3, 1);
+        QSignalSpy reports(w->SG1, &gc::StringGrid::editTextSet);
+        press(Qt::Key_F2);
+        QVERIFY(editorOpen());
+        QVERIFY(!w->PoiListDirty);
+        QCOMPARE(w->SG1->RowCount(), 2);
+        press(Qt::Key_Return);
+        QVERIFY(!editorOpen());
+        QVERIFY(w->PoiListDirty);
+        QCOMPARE(w->SG1->RowCount(), 3);
+        QCOMPARE(w->Edit6->text(), QStringLiteral("2"));
+        QCOMPARE(w->SG1->Cells(3, 1), QStringLiteral("Tour"));
+        QCOMPARE(QList<Report>(reports.begin(), reports.end()),
+                 QList<Report>{report(3, 1, "Tour")});
+    }
+
+    // Enter, with or without Shift or Ctrl, editor open or not, appends a
+    // row at the bottom; the current cell stays where it was.
+    void enterAppendsAtTheBottom_data() {
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<bool>("editing");
+        QTest::newRow("Enter") << Qt::KeyboardModifiers() << false;
+        QTest::newRow("Shift+Enter") << Qt::KeyboardModifiers(Qt::ShiftModifier) << false;
+        QTest::newRow("Ctrl+Enter") << Qt::KeyboardModifiers(Qt::ControlModifier) << false;
+        QTest::newRow("Enter in the editor") << Qt::KeyboardModifiers() << true;
+        QTest::newRow("Shift+Enter in the editor")
+            << Qt::KeyboardModifiers(Qt::ShiftModifier) << true;
+        QTest::newRow("Ctrl+Enter in the editor")
+            << Qt::KeyboardModifiers(Qt::ControlModifier) << true;
+    }
+    void enterAppendsAtTheBottom() {
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(bool, editing);
+        fill(10);
+        makeCurrent(2, 2);
+        if (editing)
+            press(Qt::Key_F2);
+        QCOMPARE(editorOpen(), editing);
+
+        press(Qt::Key_Return, modifiers);
+
+        QCOMPARE(w->SG1->RowCount(), 12);
+        QCOMPARE(w->Edit6->text(), QStringLiteral("11"));
+        QCOMPARE(w->SG1->Row(), 2);
+        QCOMPARE(w->SG1->currentIndex().column(), 2);
+        // Enter toggles the editor as well.
+        QCOMPARE(editorOpen(), !editing);
+        for (int r = 1; r <= 10; ++r) {
+            for (int c = 0; c < 6; ++c)
+                QCOMPARE(w->SG1->Cells(c, r), sampleText(c, r));
+        }
+        for (int c = 0; c < 6; ++c)
+            QCOMPARE(w->SG1->Cells(c, 11), QString());
+    }
+
+    // Holding Enter down repeats the press, not the release: one row.
+    void heldEnterAppendsOneRow() {
+        makeCurrent(0, 1);
+        QTest::keyPress(QApplication::focusWidget(), Qt::Key_Return);
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QString(), true);
+            QApplication::sendEvent(QApplication::focusWidget(), &release);
+            QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+            QApplication::sendEvent(QApplication::focusWidget(), &repeat);
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(w->SG1->RowCount(), 2);
+        QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(w->SG1->RowCount(), 3);
+    }
+
+    // A right click on the last row asks before removing it, whatever the column.
+    void rightClickOnTheLastRow_data() {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("street, yes") << 0 << "&Oui";
+        QTest::newRow("longitude, yes") << 5 << "&Oui";
+        QTest::newRow("street, cancel") << 0 << "Annuler";
+        QTest::newRow("postcode, cancel") << 2 << "Annuler";
+    }
+    void rightClickOnTheLastRow() {
+        QFETCH(int, column);
+        QFETCH(QString, answer);
+        fill(5);
+        w->Edit6->setText(QStringLiteral("5"));
+        makeCurrent(1, 2);
+        DialogAnswerer answerer({answer});
+
+        click(Qt::RightButton, column, 5);
+
+        QCOMPARE(answerer.seen.size(), 1);
+        const DialogAnswerer::Seen &box = answerer.seen.constFirst();
+        QCOMPARE(box.title, QStringLiteral("Avertissement"));
+        QCOMPARE(box.text, kRemoveQuestion);
+        QCOMPARE(box.icon, QMessageBox::Warning);
+        QStringList buttons = box.buttons;
+        buttons.sort();
+        QCOMPARE(buttons, QStringList({"&Oui", "Annuler"}));
+
+        const bool removed = answer == QLatin1String("&Oui");
+        QCOMPARE(w->SG1->RowCount(), removed ? 5 : 6);
+        QCOMPARE(w->Edit6->text(), removed ? QStringLiteral("4") : QStringLiteral("5"));
+        QCOMPARE(w->SG1->Row(), 2);
+        QVERIFY(!w->PoiListDirty);
+        for (int r = 1; r <= 5; ++r) {
+            for (int c = 0; c < 6; ++c)
+                QCOMPARE(w->SG1->Cells(c, r), sampleText(c, r));
+        }
+    }
+
+    // Enter means "Oui" in the removal box.
+    void enterAnswersTheRemovalBox() {
+        fill(3);
+        DialogAnswerer answerer;
+        answerer.onBox = [](const DialogAnswerer::Seen &) {
+            QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Return);
+        };
+        click(Qt::RightButton, 4, 3);
+        QCOMPARE(answerer.seen.size(), 1);
+        QCOMPARE(w->SG1->RowCount(), 3);
+    }
+
+    void clicksThatRemoveNothing_data() {
+        QTest::addColumn<Qt::MouseButton>("button");
+        QTest::addColumn<int>("dataRows");
+        QTest::addColumn<int>("row");
+        QTest::newRow("right, row 3 of 5") << Qt::RightButton << 5 << 3;
+        QTest::newRow("right, header") << Qt::RightButton << 5 << 0;
+        QTest::newRow("right, row 1 of a fresh table") << Qt::RightButton << 1 << 1;
+        QTest::newRow("middle, last row") << Qt::MiddleButton << 5 << 5;
+    }
+    void clicksThatRemoveNothing() {
+        QFETCH(Qt::MouseButton, button);
+        QFETCH(int, dataRows);
+        QFETCH(int, row);
+        if (dataRows > 1)
+            fill(dataRows);
+        makeCurrent(0, 1);
+        DialogAnswerer answerer({QStringLiteral("&Oui")});
+
+        click(button, 3, row);
+
+        QCOMPARE(answerer.seen.size(), 0);
+        QCOMPARE(w->SG1->RowCount(), dataRows + 1);
+        QCOMPARE(w->Edit6->text(), QString());
+        QCOMPARE(w->SG1->Row(), 1);
+        QCOMPARE(w->SG1->currentIndex().column(), 0);
+    }
+
+    void rightClickBelowTheRows() {
+        fill(3);
+        DialogAnswerer answerer({QStringLiteral("&Oui")});
+        const QPoint below = cellCentre(2, 3) + QPoint(0, 3 * 18);
+        QVERIFY(!w->SG1->indexAt(below).isValid());
+        QTest::mouseClick(w->SG1->viewport(), Qt::RightButton, {}, below);
+        QCOMPARE(answerer.seen.size(), 0);
+        QCOMPARE(w->SG1->RowCount(), 4);
+    }
+
+    // A removed row keeps its texts and shows them again when Enter brings it back.
+    void removedRowComesBackWithItsTexts() {
+        fill(5);
+        DialogAnswerer answerer({QStringLiteral("&Oui")});
+        click(Qt::RightButton, 1, 5);
+        QCOMPARE(w->SG1->RowCount(), 5);
+        QCOMPARE(w->SG1->model()->rowCount(), 4);
+
+        makeCurrent(0, 1);
+        press(Qt::Key_Return);
+        QCOMPARE(w->SG1->RowCount(), 6);
+        QCOMPARE(w->Edit6->text(), QStringLiteral("5"));
+        for (int c = 0; c < 6; ++c) {
+            QCOMPARE(w->SG1->Cells(c, 5), sampleText(c, 5));
+            QCOMPARE(w->SG1->model()->index(4, c).data().toString(), sampleText(c, 5));
+        }
+    }
+
+    // Adding or removing rows and clearing the table never touch the save state.
+    void rowChangesLeaveTheSaveState_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("dirty");
+        QTest::addColumn<bool>("unsaved");
+        for (const char *action : {"append", "remove", "clear"}) {
+            QTest::addRow("%s, both clear", action) << action << false << false;
+            QTest::addRow("%s, list dirty", action) << action << true << false;
+            QTest::addRow("%s, coordinates unsaved", action) << action << false << true;
+        }
+    }
+    void rowChangesLeaveTheSaveState() {
+        QFETCH(QString, action);
+        QFETCH(bool, dirty);
+        QFETCH(bool, unsaved);
+        fill(3);
+        w->PoiListDirty = dirty;
+        w->CoordinatesUnsaved = unsaved;
+        QSignalSpy reports(w->SG1, &gc::StringGrid::editTextSet);
+        DialogAnswerer answerer({QStringLiteral("&Oui")});
+        makeCurrent(0, 1);
+
+        if (action == QLatin1String("append")) {
+            press(Qt::Key_Return);
+            QCOMPARE(w->SG1->RowCount(), 5);
+        } else if (action == QLatin1String("remove")) {
+            click(Qt::RightButton, 0, 3);
+            QCOMPARE(w->SG1->RowCount(), 3);
+        } else {
+            w->BitBtn7->click();
+            QCOMPARE(w->SG1->Cells(0, 1), QString());
+        }
+
+        QCOMPARE(w->PoiListDirty, dirty);
+        QCOMPARE(w->CoordinatesUnsaved, unsaved);
+        QCOMPARE(reports.size(), 0);
+    }
+
+    // The eraser empties the cells of rows 1 to RowCount - 1 and nothing else.
+    void clearEmptiesEveryDataCellAndNothingElse() {
+        fill(7);
+        w->SG1->setRowCount(5);
+        w->Edit6->setText(QStringLiteral("4"));
+        QVERIFY(!w->BitBtn7->isVisible());
+
+        w->BitBtn7->click();
+
+        const QStringList header{"Rue", "Ville", "CP", "Description", "Latitude", "Longitude"};
+        for (int c = 0; c < 6; ++c) {
+            QCOMPARE(w->SG1->Cells(c, 0), header.at(c));
+            for (int r = 1; r <= 4; ++r)
+                QCOMPARE(w->SG1->Cells(c, r), QString());
+        }
+        QCOMPARE(w->SG1->RowCount(), 5);
+        QCOMPARE(w->Edit6->text(), QStringLiteral("4"));
+        // Rows beyond the row count are not data rows: they keep their texts.
+        w->SG1->setRowCount(8);
+        for (int c = 0; c < 6; ++c) {
+            for (int r = 5; r <= 7; ++r)
+                QCOMPARE(w->SG1->Cells(c, r), sampleText(c, r));
+        }
+    }
+
+    // Texts the program writes are not edit reports.
+    void programWritesAreNotEditReports() {
+        QSignalSpy reports(w->SG1, &gc::StringGrid::editTextSet);
+        fill(3);
+        w->SG1->setRows(0, QStringLiteral("Rue,Ville,CP,Description,Latitude,Longitude"));
+        w->BitBtn7->click();
+        QCOMPARE(reports.size(), 0);
+        QVERIFY(!w->PoiListDirty);
+    }
+
+    // When the current cell moves while editing, the editor reports as it
+    // leaves its cell and opens on the new one; Escape reports the cell's
+    // own text, which it keeps.
+    void editorFollowsTheCurrentCell() {
+        fill(3);
+        makeCurrent(0, 1);
+        QSignalSpy reports(w->SG1, &gc::StringGrid::editTextSet);
+        type(QStringLiteral("ab"));
+        press(Qt::Key_Down);
+        QVERIFY(editorOpen());
+        QCOMPARE(w->SG1->Row(), 2);
+        QCOMPARE(w->SG1->Cells(0, 1), QStringLiteral("ab"));
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), sampleText(0, 2));
+
+        type(QStringLiteral("z"));
+        press(Qt::Key_Escape);
+        QVERIFY(!editorOpen());
+        QCOMPARE(w->SG1->Cells(0, 2), sampleText(0, 2));
+        QCOMPARE(QList<Report>(reports.begin(), reports.end()),
+                 QList<Report>({report(0, 1, "a"), report(0, 1, "ab"), report(0, 1, "ab"),
+                                report(0, 2, "z"), report(0, 2, sampleText(0, 2))}));
+    }
+
+    // A mouse press in the table, or the focus leaving it, puts the editor
+    // away with its text kept; it does not reopen elsewhere.
+    void editorPutAway_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("left click on another cell") << "left";
+        QTest::newRow("right click on the header") << "header";
+        QTest::newRow("focus to the delay box") << "focus";
+    }
+    void editorPutAway() {
+        QFETCH(QString, how);
+        fill(3);
+        makeCurrent(1, 1);
+        QSignalSpy reports(w->SG1, &gc::StringGrid::editTextSet);
+        type(QStringLiteral("xy"));
+        QVERIFY(editorOpen());
+
+        if (how == QLatin1String("left"))
+            click(Qt::LeftButton, 2, 3);
+        else if (how == QLatin1String("header"))
+            click(Qt::RightButton, 2, 0);
+        else
+            w->Edit1->setFocus();
+        QCoreApplication::processEvents();
+
+        QVERIFY(!editorOpen());
+        QVERIFY(!w->SG1->indexWidget(cell(1, 1)));
+        QCOMPARE(w->SG1->Cells(1, 1), QStringLiteral("xy"));
+        QCOMPARE(reports.size(), 3);
+        QCOMPARE(reports.constLast(), report(1, 1, "xy"));
+        QVERIFY(w->PoiListDirty);
+    }
+};
+
+GC_WEB_TEST_MAIN(TestTableEditing)
+#include "tst_table_editing.moc"
