@@ -152,11 +152,12 @@ void Gazetteer::index() {
         return
             [this, field](int a, int b) { return field(m_entries.at(a)) < field(m_entries.at(b)); };
     };
-    std::stable_sort(m_byKey.begin(), m_byKey.end(), by([](const Entry &e) { return e.key; }));
+    std::stable_sort(m_byKey.begin(), m_byKey.end(),
+                     by([](const Entry &e) -> const QByteArray & { return e.key; }));
     std::stable_sort(m_byDepartment.begin(), m_byDepartment.end(),
-                     by([](const Entry &e) { return e.department; }));
+                     by([](const Entry &e) -> const QByteArray & { return e.department; }));
     std::stable_sort(m_communesByCode.begin(), m_communesByCode.end(),
-                     by([](const Entry &e) { return e.code; }));
+                     by([](const Entry &e) -> const QByteArray & { return e.code; }));
     std::sort(m_byKeyWithoutArticle.begin(), m_byKeyWithoutArticle.end());
     std::sort(m_byPostcode.begin(), m_byPostcode.end());
 }
