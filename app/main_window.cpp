@@ -11,11 +11,14 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSessionManager>
 #include <QTimer>
+
+Q_LOGGING_CATEGORY(lcApp, "gc.app", QtWarningMsg)
 
 namespace gc {
 
@@ -235,6 +238,7 @@ void MainWindow::showEvent(QShowEvent *event)
         return;
     m_shown = true;
     runHandler([this] { FormShow(); });
+    qCInfo(lcApp) << "main window shown";
 }
 
 void MainWindow::FormShow()

@@ -15,7 +15,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-Q_LOGGING_CATEGORY(lcRun, "gc.run")
+Q_LOGGING_CATEGORY(lcRun, "gc.run", QtWarningMsg)
 
 namespace gc {
 

@@ -1,0 +1,73 @@
+// CPU time the program spends while a geocoding run waits on its timer.
+// A waiting loop that spun would use a whole core: 1.0 s of CPU per second.
+//
+//   export QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1 GEOCOLLECTEUR_GEOCODER=off
+//   build/bench/run/bench_run_wait [delay-ms=2000] [rows=4]
+#include "geocoder_service.h"
+#include "main_window.h"
+#include "scheme_handler.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+
+static double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec
+           + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+int main(int argc, char **argv)
+{
+    gc::registerScheme();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    const int delay = argc > 1 ? atoi(argv[1]) : 2000;
+    const int rows = argc > 2 ? atoi(argv[2]) : 4;
+    gc::service::installGeocoder(gc::SchemeHandler::forProfile(), QStringLiteral("off"));
+
+    gc::MainWindow w;
+    w.show();
+    w.Edit1->setText(QString::number(delay));
+    const char *cities[] = {"Paris", "Lyon", "Brest", "Nantes", "Lille", "Dijon"};
+    w.SG1->setRowCount(rows + 1);
+    for (int r = 1; r <= rows; ++r) {
+        w.SG1->setCells(0, r, QStringLiteral("1 rue de la Gare"));
+        w.SG1->setCells(1, r, QString::fromLatin1(cities[(r - 1) % 6]));
+        w.SG1->setCells(3, r, QStringLiteral("Point %1").arg(r));
+    }
+    // Let the engine start before measuring.
+    QElapsedTimer warm;
+    warm.start();
+    while (warm.elapsed() < 3000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+
+    // The run's final report is answered as soon as it shows.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+            box->accept();
+    });
+    closer.start(50);
+
+    const double cpuBefore = cpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    w.BitBtn3->click();
+    const double seconds = wall.elapsed() / 1000.0;
+    const double cpu = cpuSeconds() - cpuBefore;
+    std::printf("run of %d rows, delay %d ms: %.2f s wall, %.3f s CPU in the program's process\n",
+                rows, delay, seconds, cpu);
+    std::printf("CPU per second of waiting: %.4f s/s (goal: at most 0.02)\n", cpu / seconds);
+    std::printf("rows extracted: %s\n", qPrintable(w.Edit4->text()));
+    return 0;
+}
