@@ -16,17 +16,31 @@ namespace gc {
 
 namespace {
 enum Column { ColDescription = 3, ColLatitude = 4, ColLongitude = 5 };
+
+// What closing asks when work is unsaved; empty when nothing is.
+QString unsavedWorkQuestion(bool poiListDirty, bool coordinatesUnsaved) {
+    if (poiListDirty && !coordinatesUnsaved)
+        return QStringLiteral("La liste des Poi n'a pas été sauvegardée\ndans un fichier CSV.\n\n"
+                              "Quitter quand même ?");
+    if (coordinatesUnsaved && !poiListDirty)
+        return QStringLiteral("La liste des coordonnées extraites n'a pas été sauvegardée\n"
+                              "dans un fichier GPX.\n\nQuitter quand même ?");
+    if (poiListDirty && coordinatesUnsaved)
+        return QStringLiteral(
+            "- La liste des Poi n'a pas été sauvegardée dans un fichier CSV.\n"
+            "- La liste des coordonnées extraites n'a pas été sauvegardée dans un fichier GPX.\n\n"
+            "Quitter quand même ?");
+    return QString();
+}
 } // namespace
 
 // Cell editor text set: any edit marks the list as unsaved.
-void MainWindow::SG1SetEditText(int, int, const QString &)
-{
+void MainWindow::SG1SetEditText(int, int, const QString &) {
     PoiListDirty = true;
 }
 
 // Key released on the table: Enter appends a row at the bottom.
-void MainWindow::SG1KeyUp(int key)
-{
+void MainWindow::SG1KeyUp(int key) {
     if (key != Qt::Key_Return && key != Qt::Key_Enter)
         return;
     SG1->setRowCount(SG1->RowCount() + 1);
@@ -35,16 +49,14 @@ void MainWindow::SG1KeyUp(int key)
 
 // Mouse released on the table: the right button may remove the last row, the
 // left button shows the row on the map.
-void MainWindow::SG1MouseUp(Qt::MouseButton button, int x, int y)
-{
+void MainWindow::SG1MouseUp(Qt::MouseButton button, int x, int y) {
     int column = -1;
     int row = -1;
     SG1->MouseToCell(x, y, column, row);
 
     if (button == Qt::RightButton && row == SG1->RowCount() - 1 && row > 1) {
         if (MessageDlg(QStringLiteral("Supprimer la dernière ligne \nde la grille de données ?"),
-                       DialogKind::Warning, ButtonYes | ButtonCancel)
-            != DialogResult::Yes)
+                       DialogKind::Warning, ButtonYes | ButtonCancel) != DialogResult::Yes)
             Abort();
         SG1->setRowCount(SG1->RowCount() - 1);
         writeRowCount();
@@ -60,8 +72,7 @@ void MainWindow::SG1MouseUp(Qt::MouseButton button, int x, int y)
 }
 
 // Eraser button: empties every data cell.
-void MainWindow::BitBtn7Click()
-{
+void MainWindow::BitBtn7Click() {
     for (int r = 1; r < SG1->RowCount(); ++r) {
         for (int c = 0; c < GridModel::kColumns; ++c)
             SG1->setCells(c, r, QString());
@@ -69,29 +80,15 @@ void MainWindow::BitBtn7Click()
 }
 
 // The main window asked to close: unsaved work is never lost without a question.
-void MainWindow::FormCloseQuery(bool &canClose)
-{
-    QString question;
-    if (PoiListDirty && !CoordinatesUnsaved) {
-        question = QStringLiteral("La liste des Poi n'a pas été sauvegardée\ndans un fichier CSV.\n\n"
-                                  "Quitter quand même ?");
-    } else if (CoordinatesUnsaved && !PoiListDirty) {
-        question = QStringLiteral("La liste des coordonnées extraites n'a pas été sauvegardée\n"
-                                  "dans un fichier GPX.\n\nQuitter quand même ?");
-    } else if (PoiListDirty && CoordinatesUnsaved) {
-        question = QStringLiteral(
-            "- La liste des Poi n'a pas été sauvegardée dans un fichier CSV.\n"
-            "- La liste des coordonnées extraites n'a pas été sauvegardée dans un fichier GPX.\n\n"
-            "Quitter quand même ?");
-    }
+void MainWindow::FormCloseQuery(bool &canClose) {
+    const QString question = unsavedWorkQuestion(PoiListDirty, CoordinatesUnsaved);
     if (question.isEmpty())
         return;
     if (MessageDlg(question, DialogKind::Warning, ButtonOk | ButtonCancel) != DialogResult::Ok)
         canClose = false;
 }
 
-QString MainWindow::GetPageSource()
-{
+QString MainWindow::GetPageSource() {
     bool answered = false;
     WebBrowser::PageSource source;
     CppWebBrowser1->requestPageSource([&](const WebBrowser::PageSource &s) {
@@ -109,8 +106,7 @@ QString MainWindow::GetPageSource()
 }
 
 // Page-source probe: shows the page's markup and picks a pair out of it.
-void MainWindow::BitBtn2Click()
-{
+void MainWindow::BitBtn2Click() {
     const QString source = GetPageSource();
     Memo1->setPlainText(source);
     Memo1->show();
