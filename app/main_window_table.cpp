@@ -9,7 +9,9 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QWebEnginePage>
 
+#include <memory>
 #include <stdexcept>
 
 namespace gc {
@@ -89,20 +91,36 @@ void MainWindow::FormCloseQuery(bool &canClose) {
 }
 
 QString MainWindow::GetPageSource() {
-    bool answered = false;
-    WebBrowser::PageSource source;
-    CppWebBrowser1->requestPageSource([&](const WebBrowser::PageSource &s) {
-        source = s;
-        answered = true;
-    });
-    while (!answered) {
+    QWebEnginePage *page = CppWebBrowser1->page();
+    // The engine answers later; the answer may also come after this
+    // function has given up waiting, so it goes to a place that outlives it.
+    struct Answer {
+        bool arrived = false;
+        WebBrowser::PageSource source;
+    };
+    const auto answer = std::make_shared<Answer>();
+    // A page whose renderer has gone has no document that can be read, and
+    // the engine would never answer for it.
+    bool rendererGone = !page->url().isEmpty() && page->renderProcessPid() == 0;
+    QObject watch; // ends the watch below however this function ends
+    connect(page, &QWebEnginePage::renderProcessTerminated, &watch,
+            [&rendererGone] { rendererGone = true; });
+    if (!rendererGone) {
+        CppWebBrowser1->requestPageSource([answer](const WebBrowser::PageSource &s) {
+            answer->source = s;
+            answer->arrived = true;
+        });
+    }
+    while (!answer->arrived && !rendererGone) {
         WaitForMessages();
         if (m_closing)
             Abort();
     }
-    if (!source.ok)
+    if (!answer->arrived || !answer->source.ok)
         throw std::runtime_error("Impossible de lire le document de la page.");
-    return source.html;
+    // The markup is taken up to its first zero character.
+    const QString &html = answer->source.html;
+    return html.left(html.indexOf(QChar(0)));
 }
 
 // Page-source probe: shows the page's markup and picks a pair out of it.

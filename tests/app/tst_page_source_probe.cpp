@@ -1,0 +1,222 @@
+// The hidden page-source probe, run on real pages in the main window's
+// engine: the markup goes to the memo, a latitude and a longitude picked out
+// of it go to row 1.
+#include "dialog_answerer.h"
+#include "main_window.h"
+#include "scheme_handler.h"
+#include "test_main.h"
+#include "web_browser.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QWebEnginePage>
+
+#include <memory>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#endif
+
+using gc::MainWindow;
+
+namespace {
+
+const QString kErrorText = QStringLiteral("Impossible de lire le document de la page.");
+
+// The test pages, by path. Each is written as the engine serialises it, so
+// that the markup read back is the markup served.
+const QHash<QString, QByteArray> kPages{
+    {"/paire", "<html><head></head><body>latitude=48.85341 et longitude=2.348805</body></html>"},
+    {"/rien", "<html><head></head><body>rien ici</body></html>"},
+    {"/majuscules", "<html><head></head><body>Latitude=48.85341 Longitude=2.348805</body></html>"},
+    {"/mots-longs", "<html><head></head><body>platitude:48.85341 longitudes2.348805 "
+                    "latitude=11.11111 longitude=22.22222</body></html>"},
+    {"/courtes", "<html><head></head><body>latitude=1.5;longitude=2.25</body></html>"},
+    {"/longues", "<html><head></head><body>latitude=48.853412345 longitude=-2.3488051234"
+                 "</body></html>"},
+    // A script leaves a zero character in the document: the markup ends there.
+    {"/zero", "<html><head></head><body><script>document.body.append('lati' + "
+              "'tude=48.85341\\u0000longi' + 'tude=2.348805')</script></body></html>"},
+    // A page that will not let its markup be read.
+    {"/illisible", "<html><head><script>Object.defineProperty(Element.prototype, 'outerHTML', "
+                   "{get: function () { throw new Error('illisible'); }});</script></head>"
+                   "<body>latitude=48.85341 longitude=2.348805</body></html>"},
+};
+
+} // namespace
+
+class TestPageSourceProbe : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<MainWindow> w;
+
+    void load(const QString &path) {
+        QSignalSpy loaded(w->CppWebBrowser1, &gc::WebBrowser::navigateComplete2);
+        w->CppWebBrowser1->Navigate(QStringLiteral("geocollecteur://essai") + path);
+        QVERIFY(loaded.wait(30000));
+    }
+
+    void fillRows(int rows) {
+        w->SG1->setRowCount(rows + 1);
+        for (int r = 1; r <= rows; ++r) {
+            for (int c = 0; c < 6; ++c)
+                w->SG1->setCells(c, r, QStringLiteral("c%1r%2").arg(c).arg(r));
+        }
+    }
+
+private slots:
+    void initTestCase() {
+        gc::SchemeHandler::forProfile()->setResponder(
+            QStringLiteral("essai"), [](const QUrl &url) -> std::optional<gc::SchemeReply> {
+                const auto page = kPages.constFind(url.path());
+                if (page == kPages.constEnd())
+                    return std::nullopt;
+                return gc::SchemeReply{"text/html", *page};
+            });
+    }
+
+    void init() {
+        w = std::make_unique<MainWindow>();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    }
+    void cleanup() { w.reset(); }
+
+    void picksThePairOutOfTheMarkup_data() {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("markup");
+        QTest::addColumn<QString>("latitude");
+        QTest::addColumn<QString>("longitude");
+        const auto served = [](const char *path) { return QString::fromLatin1(kPages[path]); };
+        QTest::newRow("both words") << "/paire" << served("/paire") << "48.85341"
+                                    << "2.348805";
+        // An absent word counts as position 0: characters 9 to 16 and 10 to 17.
+        QTest::newRow("neither word") << "/rien" << served("/rien") << "ead></he"
+                                      << "ad></hea";
+        QTest::newRow("capitals only") << "/majuscules" << served("/majuscules") << "ead></he"
+                                       << "ad></hea";
+        QTest::newRow("first occurrence, inside a longer word")
+            << "/mots-longs" << served("/mots-longs") << "48.85341"
+            << "2.348805";
+        QTest::newRow("values shorter than 8") << "/courtes" << served("/courtes") << "1.5;long"
+                                               << "2.25</bo";
+        QTest::newRow("values longer than 8") << "/longues" << served("/longues") << "48.85341"
+                                              << "-2.34880";
+        QTest::newRow("markup up to its zero character")
+            << "/zero"
+            << QStringLiteral("<html><head></head><body><script>document.body.append('lati' + "
+                              "'tude=48.85341\\u0000longi' + 'tude=2.348805')</script>"
+                              "latitude=48.85341")
+            << "48.85341"
+            << "ad></hea";
+    }
+    void picksThePairOutOfTheMarkup() {
+        QFETCH(QString, page);
+        QFETCH(QString, markup);
+        QFETCH(QString, latitude);
+        QFETCH(QString, longitude);
+        fillRows(1);
+        load(page);
+        DialogAnswerer answerer;
+        QVERIFY(!w->BitBtn2->isVisible());
+
+        w->BitBtn2->click();
+
+        QCOMPARE(answerer.seen.size(), 0);
+        QVERIFY(w->Memo1->isVisible());
+        QCOMPARE(w->Memo1->toPlainText(), markup);
+        QCOMPARE(w->SG1->Cells(4, 1), latitude);
+        QCOMPARE(w->SG1->Cells(5, 1), longitude);
+        for (int c = 0; c < 4; ++c)
+            QCOMPARE(w->SG1->Cells(c, 1), QStringLiteral("c%1r1").arg(c));
+        QVERIFY(!w->PoiListDirty);
+        QVERIFY(!w->CoordinatesUnsaved);
+        QVERIFY(!w->BitBtn2->isVisible());
+    }
+
+    // Row 1 is written whatever row is selected.
+    void writesRowOneWhateverTheSelection() {
+        fillRows(4);
+        w->SG1->setCurrentIndex(w->SG1->model()->index(2, 4));
+        load(QStringLiteral("/paire"));
+        w->BitBtn2->click();
+        QCOMPARE(w->SG1->Cells(4, 1), QStringLiteral("48.85341"));
+        QCOMPARE(w->SG1->Cells(5, 1), QStringLiteral("2.348805"));
+        for (int r = 2; r <= 4; ++r) {
+            for (int c = 0; c < 6; ++c)
+                QCOMPARE(w->SG1->Cells(c, r), QStringLiteral("c%1r%2").arg(c).arg(r));
+        }
+        QCOMPARE(w->SG1->Row(), 3);
+    }
+
+    // A browser that never loaded anything: empty memo, empty cells.
+    void noPageLoaded() {
+        fillRows(1);
+        w->Memo1->setPlainText(QStringLiteral("ancien"));
+        DialogAnswerer answerer;
+        w->BitBtn2->click();
+        QCOMPARE(answerer.seen.size(), 0);
+        QVERIFY(w->Memo1->isVisible());
+        QCOMPARE(w->Memo1->toPlainText(), QString());
+        QCOMPARE(w->SG1->Cells(4, 1), QString());
+        QCOMPARE(w->SG1->Cells(5, 1), QString());
+        QCOMPARE(w->SG1->Cells(0, 1), QStringLiteral("c0r1"));
+    }
+
+    // A document that cannot be read: the error box, and nothing touched.
+    void unreadableDocument_data() {
+        QTest::addColumn<bool>("killRenderer");
+        QTest::newRow("markup refused by the page") << false;
+        QTest::newRow("renderer gone") << true;
+    }
+    void unreadableDocument() {
+        QFETCH(bool, killRenderer);
+        fillRows(1);
+        load(killRenderer ? QStringLiteral("/paire") : QStringLiteral("/illisible"));
+        if (killRenderer) {
+            QSignalSpy gone(w->CppWebBrowser1->page(), &QWebEnginePage::renderProcessTerminated);
+            w->CppWebBrowser1->Navigate(QStringLiteral("chrome://kill"));
+            QVERIFY(gone.wait(30000));
+        }
+        DialogAnswerer answerer;
+
+        w->BitBtn2->click();
+
+        QCOMPARE(answerer.seen.size(), 1);
+        QCOMPARE(answerer.seen.constFirst().title, QStringLiteral("Geocollecteur"));
+        QCOMPARE(answerer.seen.constFirst().text, kErrorText);
+        QCOMPARE(answerer.seen.constFirst().icon, QMessageBox::Critical);
+        QVERIFY(!w->Memo1->isVisible());
+        QCOMPARE(w->Memo1->toPlainText(), QString());
+        QCOMPARE(w->SG1->Cells(4, 1), QStringLiteral("c4r1"));
+        QCOMPARE(w->SG1->Cells(5, 1), QStringLiteral("c5r1"));
+    }
+
+    // The renderer dying while the probe waits for the markup ends the wait.
+    void rendererDyingDuringTheWait() {
+#ifdef Q_OS_UNIX
+        fillRows(1);
+        load(QStringLiteral("/paire"));
+        QWebEnginePage *page = w->CppWebBrowser1->page();
+        const qint64 renderer = page->renderProcessPid();
+        QVERIFY(renderer > 0);
+        // The page is kept busy, so the markup cannot come before the renderer dies.
+        page->runJavaScript(QStringLiteral("for (;;) {}"));
+        DialogAnswerer answerer;
+        QTimer::singleShot(0, w.get(), [renderer] { ::kill(pid_t(renderer), SIGKILL); });
+
+        w->BitBtn2->click();
+
+        QCOMPARE(answerer.seen.size(), 1);
+        QCOMPARE(answerer.seen.constFirst().text, kErrorText);
+        QVERIFY(!w->Memo1->isVisible());
+        QCOMPARE(w->SG1->Cells(4, 1), QStringLiteral("c4r1"));
+#else
+        QSKIP("needs a process that can be killed");
+#endif
+    }
+};
+
+GC_WEB_TEST_MAIN(TestPageSourceProbe)
+#include "tst_page_source_probe.moc"
