@@ -23,7 +23,10 @@
     const LONGEST_FIELD = 300;
     const LONGEST_ONLINE_QUERY = 200;
     const MIN_SCORE = 0.5;
-    const ZOOM = { housenumber: 18, street: 16, locality: 15, municipality: 13, postcode: 12 };
+    const ZOOM = new Map([
+        ['housenumber', 18], ['street', 16], ['locality', 15], ['municipality', 13], ['postcode', 12],
+    ]);
+    const OTHER_ZOOM = 14;
 
     const upstreamMeta = document.querySelector('meta[name="gc-upstream"]');
     const upstream = upstreamMeta ? upstreamMeta.content : '';
@@ -169,7 +172,7 @@
         if (result) {
             const precision = /^[a-z]{1,20}$/.test(result.precision) ? result.precision : 'municipality';
             text = formatCoordinate(result.lat, 8) + ',' + formatCoordinate(result.lon, 8) + '|'
-                   + (ZOOM[precision] || 14) + '|' + precision;
+                   + (ZOOM.get(precision) || OTHER_ZOOM) + '|' + precision;
         }
         say(result ? 'Adresse localisée.' : 'Adresse introuvable.');
         location.replace(prefix + text);

@@ -367,6 +367,8 @@ void TestGeocoderPage::onlineAnswersAndFallbacks_data() {
                                     << false << true << "municipality";
     QTest::newRow("type that is no word")
         << upstreamAnswer(48.8687, 2.3316, 0.9, "<b>x</b>") << false << true << "municipality";
+    QTest::newRow("type named like a property of every object")
+        << upstreamAnswer(48.8687, 2.3316, 0.9, "constructor") << false << true << "constructor";
     QTest::newRow("low score") << upstreamAnswer(48.8687, 2.3316, 0.2, "street") << false << false
                                << "municipality";
     QTest::newRow("empty answer") << QByteArray("{\"features\":[]}") << false << false
@@ -394,6 +396,9 @@ void TestGeocoderPage::onlineAnswersAndFallbacks() {
     const std::optional<ReadCoordinates> read = readCoordinates(location);
     QVERIFY2(read.has_value(), qPrintable(location));
     QCOMPARE(location.section(QLatin1Char('|'), -1), precision);
+    bool zoomIsNumber = false;
+    location.section(QLatin1Char('|'), -2, -2).toInt(&zoomIsNumber);
+    QVERIFY2(zoomIsNumber, qPrintable(location));
 
     double latitude = 48.8687;
     double longitude = 2.3316;
