@@ -10,7 +10,7 @@ packages="
   libjs-leaflet fonts-liberation2
   gpsbabel gdal-bin python3 python3-gpxpy
   clang libclang-rt-14-dev
-  xvfb xauth dbus at-spi2-core python3-pyatspi
+  xvfb xauth x11-utils dbus at-spi2-core python3-pyatspi
   desktop-file-utils appstream
 "
 
