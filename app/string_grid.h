@@ -43,7 +43,11 @@ public:
 signals:
     // The cell editor's text changed, or the editor was put away.
     void editTextSet(int column, int row, const QString &text);
+    // A key released in the table or in its cell editor (a held key's
+    // repeats are not releases).
     void keyReleased(int key, Qt::KeyboardModifiers modifiers);
+    // A mouse button released over the cells or the header, at a point in
+    // the table's own coordinates.
     void mouseReleased(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y);
 
 protected:
