@@ -18,6 +18,7 @@ set(GC_ICON_THEME_DIR ${GC_PACKAGING_BINARY_DIR}/hicolor)
 
 add_executable(gc_icon_png ${GC_PACKAGING_DIR}/icon_png.cpp)
 target_link_libraries(gc_icon_png PRIVATE Qt6::Gui Qt6::Svg)
+set_target_properties(gc_icon_png PROPERTIES AUTOMOC OFF)
 
 set(GC_ICON_PNGS)
 foreach(size IN LISTS GC_ICON_SIZES)
