@@ -12,8 +12,8 @@
 
 // Answers the modal boxes that a handler opens while the test waits for it:
 // each box's title and text are recorded, then the button whose text is
-// given (or the default one) is clicked. A box that appears with no answer
-// left is closed with Escape.
+// given is clicked; a box with no answer left gets its default button, or
+// is rejected when it has none.
 class DialogAnswerer : public QObject {
 public:
     struct Seen {
