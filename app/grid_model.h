@@ -1,5 +1,7 @@
 #pragma once
 
+#include "table_columns.h"
+
 #include <QAbstractTableModel>
 #include <QStringList>
 #include <QVector>
@@ -14,7 +16,7 @@ namespace gc {
 class GridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    static constexpr int kColumns = 6;
+    static constexpr int kColumns = kColumnCount;
 
     explicit GridModel(QObject *parent = nullptr);
 

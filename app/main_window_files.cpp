@@ -69,7 +69,7 @@ void MainWindow::BitBtn5Click()
     for (qsizetype i = 0; i < scan.rows.size(); ++i) {
         const ScannedRow &line = scan.rows.at(i);
         const int row = int(i) + 1;
-        const int columns = line.hasCoordinates ? kDelimitedFieldCount : 4;
+        const int columns = line.hasCoordinates ? kColumnCount : int(ColLatitude);
         for (int c = 0; c < columns; ++c)
             SG1->setCells(c, row, line.cells[c]);
     }

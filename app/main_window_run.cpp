@@ -21,8 +21,6 @@ namespace gc {
 
 namespace {
 
-enum Column { ColStreet, ColCity, ColPostcode, ColDescription, ColLatitude, ColLongitude };
-
 // Ends a run: the run's reports are one information box after a beep.
 QString stopReport(const QString &reason, const RunState &state)
 {

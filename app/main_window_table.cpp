@@ -17,7 +17,6 @@
 namespace gc {
 
 namespace {
-enum Column { ColDescription = 3, ColLatitude = 4, ColLongitude = 5 };
 
 // What closing asks when work is unsaved; empty when nothing is.
 QString unsavedWorkQuestion(bool poiListDirty, bool coordinatesUnsaved) {

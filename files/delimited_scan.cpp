@@ -1,17 +1,13 @@
 #include "delimited_scan.h"
 
 #include "files_logging.h"
+#include "table_columns.h"
 
 #include <cstring>
 
 namespace gc {
 
 namespace {
-
-constexpr int kStreet = 0;
-constexpr int kDescription = 3;
-constexpr int kLatitude = 4;
-constexpr int kLongitude = 5;
 
 QByteArrayView span(const char *begin, const char *end) {
     return QByteArrayView(begin, end - begin);
@@ -41,7 +37,7 @@ bool DelimitedLineScanner::next() {
 
     // Street, city, postcode: up to ";". The end of the data ends the line
     // with the later fields empty.
-    for (int i = kStreet; i < kDescription; ++i) {
+    for (int i = ColStreet; i < ColDescription; ++i) {
         const char *semicolon = find(';');
         if (!semicolon) {
             m_fields[i] = span(m_pos, m_end);
@@ -59,23 +55,23 @@ bool DelimitedLineScanner::next() {
     const char *cr = static_cast<const char *>(std::memchr(m_pos, '\r', limit - m_pos));
     if (cr || !semicolon) {
         const char *stop = cr ? cr : m_end;
-        m_fields[kDescription] = span(m_pos, stop);
+        m_fields[ColDescription] = span(m_pos, stop);
         m_pos = cr ? cr + 1 : m_end;
         skipOneByte();
         return true;
     }
-    m_fields[kDescription] = span(m_pos, semicolon);
+    m_fields[ColDescription] = span(m_pos, semicolon);
     m_pos = semicolon + 1;
     m_hasCoordinates = true;
 
     // Latitude: up to ";"; the end of the data leaves the longitude empty.
     semicolon = find(';');
     if (!semicolon) {
-        m_fields[kLatitude] = span(m_pos, m_end);
+        m_fields[ColLatitude] = span(m_pos, m_end);
         m_pos = m_end;
         return true;
     }
-    m_fields[kLatitude] = span(m_pos, semicolon);
+    m_fields[ColLatitude] = span(m_pos, semicolon);
     m_pos = semicolon + 1;
 
     // Longitude: up to CR, every ";" before it dropped.
@@ -87,9 +83,9 @@ bool DelimitedLineScanner::next() {
             if (*p != ';')
                 m_longitude.append(*p);
         }
-        m_fields[kLongitude] = m_longitude;
+        m_fields[ColLongitude] = m_longitude;
     } else {
-        m_fields[kLongitude] = span(m_pos, stop);
+        m_fields[ColLongitude] = span(m_pos, stop);
     }
     m_pos = cr ? cr + 1 : m_end;
     skipOneByte();
@@ -107,7 +103,7 @@ DelimitedScan scanDelimited(const QByteArray &bytes) {
             continue; // the header line
         ScannedRow &row = scan.rows.emplace_back();
         row.hasCoordinates = lines.hasCoordinates();
-        const int fieldCount = row.hasCoordinates ? kDelimitedFieldCount : kLatitude;
+        const int fieldCount = row.hasCoordinates ? kDelimitedFieldCount : ColLatitude;
         for (int i = 0; i < fieldCount; ++i)
             row.cells[i] = decodeText(lines.field(i), guess.encoding);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "table_columns.h"
 #include "text_encoding.h"
 
 #include <QByteArray>
@@ -13,7 +14,7 @@ namespace gc {
 
 // Fields of a line, in file order: street, city, postcode, description,
 // latitude, longitude.
-constexpr int kDelimitedFieldCount = 6;
+constexpr int kDelimitedFieldCount = kColumnCount;
 // The header line and at most 10,000 data lines are read.
 constexpr int kMaxDelimitedLines = 10001;
 

@@ -1,30 +1,24 @@
 #include "delimited_writer.h"
 
+#include "table_columns.h"
 #include "windows1252.h"
 
 namespace gc {
 
 namespace {
 
-constexpr int kCellCount = 6;
-constexpr int kCity = 1;
-constexpr int kPostcode = 2;
-
-QString cell(const QStringList &row, int column) {
-    return column < row.size() ? row.at(column) : QString();
-}
 
 } // namespace
 
 DelimitedText formatDelimited(const QList<QStringList> &rows, TextEncoding preferred) {
     QString text = QStringLiteral("Rue;Ville;CP;Description;Latitude;Longitude\r\n");
     for (const QStringList &row : rows) {
-        if (cell(row, kCity).isEmpty() && cell(row, kPostcode).isEmpty())
+        if (cellOf(row, ColCity).isEmpty() && cellOf(row, ColPostcode).isEmpty())
             continue;
-        for (int column = 0; column < kCellCount; ++column) {
+        for (int column = 0; column < kColumnCount; ++column) {
             if (column > 0)
                 text += u';';
-            text += cell(row, column);
+            text += cellOf(row, column);
         }
         text += u"\r\n";
     }

@@ -1,18 +1,12 @@
 #include "gpx_writer.h"
 
+#include "table_columns.h"
 #include "text_encoding.h"
 
 namespace gc {
 
 namespace {
 
-constexpr int kDescription = 3;
-constexpr int kLatitude = 4;
-constexpr int kLongitude = 5;
-
-QString cell(const QStringList &row, int column) {
-    return column < row.size() ? row.at(column) : QString();
-}
 
 bool allowedInXml(char16_t c) {
     if (c < 0x20)
@@ -64,9 +58,9 @@ QByteArray formatGpx(const QList<QStringList> &rows) {
     QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
                                   "<gpx version=\"1.0\" creator=\"Geocollecteur\">\r\n");
     for (const QStringList &row : rows) {
-        const QString description = cell(row, kDescription);
-        const QString latitude = cell(row, kLatitude);
-        const QString longitude = cell(row, kLongitude);
+        const QString description = cellOf(row, ColDescription);
+        const QString latitude = cellOf(row, ColLatitude);
+        const QString longitude = cellOf(row, ColLongitude);
         if (description.isEmpty() || latitude.isEmpty() || longitude.isEmpty())
             continue;
         text += u"<wpt lat=\"";
