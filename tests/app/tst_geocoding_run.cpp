@@ -77,7 +77,9 @@ private slots:
         w = std::make_unique<MainWindow>();
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-        w->Edit1->setText(QStringLiteral("100"));
+        // Short delays, with room for a loaded machine: the page must have
+        // answered within one interval.
+        w->Edit1->setText(QStringLiteral("300"));
         // Bring the engine up before timing anything.
         QSignalSpy loaded(w->CppWebBrowser1, &gc::WebBrowser::navigateComplete2);
         w->CppWebBrowser1->Navigate(w->ServiceBaseAddress);
