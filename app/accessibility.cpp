@@ -32,21 +32,24 @@ class HintFollower : public QObject {
 public:
     using QObject::QObject;
 
-    void follow(QWidget *control, const Spoken &spoken) {
+    void follow(QWidget *control, const Spoken &spoken)
+    {
         m_spoken.insert(control, spoken);
         control->installEventFilter(this);
         apply(control);
     }
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override {
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
         if (event->type() == QEvent::ToolTipChange && watched->isWidgetType())
             apply(static_cast<QWidget *>(watched));
         return false;
     }
 
 private:
-    void apply(QWidget *control) const {
+    void apply(QWidget *control) const
+    {
         const auto found = m_spoken.constFind(control);
         if (found == m_spoken.constEnd())
             return;
@@ -61,13 +64,15 @@ private:
 
 // The main window is a plain top-level widget, which assistive technology
 // would see as a nameless filler; it is a window, named by its caption.
-QAccessibleInterface *mainWindowInterface(const QString &, QObject *object) {
+QAccessibleInterface *mainWindowInterface(const QString &, QObject *object)
+{
     if (auto *window = qobject_cast<MainWindow *>(object))
         return new QAccessibleWidget(window, QAccessible::Window);
     return nullptr;
 }
 
-void describeControls(MainWindow &w) {
+void describeControls(MainWindow &w)
+{
     auto *follower = new HintFollower(&w);
     const auto box = [](QCheckBox *check) { return Spoken{check->text(), QString(), false}; };
     // A glyph button is named by its hint; one without a hint by `fallback`.
@@ -114,7 +119,8 @@ void describeControls(MainWindow &w) {
 
 // Each caption label names the box below it: screen readers report the
 // relation, and the box's name matches what the eye reads.
-void tieLabels(MainWindow &w) {
+void tieLabels(MainWindow &w)
+{
     w.Label1->setBuddy(w.Edit1);
     w.Label2->setBuddy(w.Edit5);
     w.Label6->setBuddy(w.Edit6);
@@ -126,7 +132,8 @@ void tieLabels(MainWindow &w) {
 // from top to bottom, the top row from left to right (Start and Stop share a
 // place, so whichever shows is next), then the work table. Controls that the
 // window keeps hidden come last.
-void orderForKeyboard(MainWindow &w) {
+void orderForKeyboard(MainWindow &w)
+{
     const QList<QWidget *> order{
         w.CheckBox1, w.CheckBox2, w.CheckBox3, w.Edit1,   w.Edit5,   w.BitBtn5,
         w.BitBtn8,   w.BitBtn3,   w.BitBtn1,   w.BitBtn6, w.Edit6,   w.Edit3,
@@ -138,7 +145,8 @@ void orderForKeyboard(MainWindow &w) {
 
 } // namespace
 
-void describeForAssistiveTechnology(MainWindow &window) {
+void describeForAssistiveTechnology(MainWindow &window)
+{
     static const bool factoryInstalled = [] {
         QAccessible::installFactory(mainWindowInterface);
         return true;

@@ -12,14 +12,15 @@ QStringList nameFilters(const QString &filter)
     const QStringList parts = filter.split(QLatin1Char('|'));
     QStringList filters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        const QString patterns = QString(parts.at(i + 1)).replace(QLatin1Char(';'), QLatin1Char(' '));
+        const QString patterns =
+            QString(parts.at(i + 1)).replace(QLatin1Char(';'), QLatin1Char(' '));
         QString name = parts.at(i);
         // A description that already shows its pattern keeps it once.
         if (!name.contains(QLatin1Char('(')))
             name += QLatin1String(" (") + patterns + QLatin1Char(')');
         else
-            name = name.left(name.indexOf(QLatin1Char('('))).trimmed() + QLatin1String(" (")
-                   + patterns + QLatin1Char(')');
+            name = name.left(name.indexOf(QLatin1Char('('))).trimmed() + QLatin1String(" (") +
+                   patterns + QLatin1Char(')');
         filters << name;
     }
     return filters;

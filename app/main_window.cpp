@@ -156,9 +156,9 @@ void MainWindow::createControls()
     BitBtn1->hide();
     BitBtn5 = makeGlyphButton(this, "BitBtn5", "folder.svg",
                               QStringLiteral("Charger un fichier texte délimité"), {282, 20});
-    BitBtn6 = makeGlyphButton(this, "BitBtn6", "diskette.svg",
-                              QStringLiteral("Enregistrer les coordonnées trouvées dans un fichier GPX"),
-                              {369, 20});
+    BitBtn6 = makeGlyphButton(
+        this, "BitBtn6", "diskette.svg",
+        QStringLiteral("Enregistrer les coordonnées trouvées dans un fichier GPX"), {369, 20});
     Edit3 = makeEdit(this, "Edit3", QRect(504, 24, 45, 21));
     Edit4 = makeEdit(this, "Edit4", QRect(556, 24, 45, 21));
     BitBtn7 = makeGlyphButton(this, "BitBtn7", "eraser.svg", QString(), {1, 52});
@@ -170,11 +170,11 @@ void MainWindow::createControls()
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
     ProgressBar1->setTextVisible(false);
-    BitBtn8 = makeGlyphButton(this, "BitBtn8", "table_pencil.svg",
-                              QStringLiteral("Enregistrer la liste des POI dans un fichier texte délimité"),
-                              {311, 20});
-    CheckBox1 = makeCheckBox(this, "CheckBox1", QStringLiteral("Pas de retry"), true,
-                             QRect(12, 2, 85, 13));
+    BitBtn8 = makeGlyphButton(
+        this, "BitBtn8", "table_pencil.svg",
+        QStringLiteral("Enregistrer la liste des POI dans un fichier texte délimité"), {311, 20});
+    CheckBox1 =
+        makeCheckBox(this, "CheckBox1", QStringLiteral("Pas de retry"), true, QRect(12, 2, 85, 13));
     CheckBox2 = makeCheckBox(this, "CheckBox2", QStringLiteral("Pas de recalcul"), true,
                              QRect(12, 18, 97, 13));
     CheckBox3 = makeCheckBox(this, "CheckBox3", QStringLiteral("Pas de carte"), false,
@@ -185,7 +185,8 @@ void MainWindow::createControls()
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(2000);
 
-    OpenDialog1.Filter = QStringLiteral("Ascii délimité|*.csv|Texte|*.txt|Tous les fichiers (*.*)|*.*");
+    OpenDialog1.Filter =
+        QStringLiteral("Ascii délimité|*.csv|Texte|*.txt|Tous les fichiers (*.*)|*.*");
     OpenDialog1.Title = QStringLiteral("Chargement du fichier csv à ouvrir");
     SaveDialog1.Filter = QStringLiteral("GPX|*.gpx");
     SaveDialog1.DefaultExt = QStringLiteral("gpx");
@@ -197,9 +198,8 @@ void MainWindow::createControls()
 void MainWindow::wireHandlers()
 {
     const auto click = [this](QPushButton *button, void (MainWindow::*handler)()) {
-        connect(button, &QPushButton::clicked, this, [this, handler] {
-            runHandler([this, handler] { (this->*handler)(); });
-        });
+        connect(button, &QPushButton::clicked, this,
+                [this, handler] { runHandler([this, handler] { (this->*handler)(); }); });
     };
     click(BitBtn1, &MainWindow::BitBtn1Click);
     click(BitBtn2, &MainWindow::BitBtn2Click);
@@ -216,10 +216,9 @@ void MainWindow::wireHandlers()
             [this](Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
                 runHandler([=] { SG1MouseUp(button, x, y); });
             });
-    connect(SG1, &StringGrid::editTextSet, this,
-            [this](int column, int row, const QString &text) {
-                runHandler([=] { SG1SetEditText(column, row, text); });
-            });
+    connect(SG1, &StringGrid::editTextSet, this, [this](int column, int row, const QString &text) {
+        runHandler([=] { SG1SetEditText(column, row, text); });
+    });
     connect(CppWebBrowser1, &WebBrowser::navigateComplete2, this,
             [this] { runHandler([this] { CppWebBrowser1NavigateComplete2(); }); });
     // Logging off or shutting down asks the same question as closing.
@@ -276,8 +275,6 @@ void MainWindow::writeRowCount()
     Edit6->setText(QString::number(SG1->RowCount() - 1));
 }
 
-void MainWindow::CppWebBrowser1NavigateComplete2()
-{
-}
+void MainWindow::CppWebBrowser1NavigateComplete2() {}
 
 } // namespace gc

@@ -84,20 +84,20 @@ public:
     int runDepth() const { return m_runDepth; }
 
     // Handlers, one per control event.
-    void FormShow();                    // Form1 shown
-    void FormCloseQuery(bool &canClose); // Form1 asked to close
-    void SG1KeyUp(int key);              // key released on the table
-    void SG1MouseUp(Qt::MouseButton button, int x, int y); // mouse released on the table
+    void FormShow();                                               // Form1 shown
+    void FormCloseQuery(bool &canClose);                           // Form1 asked to close
+    void SG1KeyUp(int key);                                        // key released on the table
+    void SG1MouseUp(Qt::MouseButton button, int x, int y);         // mouse released on the table
     void SG1SetEditText(int column, int row, const QString &text); // cell editor text set
-    void BitBtn1Click();                // Stop
-    void BitBtn2Click();                // page-source probe
-    void BitBtn3Click();                // Start
-    void BitBtn4Click();                // result extraction
-    void BitBtn5Click();                // load delimited text
-    void BitBtn6Click();                // save GPX
-    void BitBtn7Click();                // clear the table
-    void BitBtn8Click();                // save delimited text
-    void Timer1Timer();                 // pacing timer tick
+    void BitBtn1Click();                                           // Stop
+    void BitBtn2Click();                                           // page-source probe
+    void BitBtn3Click();                                           // Start
+    void BitBtn4Click();                                           // result extraction
+    void BitBtn5Click();                                           // load delimited text
+    void BitBtn6Click();                                           // save GPX
+    void BitBtn7Click();                                           // clear the table
+    void BitBtn8Click();                                           // save delimited text
+    void Timer1Timer();                                            // pacing timer tick
     void CppWebBrowser1NavigateComplete2();
 
     // The page source of the main window's browser; throws when the

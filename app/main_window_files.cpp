@@ -21,8 +21,8 @@ void confirmOverwrite(const QString &path)
 {
     if (!QFileInfo::exists(path))
         return;
-    const QString question = QStringLiteral("Le fichier :\n") + path
-                             + QStringLiteral("\nexiste déja. \n\nL'écraser ?");
+    const QString question =
+        QStringLiteral("Le fichier :\n") + path + QStringLiteral("\nexiste déja. \n\nL'écraser ?");
     if (MessageDlg(question, DialogKind::Warning, ButtonYes | ButtonCancel) != DialogResult::Yes)
         Abort();
 }

@@ -24,14 +24,14 @@ namespace {
 // Ends a run: the run's reports are one information box after a beep.
 QString stopReport(const QString &reason, const RunState &state)
 {
-    return reason + QString::number(state.CurrentRow) + QStringLiteral(" coordonnées demandées.\n")
-           + QString::number(state.ExtractedCount) + QStringLiteral(" coordonnées extraites.");
+    return reason + QString::number(state.CurrentRow) +
+           QStringLiteral(" coordonnées demandées.\n") + QString::number(state.ExtractedCount) +
+           QStringLiteral(" coordonnées extraites.");
 }
 
 // Runs one guarded section of a row: any error ends the section silently and
 // the run goes on. Only the window's closing gets through.
-template <typename Section>
-void guarded(const char *name, Section section)
+template <typename Section> void guarded(const char *name, Section section)
 {
     try {
         section();
@@ -106,7 +106,8 @@ void MainWindow::BitBtn3Click()
         if (SG1->Cells(ColCity, row).isEmpty() || SG1->Cells(ColDescription, row).isEmpty()) {
             QApplication::beep();
             showRunReport(stopReport(
-                QStringLiteral("Arrêt suite à case vide rencontrée (Ville ou description).\n"), run));
+                QStringLiteral("Arrêt suite à case vide rencontrée (Ville ou description).\n"),
+                run));
             BitBtn1->hide();
             BitBtn3->show();
             ProgressBar1->setValue(0);
@@ -150,9 +151,9 @@ void MainWindow::BitBtn3Click()
     }
 
     QApplication::beep();
-    showRunReport(QStringLiteral("Coordonnées demandées = ") + QString::number(run.RequestedCount)
-                  + QStringLiteral("\nCoordonnées extraites = ")
-                  + QString::number(run.ExtractedCount));
+    showRunReport(QStringLiteral("Coordonnées demandées = ") + QString::number(run.RequestedCount) +
+                  QStringLiteral("\nCoordonnées extraites = ") +
+                  QString::number(run.ExtractedCount));
     BitBtn1->hide();
     BitBtn3->show();
     ProgressBar1->setValue(0);

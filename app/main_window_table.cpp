@@ -19,7 +19,8 @@ namespace gc {
 namespace {
 
 // What closing asks when work is unsaved; empty when nothing is.
-QString unsavedWorkQuestion(bool poiListDirty, bool coordinatesUnsaved) {
+QString unsavedWorkQuestion(bool poiListDirty, bool coordinatesUnsaved)
+{
     if (poiListDirty && !coordinatesUnsaved)
         return QStringLiteral("La liste des Poi n'a pas été sauvegardée\ndans un fichier CSV.\n\n"
                               "Quitter quand même ?");
@@ -36,12 +37,14 @@ QString unsavedWorkQuestion(bool poiListDirty, bool coordinatesUnsaved) {
 } // namespace
 
 // Cell editor text set: any edit marks the list as unsaved.
-void MainWindow::SG1SetEditText(int, int, const QString &) {
+void MainWindow::SG1SetEditText(int, int, const QString &)
+{
     PoiListDirty = true;
 }
 
 // Key released on the table: Enter appends a row at the bottom.
-void MainWindow::SG1KeyUp(int key) {
+void MainWindow::SG1KeyUp(int key)
+{
     if (key != Qt::Key_Return && key != Qt::Key_Enter)
         return;
     SG1->setRowCount(SG1->RowCount() + 1);
@@ -50,7 +53,8 @@ void MainWindow::SG1KeyUp(int key) {
 
 // Mouse released on the table: the right button may remove the last row, the
 // left button shows the row on the map.
-void MainWindow::SG1MouseUp(Qt::MouseButton button, int x, int y) {
+void MainWindow::SG1MouseUp(Qt::MouseButton button, int x, int y)
+{
     int column = -1;
     int row = -1;
     SG1->MouseToCell(x, y, column, row);
@@ -73,7 +77,8 @@ void MainWindow::SG1MouseUp(Qt::MouseButton button, int x, int y) {
 }
 
 // Eraser button: empties every data cell.
-void MainWindow::BitBtn7Click() {
+void MainWindow::BitBtn7Click()
+{
     for (int r = 1; r < SG1->RowCount(); ++r) {
         for (int c = 0; c < GridModel::kColumns; ++c)
             SG1->setCells(c, r, QString());
@@ -81,7 +86,8 @@ void MainWindow::BitBtn7Click() {
 }
 
 // The main window asked to close: unsaved work is never lost without a question.
-void MainWindow::FormCloseQuery(bool &canClose) {
+void MainWindow::FormCloseQuery(bool &canClose)
+{
     const QString question = unsavedWorkQuestion(PoiListDirty, CoordinatesUnsaved);
     if (question.isEmpty())
         return;
@@ -89,7 +95,8 @@ void MainWindow::FormCloseQuery(bool &canClose) {
         canClose = false;
 }
 
-QString MainWindow::GetPageSource() {
+QString MainWindow::GetPageSource()
+{
     QWebEnginePage *page = CppWebBrowser1->page();
     // The engine answers later; the answer may also come after this
     // function has given up waiting, so it goes to a place that outlives it.
@@ -123,7 +130,8 @@ QString MainWindow::GetPageSource() {
 }
 
 // Page-source probe: shows the page's markup and picks a pair out of it.
-void MainWindow::BitBtn2Click() {
+void MainWindow::BitBtn2Click()
+{
     const QString source = GetPageSource();
     Memo1->setPlainText(source);
     Memo1->show();

@@ -19,10 +19,13 @@ class StringGrid::CellDelegate : public QStyledItemDelegate {
 public:
     explicit CellDelegate(StringGrid *grid)
         : QStyledItemDelegate(grid)
-        , m_grid(grid) {}
+        , m_grid(grid)
+    {
+    }
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
-                          const QModelIndex &index) const override {
+                          const QModelIndex &index) const override
+    {
         QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
         m_grid->followEditor(editor, index);
         return editor;
@@ -34,7 +37,8 @@ private:
 
 StringGrid::StringGrid(QWidget *parent)
     : QTableView(parent)
-    , m_model(new GridModel(this)) {
+    , m_model(new GridModel(this))
+{
     setModel(m_model);
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -61,7 +65,8 @@ StringGrid::StringGrid(QWidget *parent)
     horizontalHeader()->viewport()->installEventFilter(this);
 }
 
-void StringGrid::MouseToCell(int x, int y, int &column, int &row) const {
+void StringGrid::MouseToCell(int x, int y, int &column, int &row) const
+{
     column = -1;
     row = -1;
     const QPoint inViewport = viewport()->mapFrom(this, QPoint(x, y));
@@ -84,7 +89,8 @@ void StringGrid::MouseToCell(int x, int y, int &column, int &row) const {
     row = r + 1;
 }
 
-QRect StringGrid::Selection() const {
+QRect StringGrid::Selection() const
+{
     const QItemSelection sel = selectionModel()->selection();
     if (sel.isEmpty()) {
         const QModelIndex cur = currentIndex();
@@ -96,7 +102,8 @@ QRect StringGrid::Selection() const {
     return QRect(QPoint(range.left(), range.top() + 1), QPoint(range.right(), range.bottom() + 1));
 }
 
-void StringGrid::setSelection(int left, int top, int right, int bottom) {
+void StringGrid::setSelection(int left, int top, int right, int bottom)
+{
     const QModelIndex from = m_model->index(top - 1, left);
     const QModelIndex to = m_model->index(bottom - 1, right);
     if (!from.isValid() || !to.isValid())
@@ -109,20 +116,24 @@ void StringGrid::setSelection(int left, int top, int right, int bottom) {
     setAutoScroll(scroll);
 }
 
-int StringGrid::TopRow() const {
+int StringGrid::TopRow() const
+{
     return verticalScrollBar()->value() + 1;
 }
 
-void StringGrid::setTopRow(int row) {
+void StringGrid::setTopRow(int row)
+{
     verticalScrollBar()->setValue(qMax(row, 1) - 1);
 }
 
-int StringGrid::Row() const {
+int StringGrid::Row() const
+{
     const QModelIndex cur = currentIndex();
     return cur.isValid() ? cur.row() + 1 : 1;
 }
 
-void StringGrid::followEditor(QWidget *editor, const QModelIndex &index) {
+void StringGrid::followEditor(QWidget *editor, const QModelIndex &index)
+{
     m_editing = index;
     if (auto *line = qobject_cast<QLineEdit *>(editor)) {
         line->installEventFilter(this);
@@ -133,7 +144,8 @@ void StringGrid::followEditor(QWidget *editor, const QModelIndex &index) {
     }
 }
 
-void StringGrid::putEditorAway() {
+void StringGrid::putEditorAway()
+{
     if (state() != EditingState || !m_editing.isValid())
         return;
     if (QWidget *editor = indexWidget(m_editing)) {
@@ -142,7 +154,8 @@ void StringGrid::putEditorAway() {
     }
 }
 
-void StringGrid::keyPressEvent(QKeyEvent *event) {
+void StringGrid::keyPressEvent(QKeyEvent *event)
+{
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && state() != EditingState && currentIndex().isValid()) {
         // Enter opens the editor on the current cell, its text whole and selected.
@@ -159,7 +172,8 @@ void StringGrid::keyPressEvent(QKeyEvent *event) {
         edit(currentIndex(), EditKeyPressed, nullptr);
 }
 
-void StringGrid::mousePressEvent(QMouseEvent *event) {
+void StringGrid::mousePressEvent(QMouseEvent *event)
+{
     // Any button pressed in the table puts the editor away; it does not
     // reopen on the cell clicked.
     putEditorAway();
@@ -172,7 +186,8 @@ void StringGrid::mousePressEvent(QMouseEvent *event) {
     QTableView::mousePressEvent(event);
 }
 
-void StringGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous) {
+void StringGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
     const bool wasEditing = state() == EditingState;
     QTableView::currentChanged(current, previous);
     // Moving the current cell while editing moves the editor along.
@@ -180,7 +195,8 @@ void StringGrid::currentChanged(const QModelIndex &current, const QModelIndex &p
         edit(current, EditKeyPressed, nullptr);
 }
 
-void StringGrid::keyReleaseEvent(QKeyEvent *event) {
+void StringGrid::keyReleaseEvent(QKeyEvent *event)
+{
     QTableView::keyReleaseEvent(event);
     // A release that the editor let pass on has been reported already.
     const QWidget *editor = m_editing.isValid() ? indexWidget(m_editing) : nullptr;
@@ -188,13 +204,15 @@ void StringGrid::keyReleaseEvent(QKeyEvent *event) {
         reportKeyRelease(event);
 }
 
-void StringGrid::reportKeyRelease(const QKeyEvent *event) {
+void StringGrid::reportKeyRelease(const QKeyEvent *event)
+{
     // A held key repeats its press, not its release.
     if (!event->isAutoRepeat())
         emit keyReleased(event->key(), event->modifiers());
 }
 
-void StringGrid::mouseReleaseEvent(QMouseEvent *event) {
+void StringGrid::mouseReleaseEvent(QMouseEvent *event)
+{
     if (event->button() == Qt::LeftButton)
         QTableView::mouseReleaseEvent(event);
     else
@@ -203,7 +221,8 @@ void StringGrid::mouseReleaseEvent(QMouseEvent *event) {
     emit mouseReleased(event->button(), event->modifiers(), p.x(), p.y());
 }
 
-bool StringGrid::eventFilter(QObject *watched, QEvent *event) {
+bool StringGrid::eventFilter(QObject *watched, QEvent *event)
+{
     if (watched == horizontalHeader()->viewport()) {
         if (event->type() == QEvent::MouseButtonPress) {
             putEditorAway();
@@ -219,7 +238,8 @@ bool StringGrid::eventFilter(QObject *watched, QEvent *event) {
     return QTableView::eventFilter(watched, event);
 }
 
-void StringGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) {
+void StringGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
     // Putting the editor away is an edit report too, changed text or not.
     // Escape takes the cell's own text back: that is the text reported.
     if (auto *line = qobject_cast<QLineEdit *>(editor); line && m_editing.isValid()) {

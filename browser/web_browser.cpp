@@ -19,8 +19,8 @@ protected:
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message,
                                   int line, const QString &source) override
     {
-        const QString text = source + QLatin1Char(':') + QString::number(line) + QLatin1String(": ")
-                             + message;
+        const QString text =
+            source + QLatin1Char(':') + QString::number(line) + QLatin1String(": ") + message;
         switch (level) {
         case InfoMessageLevel:
             qCInfo(lcPage).noquote() << text;
@@ -73,19 +73,18 @@ void WebBrowser::requestPageSource(std::function<void(const PageSource &)> done)
     }
     // The answer is tagged so that a page without a root element ("0") can
     // be told apart from a script that failed (no string at all).
-    page()->runJavaScript(
-        QStringLiteral("(function () { var e = document.documentElement;"
-                       " return e ? '1' + e.outerHTML : '0'; })()"),
-        [done](const QVariant &result) {
-            PageSource source;
-            if (result.typeId() == QMetaType::QString) {
-                const QString text = result.toString();
-                source.ok = true;
-                source.hasDocument = text.startsWith(QLatin1Char('1'));
-                source.html = text.mid(1);
-            }
-            done(source);
-        });
+    page()->runJavaScript(QStringLiteral("(function () { var e = document.documentElement;"
+                                         " return e ? '1' + e.outerHTML : '0'; })()"),
+                          [done](const QVariant &result) {
+                              PageSource source;
+                              if (result.typeId() == QMetaType::QString) {
+                                  const QString text = result.toString();
+                                  source.ok = true;
+                                  source.hasDocument = text.startsWith(QLatin1Char('1'));
+                                  source.html = text.mid(1);
+                              }
+                              done(source);
+                          });
 }
 
 } // namespace gc

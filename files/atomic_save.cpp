@@ -6,7 +6,8 @@
 
 namespace gc {
 
-bool saveAtomically(const QString &path, const QByteArray &bytes, QString *errorText) {
+bool saveAtomically(const QString &path, const QByteArray &bytes, QString *errorText)
+{
     QSaveFile file(path);
     // Never fall back to writing the target in place: that is what could
     // leave it half-written.

@@ -9,7 +9,8 @@ namespace gc {
 
 namespace {
 
-QByteArrayView span(const char *begin, const char *end) {
+QByteArrayView span(const char *begin, const char *end)
+{
     return QByteArrayView(begin, end - begin);
 }
 
@@ -17,18 +18,23 @@ QByteArrayView span(const char *begin, const char *end) {
 
 DelimitedLineScanner::DelimitedLineScanner(QByteArrayView bytes)
     : m_pos(bytes.data())
-    , m_end(bytes.data() + bytes.size()) {}
+    , m_end(bytes.data() + bytes.size())
+{
+}
 
-const char *DelimitedLineScanner::find(char c) const {
+const char *DelimitedLineScanner::find(char c) const
+{
     return static_cast<const char *>(std::memchr(m_pos, c, m_end - m_pos));
 }
 
-void DelimitedLineScanner::skipOneByte() {
+void DelimitedLineScanner::skipOneByte()
+{
     if (m_pos < m_end)
         ++m_pos;
 }
 
-bool DelimitedLineScanner::next() {
+bool DelimitedLineScanner::next()
+{
     if (m_line >= kMaxDelimitedLines || m_end - m_pos <= 3)
         return false;
     ++m_line;
@@ -92,7 +98,8 @@ bool DelimitedLineScanner::next() {
     return true;
 }
 
-DelimitedScan scanDelimited(const QByteArray &bytes) {
+DelimitedScan scanDelimited(const QByteArray &bytes)
+{
     const EncodingGuess guess = guessEncoding(bytes);
     DelimitedScan scan;
     scan.encoding = guess.encoding;

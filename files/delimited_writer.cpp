@@ -7,10 +7,10 @@ namespace gc {
 
 namespace {
 
-
 } // namespace
 
-DelimitedText formatDelimited(const QList<QStringList> &rows, TextEncoding preferred) {
+DelimitedText formatDelimited(const QList<QStringList> &rows, TextEncoding preferred)
+{
     QString text = QStringLiteral("Rue;Ville;CP;Description;Latitude;Longitude\r\n");
     for (const QStringList &row : rows) {
         if (cellOf(row, ColCity).isEmpty() && cellOf(row, ColPostcode).isEmpty())

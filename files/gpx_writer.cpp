@@ -7,8 +7,8 @@ namespace gc {
 
 namespace {
 
-
-bool allowedInXml(char16_t c) {
+bool allowedInXml(char16_t c)
+{
     if (c < 0x20)
         return c == u'\t' || c == u'\n' || c == u'\r';
     return c != 0xFFFE && c != 0xFFFF;
@@ -17,7 +17,8 @@ bool allowedInXml(char16_t c) {
 enum class Content { Text, Coordinate };
 
 // Appends `value` to `out` as XML character data (attribute or element).
-void appendEscaped(QString &out, const QString &value, Content content) {
+void appendEscaped(QString &out, const QString &value, Content content)
+{
     const qsizetype size = value.size();
     for (qsizetype i = 0; i < size; ++i) {
         const QChar c = value.at(i);
@@ -54,7 +55,8 @@ void appendEscaped(QString &out, const QString &value, Content content) {
 
 } // namespace
 
-QByteArray formatGpx(const QList<QStringList> &rows) {
+QByteArray formatGpx(const QList<QStringList> &rows)
+{
     QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
                                   "<gpx version=\"1.0\" creator=\"Geocollecteur\">\r\n");
     for (const QStringList &row : rows) {

@@ -12,7 +12,8 @@ namespace {
 
 constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
 
-bool hasNonAscii(const QByteArray &bytes) {
+bool hasNonAscii(const QByteArray &bytes)
+{
     const char *p = bytes.constData();
     const char *const end = p + bytes.size();
     for (; end - p >= 8; p += 8) {
@@ -30,7 +31,8 @@ bool hasNonAscii(const QByteArray &bytes) {
 
 } // namespace
 
-EncodingGuess guessEncoding(const QByteArray &bytes) {
+EncodingGuess guessEncoding(const QByteArray &bytes)
+{
     EncodingGuess guess;
     if (!hasNonAscii(bytes) || !isValidUtf8(bytes))
         return guess;
@@ -40,7 +42,8 @@ EncodingGuess guessEncoding(const QByteArray &bytes) {
     return guess;
 }
 
-QString decodeText(QByteArrayView bytes, TextEncoding encoding) {
+QString decodeText(QByteArrayView bytes, TextEncoding encoding)
+{
     if (encoding == TextEncoding::Windows1252)
         return fromWindows1252(bytes.data(), bytes.size());
     if (!bytes.startsWith(kUtf8Bom))
@@ -51,7 +54,8 @@ QString decodeText(QByteArrayView bytes, TextEncoding encoding) {
     return decoder.decode(bytes);
 }
 
-QByteArray toUtf8Mended(const QString &text) {
+QByteArray toUtf8Mended(const QString &text)
+{
     QString mended;
     const qsizetype size = text.size();
     for (qsizetype i = 0; i < size; ++i) {

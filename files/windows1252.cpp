@@ -16,7 +16,8 @@ constexpr char16_t kHighControls[32] = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178, // 98-9F
 };
 
-const QHash<char16_t, char> &reverseTable() {
+const QHash<char16_t, char> &reverseTable()
+{
     static const QHash<char16_t, char> table = [] {
         QHash<char16_t, char> t;
         for (int i = 0; i < 32; ++i)
@@ -27,7 +28,8 @@ const QHash<char16_t, char> &reverseTable() {
 }
 
 // The byte for `c`, or -1 when the code page lacks it.
-int byteFor(char16_t c) {
+int byteFor(char16_t c)
+{
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
         return c;
     const auto &table = reverseTable();
@@ -37,7 +39,8 @@ int byteFor(char16_t c) {
 
 } // namespace
 
-QString fromWindows1252(const char *data, qsizetype size) {
+QString fromWindows1252(const char *data, qsizetype size)
+{
     // Latin-1 first (Qt converts it in wide steps), then the 32 bytes where
     // the code page departs from Latin-1.
     QString text = QString::fromLatin1(data, size);
@@ -50,11 +53,13 @@ QString fromWindows1252(const char *data, qsizetype size) {
     return text;
 }
 
-QString fromWindows1252(const QByteArray &bytes) {
+QString fromWindows1252(const QByteArray &bytes)
+{
     return fromWindows1252(bytes.constData(), bytes.size());
 }
 
-bool fitsWindows1252(const QString &text) {
+bool fitsWindows1252(const QString &text)
+{
     for (const QChar c : text) {
         if (byteFor(c.unicode()) < 0)
             return false;
@@ -62,7 +67,8 @@ bool fitsWindows1252(const QString &text) {
     return true;
 }
 
-QByteArray toWindows1252(const QString &text, QByteArray (*fallback)(char32_t)) {
+QByteArray toWindows1252(const QString &text, QByteArray (*fallback)(char32_t))
+{
     QByteArray bytes;
     bytes.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -83,11 +89,13 @@ QByteArray toWindows1252(const QString &text, QByteArray (*fallback)(char32_t)) 
     return bytes;
 }
 
-bool isValidUtf8(const QByteArray &bytes) {
+bool isValidUtf8(const QByteArray &bytes)
+{
     return isValidUtf8(bytes.constData(), bytes.size());
 }
 
-bool isValidUtf8(const char *data, qsizetype size) {
+bool isValidUtf8(const char *data, qsizetype size)
+{
     // Well-formed sequences as the Unicode standard tables them: no overlong
     // forms, no surrogates, nothing above U+10FFFF, no truncated sequence.
     const auto *p = reinterpret_cast<const unsigned char *>(data);

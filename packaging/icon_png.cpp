@@ -11,7 +11,8 @@
 
 #include <cstdio>
 
-int main(int argc, char **argv) {
+int main(int argc, char **argv)
+{
     if (argc < 4) {
         std::fprintf(stderr, "usage: %s <icon.svg> <theme folder> <size>...\n", argv[0]);
         return 2;

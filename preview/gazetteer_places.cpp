@@ -4,7 +4,8 @@
 
 namespace gc::preview {
 
-QList<MapPlace> gazetteerPlacesNear(double latitude, double longitude, double radiusKm, int limit) {
+QList<MapPlace> gazetteerPlacesNear(double latitude, double longitude, double radiusKm, int limit)
+{
     QList<MapPlace> places;
     const QList<service::Place> found = service::placesNear(latitude, longitude, radiusKm, limit);
     places.reserve(found.size());

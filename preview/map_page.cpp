@@ -32,19 +32,22 @@ constexpr char kLatitudeLine[] = "<br>Latitude = ";
 constexpr char kLongitudeLine[] = "<br>Longitude = ";
 constexpr char kPageEnd[] = "')\nmap.addOverlay(marker);\n}\n//]]>\n</script></body></html>";
 
-bool isCoordinateCharacter(QChar c) {
+bool isCoordinateCharacter(QChar c)
+{
     return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('+') ||
            c == QLatin1Char('-') || c == QLatin1Char('.') || c == QLatin1Char(',') ||
            c == QLatin1Char(' ');
 }
 
-QByteArray numericCharacterReference(char32_t codePoint) {
+QByteArray numericCharacterReference(char32_t codePoint)
+{
     return "&#" + QByteArray::number(quint32(codePoint)) + ';';
 }
 
 } // namespace
 
-bool isPlausibleCoordinate(const QString &coordinate) {
+bool isPlausibleCoordinate(const QString &coordinate)
+{
     if (coordinate.size() < 2)
         return false;
     for (const QChar c : coordinate) {
@@ -54,13 +57,15 @@ bool isPlausibleCoordinate(const QString &coordinate) {
     return true;
 }
 
-QString withDecimalPoints(const QString &coordinate) {
+QString withDecimalPoints(const QString &coordinate)
+{
     QString rewritten = coordinate;
     rewritten.replace(QLatin1Char(','), QLatin1Char('.'));
     return rewritten;
 }
 
-QString escapeLabel(const QString &description) {
+QString escapeLabel(const QString &description)
+{
     QString label;
     label.reserve(description.size() + description.size() / 8);
     for (const QChar c : description) {
@@ -92,7 +97,8 @@ QString escapeLabel(const QString &description) {
     return label;
 }
 
-QByteArray buildMapPage(const MapPageContent &content) {
+QByteArray buildMapPage(const MapPageContent &content)
+{
     const QString &lat = content.latitude;
     const QString &lon = content.longitude;
     const QString page =

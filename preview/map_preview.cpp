@@ -9,14 +9,18 @@
 namespace gc::preview {
 
 MapPreview::MapPreview(PreviewWindow *window)
-    : m_window(window) {}
+    : m_window(window)
+{
+}
 
-void MapPreview::setEnvironment(const QProcessEnvironment &environment) {
+void MapPreview::setEnvironment(const QProcessEnvironment &environment)
+{
     m_environment = environment;
 }
 
 bool MapPreview::showRow(const QString &latitude, const QString &longitude,
-                         const QString &description) {
+                         const QString &description)
+{
     m_latitude = latitude;
     m_longitude = longitude;
     m_label = description;

@@ -23,7 +23,8 @@ constexpr int kDefaultPlaces = 40;
 constexpr int kMaxPlaces = 200;
 constexpr double kMaxRadiusKm = 500;
 
-QByteArray readResource(const QString &name) {
+QByteArray readResource(const QString &name)
+{
     QFile file(name);
     if (!file.open(QIODevice::ReadOnly)) {
         qCWarning(lcPreview) << "missing resource" << name;
@@ -34,7 +35,8 @@ QByteArray readResource(const QString &name) {
 
 // What the page may fetch under /leaflet/: the library's stylesheet and its
 // pictures, nothing else.
-const QHash<QString, SchemeReply> &leafletFiles() {
+const QHash<QString, SchemeReply> &leafletFiles()
+{
     static const QHash<QString, SchemeReply> files = [] {
         QHash<QString, SchemeReply> f;
         f.insert(QStringLiteral("/leaflet/leaflet.css"),
@@ -53,7 +55,8 @@ const QHash<QString, SchemeReply> &leafletFiles() {
 // The API script: Leaflet, then the settings of this run, then our layer on
 // top. One response, so that everything is defined before the page's own
 // script runs.
-QByteArray apiScript(bool online) {
+QByteArray apiScript(bool online)
+{
     QJsonObject config;
     config.insert(QStringLiteral("base"), QString::fromLatin1(MapsApiBaseAddress));
     config.insert(QStringLiteral("online"), online);
@@ -70,7 +73,8 @@ QByteArray apiScript(bool online) {
            readResource(QStringLiteral(":/gc/preview/maps_api.js"));
 }
 
-std::optional<double> number(const QUrlQuery &query, const QString &key) {
+std::optional<double> number(const QUrlQuery &query, const QString &key)
+{
     bool ok = false;
     const double value = query.queryItemValue(key).toDouble(&ok);
     if (!ok || !std::isfinite(value))
@@ -81,7 +85,8 @@ std::optional<double> number(const QUrlQuery &query, const QString &key) {
 // The places around a point, as a script that hands them to the page's
 // offline base (a script, because the page is a local file and may not
 // fetch() from the scheme).
-std::optional<SchemeReply> placesReply(const QUrl &url, const PlacesNear &placesNear) {
+std::optional<SchemeReply> placesReply(const QUrl &url, const PlacesNear &placesNear)
+{
     const QUrlQuery query(url);
     const auto latitude = number(query, QStringLiteral("lat"));
     const auto longitude = number(query, QStringLiteral("lon"));
@@ -120,7 +125,8 @@ std::optional<SchemeReply> placesReply(const QUrl &url, const PlacesNear &places
 
 } // namespace
 
-MapsLayerOptions mapsLayerOptions(const QProcessEnvironment &environment) {
+MapsLayerOptions mapsLayerOptions(const QProcessEnvironment &environment)
+{
     const auto isOff = [&](const char *name) {
         return environment.value(QLatin1String(name))
                    .compare(QLatin1String("off"), Qt::CaseInsensitive) == 0;
@@ -131,11 +137,13 @@ MapsLayerOptions mapsLayerOptions(const QProcessEnvironment &environment) {
     return options;
 }
 
-void installMapsLayer(SchemeHandler *handler) {
+void installMapsLayer(SchemeHandler *handler)
+{
     installMapsLayer(handler, mapsLayerOptions());
 }
 
-SchemeResponder mapsResponder(MapsLayerOptions options) {
+SchemeResponder mapsResponder(MapsLayerOptions options)
+{
     qCDebug(lcPreview) << "maps layer" << (options.online ? "online" : "offline");
     const QByteArray script = apiScript(options.online);
     const QByteArray style = readResource(QStringLiteral(":/gc/preview/carte.css"));
@@ -160,7 +168,8 @@ SchemeResponder mapsResponder(MapsLayerOptions options) {
     };
 }
 
-void installMapsLayer(SchemeHandler *handler, MapsLayerOptions options) {
+void installMapsLayer(SchemeHandler *handler, MapsLayerOptions options)
+{
     handler->setResponder(QLatin1String(kMapsHost), mapsResponder(std::move(options)));
 }
 

@@ -21,7 +21,8 @@ namespace gc::preview {
 
 namespace {
 
-std::filesystem::path toFilesystemPath(const QString &path) {
+std::filesystem::path toFilesystemPath(const QString &path)
+{
 #ifdef Q_OS_WIN
     return std::filesystem::path(path.toStdWString());
 #else
@@ -32,7 +33,8 @@ std::filesystem::path toFilesystemPath(const QString &path) {
 #ifdef Q_OS_UNIX
 // True when `path` is a real folder (not a link) that only we can use,
 // creating it if need be.
-bool ensurePrivateFolder(const QString &path) {
+bool ensurePrivateFolder(const QString &path)
+{
     const QByteArray name = QFile::encodeName(path);
     if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
         return false;
@@ -47,7 +49,8 @@ bool ensurePrivateFolder(const QString &path) {
 
 // A per-user folder under the system temporary folder that nobody else can
 // write to or plant files in.
-QString privateTemporaryFolder() {
+QString privateTemporaryFolder()
+{
 #ifdef Q_OS_UNIX
     const QString folder =
         QDir::tempPath() + QLatin1String("/geocollecteur-") + QString::number(::getuid());
@@ -71,7 +74,8 @@ QString privateTemporaryFolder() {
 
 } // namespace
 
-QString mapPageFolder(const QProcessEnvironment &environment) {
+QString mapPageFolder(const QProcessEnvironment &environment)
+{
     const QString temp = environment.value(QStringLiteral("TEMP"));
     if (!temp.isEmpty())
         return temp;
@@ -81,11 +85,13 @@ QString mapPageFolder(const QProcessEnvironment &environment) {
     return privateTemporaryFolder();
 }
 
-QString mapPagePath(const QProcessEnvironment &environment) {
+QString mapPagePath(const QProcessEnvironment &environment)
+{
     return mapPageFolder(environment) + QLatin1Char('/') + QLatin1String(kMapPageFileName);
 }
 
-bool writeMapPage(const QString &path, const QByteArray &bytes) {
+bool writeMapPage(const QString &path, const QByteArray &bytes)
+{
     const QFileInfo target(path);
     QTemporaryFile staged(target.absolutePath() + QLatin1String("/.") + target.fileName() +
                           QLatin1String(".XXXXXX"));

@@ -9,7 +9,8 @@ namespace gc::preview {
 
 PreviewWindow::PreviewWindow(QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint)
-    , CppWebBrowser1(new WebBrowser(this)) {
+    , CppWebBrowser1(new WebBrowser(this))
+{
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Geocollecteur"));
     // Closing the preview only hides it; it never keeps the program alive.
@@ -29,14 +30,16 @@ PreviewWindow::PreviewWindow(QWidget *parent)
     settings->setDefaultTextEncoding(QStringLiteral("windows-1252"));
 }
 
-void PreviewWindow::setCaption(const QString &caption) {
+void PreviewWindow::setCaption(const QString &caption)
+{
     // "[*]" is Qt's placeholder for the modified mark; doubled, it shows as is.
     QString title = caption;
     title.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
     setWindowTitle(title);
 }
 
-void PreviewWindow::setVisible(bool visible) {
+void PreviewWindow::setVisible(bool visible)
+{
     const bool firstShow = visible && !m_placed && !isVisible();
     if (firstShow) {
         m_placed = true;
@@ -51,12 +54,14 @@ void PreviewWindow::setVisible(bool visible) {
     }
 }
 
-void PreviewWindow::fitOuterSize() {
+void PreviewWindow::fitOuterSize()
+{
     const QSize frame = frameGeometry().size() - geometry().size();
     resize(kOuterSize - frame);
 }
 
-void PreviewWindow::centreOnScreen() {
+void PreviewWindow::centreOnScreen()
+{
     const QScreen *screen = this->screen();
     if (!screen)
         return;

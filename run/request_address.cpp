@@ -11,8 +11,8 @@ constexpr int kDefaultDelay = 2000;
 QString requestAddress(const QString &base, const QString &street, const QString &city,
                        const QString &postcode)
 {
-    QString address = base + QLatin1String("maps/#hloc=FR|") + street + QLatin1Char(',') + city
-                      + QLatin1Char(',') + postcode;
+    QString address = base + QLatin1String("maps/#hloc=FR|") + street + QLatin1Char(',') + city +
+                      QLatin1Char(',') + postcode;
     // Scanning from the end never meets an inserted "%20" again.
     for (qsizetype i = address.size() - 1; i >= 0; --i) {
         if (address.at(i) != QLatin1Char(' '))

@@ -25,9 +25,9 @@ struct RunState {
 
 // What judging one extracted pair decided.
 struct Judgement {
-    Coordinates pair;        // what goes into the row: both empty or both usable
-    bool unusable = false;   // the pair failed the plausibility test
-    bool repeated = false;   // the pair equals the previous one
+    Coordinates pair;         // what goes into the row: both empty or both usable
+    bool unusable = false;    // the pair failed the plausibility test
+    bool repeated = false;    // the pair equals the previous one
     bool retryMarked = false; // a retry was marked (retries allowed)
 };
 

@@ -19,7 +19,8 @@ namespace {
 constexpr char kBuiltInPath[] = ":/service/gazetteer.tsv";
 constexpr int kFieldCount = 10;
 
-double distanceKm(double lat1, double lon1, double lat2, double lon2) {
+double distanceKm(double lat1, double lon1, double lat2, double lon2)
+{
     constexpr double kEarthRadiusKm = 6371.0;
     constexpr double kRadians = 3.14159265358979323846 / 180.0;
     const double dLat = (lat2 - lat1) * kRadians;
@@ -30,13 +31,15 @@ double distanceKm(double lat1, double lon1, double lat2, double lon2) {
     return 2 * kEarthRadiusKm * std::asin(std::min(1.0, std::sqrt(a)));
 }
 
-bool isArticle(const QByteArray &word) {
+bool isArticle(const QByteArray &word)
+{
     return word == "le" || word == "la" || word == "les" || word == "l";
 }
 
 } // namespace
 
-Gazetteer Gazetteer::fromText(const QByteArray &text, int *rejected) {
+Gazetteer Gazetteer::fromText(const QByteArray &text, int *rejected)
+{
     Gazetteer g;
     g.m_entries.reserve(text.count('\n'));
     QList<QByteArrayView> parentCodes;
@@ -120,7 +123,8 @@ Gazetteer Gazetteer::fromText(const QByteArray &text, int *rejected) {
     return g;
 }
 
-void Gazetteer::index() {
+void Gazetteer::index()
+{
     const int count = int(m_entries.size());
     m_byKey.resize(count);
     std::iota(m_byKey.begin(), m_byKey.end(), 0);
@@ -162,7 +166,8 @@ void Gazetteer::index() {
     std::sort(m_byPostcode.begin(), m_byPostcode.end());
 }
 
-QList<int> Gazetteer::withKey(const QByteArray &key) const {
+QList<int> Gazetteer::withKey(const QByteArray &key) const
+{
     const auto [first, last] = std::equal_range(
         m_byKey.cbegin(), m_byKey.cend(), key, [this](const auto &a, const auto &b) {
             if constexpr (std::is_same_v<std::decay_t<decltype(a)>, int>)
@@ -180,7 +185,8 @@ QList<int> Gazetteer::withKey(const QByteArray &key) const {
     return found;
 }
 
-QList<int> Gazetteer::withPostcode(int postcode) const {
+QList<int> Gazetteer::withPostcode(int postcode) const
+{
     QList<int> found;
     auto it = std::lower_bound(m_byPostcode.cbegin(), m_byPostcode.cend(), std::pair(postcode, -1));
     for (; it != m_byPostcode.cend() && it->first == postcode; ++it)
@@ -188,7 +194,8 @@ QList<int> Gazetteer::withPostcode(int postcode) const {
     return found;
 }
 
-QList<int> Gazetteer::inDepartment(const QByteArray &department) const {
+QList<int> Gazetteer::inDepartment(const QByteArray &department) const
+{
     const auto [first, last] =
         std::equal_range(m_byDepartment.cbegin(), m_byDepartment.cend(), department,
                          [this](const auto &a, const auto &b) {
@@ -200,7 +207,8 @@ QList<int> Gazetteer::inDepartment(const QByteArray &department) const {
     return QList<int>(first, last);
 }
 
-int Gazetteer::communeWithCode(QByteArrayView code) const {
+int Gazetteer::communeWithCode(QByteArrayView code) const
+{
     const auto it = std::lower_bound(
         m_communesByCode.cbegin(), m_communesByCode.cend(), code,
         [this](int a, QByteArrayView c) { return QByteArrayView(m_entries.at(a).code) < c; });
@@ -209,7 +217,8 @@ int Gazetteer::communeWithCode(QByteArrayView code) const {
     return -1;
 }
 
-const Gazetteer &Gazetteer::builtIn() {
+const Gazetteer &Gazetteer::builtIn()
+{
     static const Gazetteer gazetteer = [] {
         QElapsedTimer timer;
         timer.start();
@@ -229,7 +238,8 @@ const Gazetteer &Gazetteer::builtIn() {
     return gazetteer;
 }
 
-QList<Place> Gazetteer::near(double latitude, double longitude, double radiusKm, int limit) const {
+QList<Place> Gazetteer::near(double latitude, double longitude, double radiusKm, int limit) const
+{
     QList<Place> places;
     if (limit <= 0 || !(radiusKm >= 0) || !std::isfinite(latitude) || !std::isfinite(longitude))
         return places;
@@ -250,7 +260,8 @@ QList<Place> Gazetteer::near(double latitude, double longitude, double radiusKm,
     return places;
 }
 
-QList<Place> placesNear(double latitude, double longitude, double radiusKm, int limit) {
+QList<Place> placesNear(double latitude, double longitude, double radiusKm, int limit)
+{
     return Gazetteer::builtIn().near(latitude, longitude, radiusKm, limit);
 }
 

@@ -13,13 +13,15 @@ namespace {
 // Longer cells are no place name; the rest of them is not read.
 constexpr qsizetype kLongestCell = 200;
 
-int kindRank(Gazetteer::Kind kind) {
+int kindRank(Gazetteer::Kind kind)
+{
     return kind == Gazetteer::Kind::FormerCommune ? 0 : 1;
 }
 
 } // namespace
 
-std::optional<int> Gazetteer::pickBest(const QList<int> &candidates) const {
+std::optional<int> Gazetteer::pickBest(const QList<int> &candidates) const
+{
     if (candidates.isEmpty())
         return std::nullopt;
     const auto rank = [this](int i) {
@@ -31,7 +33,8 @@ std::optional<int> Gazetteer::pickBest(const QList<int> &candidates) const {
                              [&](int a, int b) { return rank(a) < rank(b); });
 }
 
-QList<int> Gazetteer::fuzzyMatches(const QByteArray &key, const QList<int> &scope) const {
+QList<int> Gazetteer::fuzzyMatches(const QByteArray &key, const QList<int> &scope) const
+{
     const int allowed = allowedEdits(key.size());
     const quint32 characters = characterSet(key);
     QList<int> closest;
@@ -52,7 +55,8 @@ QList<int> Gazetteer::fuzzyMatches(const QByteArray &key, const QList<int> &scop
     return closest;
 }
 
-QList<int> Gazetteer::fuzzyMatchesEverywhere(const QByteArray &key) const {
+QList<int> Gazetteer::fuzzyMatchesEverywhere(const QByteArray &key) const
+{
     const int allowed = allowedEdits(key.size());
     QList<int> scope;
     for (qsizetype length = std::max<qsizetype>(0, key.size() - allowed);
@@ -61,7 +65,8 @@ QList<int> Gazetteer::fuzzyMatchesEverywhere(const QByteArray &key) const {
     return fuzzyMatches(key, scope);
 }
 
-int Gazetteer::arrondissementOf(int commune, int number) const {
+int Gazetteer::arrondissementOf(int commune, int number) const
+{
     for (int i : inDepartment(m_entries.at(commune).department)) {
         const Entry &e = m_entries.at(i);
         if (e.kind == Kind::Arrondissement && e.parent == commune && e.arrondissement == number)
@@ -70,7 +75,8 @@ int Gazetteer::arrondissementOf(int commune, int number) const {
     return commune;
 }
 
-std::optional<int> Gazetteer::placeOfPostcode(int postcode) const {
+std::optional<int> Gazetteer::placeOfPostcode(int postcode) const
+{
     const QList<int> all = withPostcode(postcode);
     QList<int> arrondissements;
     QList<int> communes;
@@ -88,12 +94,14 @@ std::optional<int> Gazetteer::placeOfPostcode(int postcode) const {
     return pickBest(communes);
 }
 
-PlaceMatch Gazetteer::matchOf(int entry) const {
+PlaceMatch Gazetteer::matchOf(int entry) const
+{
     const Entry &e = m_entries.at(entry);
     return PlaceMatch{e.name, QString::fromLatin1(e.code), e.latitude, e.longitude, e.precision};
 }
 
-std::optional<PlaceMatch> Gazetteer::find(QStringView city, QStringView postcode) const {
+std::optional<PlaceMatch> Gazetteer::find(QStringView city, QStringView postcode) const
+{
     const CityQuery query = parseCityQuery(city.left(kLongestCell), postcode.left(kLongestCell));
     const QList<int> inPostcode = withPostcode(query.postcode);
     QList<int> inDepartments;

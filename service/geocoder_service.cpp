@@ -13,7 +13,8 @@ namespace gc::service {
 
 namespace {
 
-QByteArray resource(const char *path) {
+QByteArray resource(const char *path)
+{
     QFile file(QString::fromLatin1(path));
     if (!file.open(QIODevice::ReadOnly)) {
         qCWarning(lcService) << "missing resource" << path;
@@ -22,7 +23,8 @@ QByteArray resource(const char *path) {
     return file.readAll();
 }
 
-QString originOf(const QUrl &url) {
+QString originOf(const QUrl &url)
+{
     return url
         .adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment |
                   QUrl::RemoveUserInfo)
@@ -33,7 +35,8 @@ QString originOf(const QUrl &url) {
 // by the script, and with the page's own origin the only one its content
 // policy lets it reach. The policy names the own origin outright: this
 // engine does not count the program's scheme as 'self' for requests.
-QByteArray servicePage(const QByteArray &page, const QUrl &self, const QUrl &upstream) {
+QByteArray servicePage(const QByteArray &page, const QUrl &self, const QUrl &upstream)
+{
     QString reachable = originOf(self);
     if (!upstream.isEmpty())
         reachable += QLatin1Char(' ') + originOf(upstream);
@@ -43,13 +46,15 @@ QByteArray servicePage(const QByteArray &page, const QUrl &self, const QUrl &ups
     return filled;
 }
 
-const char *precisionName(Precision precision) {
+const char *precisionName(Precision precision)
+{
     return precision == Precision::Postcode ? "postcode" : "municipality";
 }
 
 } // namespace
 
-QUrl upstreamSearchAddress(const QString &setting) {
+QUrl upstreamSearchAddress(const QString &setting)
+{
     const QString value = setting.trimmed();
     if (value.isEmpty())
         return QUrl(QString::fromLatin1(kDefaultUpstream));
@@ -77,7 +82,8 @@ QUrl upstreamSearchAddress(const QString &setting) {
     return url;
 }
 
-QByteArray lookupAnswer(const QString &city, const QString &postcode) {
+QByteArray lookupAnswer(const QString &city, const QString &postcode)
+{
     QJsonObject answer;
     const std::optional<PlaceMatch> match = Gazetteer::builtIn().find(city, postcode);
     answer.insert(QLatin1String("found"), match.has_value());
@@ -91,7 +97,8 @@ QByteArray lookupAnswer(const QString &city, const QString &postcode) {
     return QJsonDocument(answer).toJson(QJsonDocument::Compact);
 }
 
-gc::SchemeResponder geocoderResponder(const QString &upstream) {
+gc::SchemeResponder geocoderResponder(const QString &upstream)
+{
     const QUrl search = upstreamSearchAddress(upstream);
     qCInfo(lcService) << "geocoding online through"
                       << (search.isEmpty() ? QStringLiteral("nothing (offline only)")
@@ -116,7 +123,8 @@ gc::SchemeResponder geocoderResponder(const QString &upstream) {
     };
 }
 
-void installGeocoder(gc::SchemeHandler *handler, const QString &upstream) {
+void installGeocoder(gc::SchemeHandler *handler, const QString &upstream)
+{
     if (!handler)
         return;
     handler->setResponder(QString::fromLatin1(kGeocoderHost), geocoderResponder(upstream));
@@ -124,7 +132,8 @@ void installGeocoder(gc::SchemeHandler *handler, const QString &upstream) {
     QThreadPool::globalInstance()->start([] { Gazetteer::builtIn(); });
 }
 
-QString attributionText() {
+QString attributionText()
+{
     return QString::fromUtf8(resource(":/service/attribution.txt"));
 }
 

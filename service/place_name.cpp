@@ -16,7 +16,8 @@ namespace {
 // worked out once from Unicode's decompositions.
 constexpr char16_t kFoldedRangeEnd = 0x250;
 
-const std::array<QByteArray, kFoldedRangeEnd> &foldTable() {
+const std::array<QByteArray, kFoldedRangeEnd> &foldTable()
+{
     static const std::array<QByteArray, kFoldedRangeEnd> table = [] {
         std::array<QByteArray, kFoldedRangeEnd> t;
         for (char16_t u = 0xC0; u < kFoldedRangeEnd; ++u) {
@@ -39,7 +40,8 @@ const std::array<QByteArray, kFoldedRangeEnd> &foldTable() {
 }
 
 // Appends the folded form of `c` to `word`; false when `c` separates words.
-bool foldInto(QChar c, QByteArray &word) {
+bool foldInto(QChar c, QByteArray &word)
+{
     const char16_t u = c.unicode();
     if (u < 0x80) {
         if (u >= 'a' && u <= 'z')
@@ -65,7 +67,8 @@ bool foldInto(QChar c, QByteArray &word) {
 }
 
 // The usual abbreviations of place names, written out.
-QByteArrayView writtenOut(QByteArrayView word) {
+QByteArrayView writtenOut(QByteArrayView word)
+{
     if (word.size() > 4 || word.isEmpty() || (word.front() != 's' && word.front() != 'm'))
         return word;
     if (word == "st")
@@ -81,12 +84,14 @@ QByteArrayView writtenOut(QByteArrayView word) {
     return word;
 }
 
-bool isDigits(const QByteArray &word) {
+bool isDigits(const QByteArray &word)
+{
     return !word.isEmpty() &&
            std::all_of(word.cbegin(), word.cend(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-QByteArray joined(const QList<QByteArray> &words) {
+QByteArray joined(const QList<QByteArray> &words)
+{
     QByteArray key;
     for (const QByteArray &w : words)
         key += w;
@@ -94,7 +99,8 @@ QByteArray joined(const QList<QByteArray> &words) {
 }
 
 // "8", "8e", "8eme", "1er", "3ieme" -> 8, 8, 8, 1, 3; 0 otherwise.
-int ordinal(const QByteArray &word) {
+int ordinal(const QByteArray &word)
+{
     qsizetype digits = 0;
     while (digits < word.size() && digits < 3 && word.at(digits) >= '0' && word.at(digits) <= '9')
         ++digits;
@@ -109,12 +115,14 @@ int ordinal(const QByteArray &word) {
     return 0;
 }
 
-bool isArrondissementWord(const QByteArray &word) {
+bool isArrondissementWord(const QByteArray &word)
+{
     return word == "arrondissement" || word == "arr" || word == "arrt" || word == "ardt" ||
            word == "arrdt" || word == "arrond";
 }
 
-int arrondissementCount(const QByteArray &city) {
+int arrondissementCount(const QByteArray &city)
+{
     if (city == "paris")
         return 20;
     if (city == "lyon")
@@ -124,7 +132,8 @@ int arrondissementCount(const QByteArray &city) {
     return 0;
 }
 
-bool isDepartmentCode(const QByteArray &word) {
+bool isDepartmentCode(const QByteArray &word)
+{
     if (word == "2a" || word == "2b")
         return true;
     if (!isDigits(word))
@@ -137,7 +146,8 @@ bool isDepartmentCode(const QByteArray &word) {
 
 } // namespace
 
-QList<QByteArray> nameWords(QStringView name) {
+QList<QByteArray> nameWords(QStringView name)
+{
     QList<QByteArray> words;
     QByteArray word;
     for (QChar c : name) {
@@ -152,7 +162,8 @@ QList<QByteArray> nameWords(QStringView name) {
     return words;
 }
 
-QByteArray nameKey(QStringView name) {
+QByteArray nameKey(QStringView name)
+{
     // nameWords() joined, without a list: this runs for every place at load.
     QByteArray key;
     key.reserve(name.size());
@@ -174,7 +185,8 @@ QByteArray nameKey(QStringView name) {
     return key;
 }
 
-int postcodeFromText(QStringView text) {
+int postcodeFromText(QStringView text)
+{
     // Digit groups separated by one space or dot belong together ("75 008").
     QByteArray digits;
     for (qsizetype i = 0; i <= text.size(); ++i) {
@@ -199,7 +211,8 @@ int postcodeFromText(QStringView text) {
     return 0;
 }
 
-QList<QByteArray> departmentsOfPostcode(int postcode) {
+QList<QByteArray> departmentsOfPostcode(int postcode)
+{
     if (postcode < 1000 || postcode > 98999)
         return {};
     const int two = postcode / 1000;
@@ -210,7 +223,8 @@ QList<QByteArray> departmentsOfPostcode(int postcode) {
     return {QByteArray::number(two).rightJustified(2, '0')};
 }
 
-CityQuery parseCityQuery(QStringView city, QStringView postcode) {
+CityQuery parseCityQuery(QStringView city, QStringView postcode)
+{
     CityQuery query;
     query.postcode = postcodeFromText(postcode);
 
@@ -245,7 +259,8 @@ CityQuery parseCityQuery(QStringView city, QStringView postcode) {
     return query;
 }
 
-int nameDistance(const QByteArray &a, const QByteArray &b, int limit) {
+int nameDistance(const QByteArray &a, const QByteArray &b, int limit)
+{
     const qsizetype n = a.size();
     const qsizetype m = b.size();
     if (limit < 0)
@@ -283,7 +298,8 @@ int nameDistance(const QByteArray &a, const QByteArray &b, int limit) {
     return std::min(previous[m], beyond);
 }
 
-quint32 characterSet(const QByteArray &key) {
+quint32 characterSet(const QByteArray &key)
+{
     quint32 set = 0;
     for (char c : key) {
         if (c >= 'a' && c <= 'z')
@@ -296,12 +312,14 @@ quint32 characterSet(const QByteArray &key) {
     return set;
 }
 
-int editsBetweenSets(quint32 a, quint32 b) {
+int editsBetweenSets(quint32 a, quint32 b)
+{
     // Each edit adds at most one character to a set and takes at most one away.
     return std::max(qPopulationCount(a & ~b), qPopulationCount(b & ~a));
 }
 
-int allowedEdits(qsizetype keyLength) {
+int allowedEdits(qsizetype keyLength)
+{
     if (keyLength >= 9)
         return 2;
     if (keyLength >= 5)

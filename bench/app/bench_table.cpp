@@ -34,7 +34,8 @@ constexpr int kRuns = 7;
 // Median wall time of `runs` calls of `work`, each after its own `prepare`,
 // which is not timed.
 double medianMs(const std::function<void()> &prepare, const std::function<void()> &work,
-                int runs = kRuns) {
+                int runs = kRuns)
+{
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
         prepare();
@@ -47,18 +48,21 @@ double medianMs(const std::function<void()> &prepare, const std::function<void()
     return times[times.size() / 2];
 }
 
-void report(const char *what, double ms) {
+void report(const char *what, double ms)
+{
     std::printf("%-58s %10.2f ms\n", what, ms);
 }
 
 // Paints what the table shows now, at once.
-void paint(MainWindow &w) {
+void paint(MainWindow &w)
+{
     w.SG1->viewport()->repaint();
     QCoreApplication::processEvents();
 }
 
 // A list of addresses like users load: about 100 bytes a line, six fields.
-QByteArray addressFile(int lines) {
+QByteArray addressFile(int lines)
+{
     QByteArray bytes = "Rue;Ville;CP;Description;Latitude;Longitude\r\n";
     for (int i = 1; i <= lines; ++i) {
         bytes += QByteArray::number(i % 200 + 1) + " rue de l'\xc9glise;Saint-\xc9tienne;" +
@@ -69,7 +73,8 @@ QByteArray addressFile(int lines) {
     return bytes;
 }
 
-void fillThroughTheGrid(MainWindow &w) {
+void fillThroughTheGrid(MainWindow &w)
+{
     w.SG1->setRowCount(kDataRows + 1);
     for (int r = 1; r <= kDataRows; ++r) {
         w.SG1->setCells(0, r, QStringLiteral("%1 rue de l'Église").arg(r % 200 + 1));
@@ -83,7 +88,8 @@ void fillThroughTheGrid(MainWindow &w) {
 }
 
 // Clicks the load button with the open dialog answered by typing `path`.
-void loadThroughTheButton(MainWindow &w, const QString &path) {
+void loadThroughTheButton(MainWindow &w, const QString &path)
+{
     QTimer::singleShot(0, &w, [path] {
         auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
         if (!dialog)
@@ -99,7 +105,8 @@ void loadThroughTheButton(MainWindow &w, const QString &path) {
     paint(w);
 }
 
-std::unique_ptr<MainWindow> shownWindow() {
+std::unique_ptr<MainWindow> shownWindow()
+{
     auto w = std::make_unique<MainWindow>();
     w->show();
     QCoreApplication::processEvents();
@@ -108,7 +115,8 @@ std::unique_ptr<MainWindow> shownWindow() {
 
 } // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char **argv)
+{
     gc::registerScheme();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);

@@ -25,7 +25,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Median wall time of `runs` calls, in milliseconds.
-double medianMs(int runs, const std::function<void()> &work) {
+double medianMs(int runs, const std::function<void()> &work)
+{
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer timer;
@@ -38,7 +39,8 @@ double medianMs(int runs, const std::function<void()> &work) {
 }
 
 // A French address list like users load: ~100 bytes a line.
-QString addressLines(int count) {
+QString addressLines(int count)
+{
     QString text = u"Rue;Ville;CP;Description;Latitude;Longitude\r\n"_s;
     for (int i = 1; i <= count; ++i) {
         text += QString::number(i % 200 + 1) + u" rue de l'Église;Saint-Étienne-du-Rouvray;"_s +
@@ -50,7 +52,8 @@ QString addressLines(int count) {
 }
 
 // Lines of the same shape whose street is `width` bytes long.
-QByteArray wideLines(int count, int width) {
+QByteArray wideLines(int count, int width)
+{
     QByteArray line = QByteArray(width, 's') + ";Ville;76000;Description;48.1;-1.2\r\n";
     QByteArray file = "Rue;Ville;CP;Description;Latitude;Longitude\r\n";
     file.reserve(file.size() + qsizetype(count) * line.size());
@@ -59,7 +62,8 @@ QByteArray wideLines(int count, int width) {
     return file;
 }
 
-long residentKb() {
+long residentKb()
+{
     QFile status(u"/proc/self/status"_s);
     if (!status.open(QIODevice::ReadOnly))
         return -1;
@@ -73,7 +77,8 @@ long residentKb() {
 // Keeps the compiler from dropping a scan whose result nobody reads.
 volatile qsizetype g_sink;
 
-void scanLinesOnly(const QByteArray &bytes) {
+void scanLinesOnly(const QByteArray &bytes)
+{
     DelimitedLineScanner scanner(bytes);
     qsizetype total = 0;
     while (scanner.next()) {
@@ -83,7 +88,8 @@ void scanLinesOnly(const QByteArray &bytes) {
     g_sink = total;
 }
 
-QList<QStringList> tableOf(const DelimitedScan &scan) {
+QList<QStringList> tableOf(const DelimitedScan &scan)
+{
     QList<QStringList> table;
     table.reserve(scan.rows.size());
     for (const ScannedRow &row : scan.rows)
@@ -93,7 +99,8 @@ QList<QStringList> tableOf(const DelimitedScan &scan) {
 
 } // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char **argv)
+{
     QCoreApplication app(argc, argv);
     const int runs = 101;
 

@@ -39,7 +39,8 @@ const Row kRows[] = {
 };
 
 // True once the page shows the marker of the row at `latitude` over a drawn base.
-bool mapDrawn(QWebEnginePage *page, const QString &latitude) {
+bool mapDrawn(QWebEnginePage *page, const QString &latitude)
+{
     const QString script =
         QLatin1String("typeof marker !== 'undefined' && marker.getLatLng().lat() === ") + latitude +
         QLatin1String(" && !!document.querySelector('#map .leaflet-marker-icon')"
@@ -54,7 +55,8 @@ bool mapDrawn(QWebEnginePage *page, const QString &latitude) {
     return drawn;
 }
 
-double median(QList<double> values) {
+double median(QList<double> values)
+{
     std::sort(values.begin(), values.end());
     const qsizetype n = values.size();
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
@@ -62,7 +64,8 @@ double median(QList<double> values) {
 
 } // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char **argv)
+{
     gc::registerScheme();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);

@@ -25,7 +25,8 @@ struct Address {
     QString postcode;
 };
 
-QString withoutAccents(const QString &text) {
+QString withoutAccents(const QString &text)
+{
     QString plain;
     for (QChar c : text.normalized(QString::NormalizationForm_D)) {
         if (!c.isMark())
@@ -34,20 +35,23 @@ QString withoutAccents(const QString &text) {
     return plain;
 }
 
-QString abbreviated(QString name) {
+QString abbreviated(QString name)
+{
     name.replace(QLatin1String("Saint-"), QLatin1String("St "));
     name.replace(QLatin1String("Sainte-"), QLatin1String("Ste "));
     return name;
 }
 
-QString misspelt(const QString &name, std::mt19937 &random) {
+QString misspelt(const QString &name, std::mt19937 &random)
+{
     if (name.size() < 9)
         return name;
     const int at = std::uniform_int_distribution<int>(1, int(name.size()) - 2)(random);
     return name.left(at) + name.mid(at + 1);
 }
 
-QList<Address> drawAddresses(const Gazetteer &g, std::mt19937 &random) {
+QList<Address> drawAddresses(const Gazetteer &g, std::mt19937 &random)
+{
     QList<int> placed;
     for (int i = 0; i < int(g.entries().size()); ++i) {
         if (g.entries().at(i).placed)
@@ -78,14 +82,16 @@ QList<Address> drawAddresses(const Gazetteer &g, std::mt19937 &random) {
     return addresses;
 }
 
-double percentile(QList<qint64> nanoseconds, double p) {
+double percentile(QList<qint64> nanoseconds, double p)
+{
     std::sort(nanoseconds.begin(), nanoseconds.end());
     return double(nanoseconds.at(qsizetype(p * double(nanoseconds.size() - 1)))) / 1000.0;
 }
 
 } // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char **argv)
+{
     QCoreApplication app(argc, argv);
 
     QResource resource(QString::fromLatin1(kResource));

@@ -33,7 +33,8 @@ const char *const kAddresses[][3] = {
 };
 
 // Waits until `done` holds, letting the engine work; false after 10 s.
-template <typename Done> bool waitFor(gc::WebBrowser &browser, Done done) {
+template <typename Done> bool waitFor(gc::WebBrowser &browser, Done done)
+{
     if (done())
         return true;
     QEventLoop loop;
@@ -53,7 +54,8 @@ template <typename Done> bool waitFor(gc::WebBrowser &browser, Done done) {
 
 } // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char **argv)
+{
     gc::registerScheme();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);

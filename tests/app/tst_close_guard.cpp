@@ -29,14 +29,16 @@ class TestCloseGuard : public QObject {
     std::unique_ptr<MainWindow> w;
 
 private slots:
-    void init() {
+    void init()
+    {
         w = std::make_unique<MainWindow>();
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     }
     void cleanup() { w.reset(); }
 
-    void askOnlyAboutUnsavedWork_data() {
+    void askOnlyAboutUnsavedWork_data()
+    {
         QTest::addColumn<bool>("dirty");
         QTest::addColumn<bool>("unsaved");
         QTest::addColumn<QString>("question");
@@ -47,7 +49,8 @@ private slots:
     }
 
     // "OK" lets the window close.
-    void askOnlyAboutUnsavedWork() {
+    void askOnlyAboutUnsavedWork()
+    {
         QFETCH(bool, dirty);
         QFETCH(bool, unsaved);
         QFETCH(QString, question);
@@ -76,7 +79,8 @@ private slots:
         QCOMPARE(w->CoordinatesUnsaved, unsaved);
     }
 
-    void cancelKeepsTheWindowOpen_data() {
+    void cancelKeepsTheWindowOpen_data()
+    {
         QTest::addColumn<bool>("dirty");
         QTest::addColumn<bool>("unsaved");
         QTest::addColumn<QString>("question");
@@ -87,7 +91,8 @@ private slots:
 
     // "Annuler" keeps the window open and the flags as they were; the next
     // attempt asks again.
-    void cancelKeepsTheWindowOpen() {
+    void cancelKeepsTheWindowOpen()
+    {
         QFETCH(bool, dirty);
         QFETCH(bool, unsaved);
         QFETCH(QString, question);
@@ -112,7 +117,8 @@ private slots:
     }
 
     // A cell typed into by the user marks the list: closing asks.
-    void typingIntoTheTableThenClosingAsks() {
+    void typingIntoTheTableThenClosingAsks()
+    {
         QApplication::setActiveWindow(w.get());
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
         w->SG1->setFocus();

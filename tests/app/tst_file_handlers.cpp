@@ -25,23 +25,27 @@ const QByteArray kGpxHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
 const QByteArray kGpxTail = "</gpx>\r\n";
 const QByteArray kOldContent = "ancien contenu\r\n";
 
-QByteArray readFile(const QString &path) {
+QByteArray readFile(const QString &path)
+{
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray("<unreadable>");
     return file.readAll();
 }
 
-bool writeFile(const QString &path, const QByteArray &bytes) {
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-QString createdText(const QString &path) {
+QString createdText(const QString &path)
+{
     return QStringLiteral("Le fichier\n") + path + QStringLiteral("\na été correctement créé.");
 }
 
-QString overwriteText(const QString &path) {
+QString overwriteText(const QString &path)
+{
     return QStringLiteral("Le fichier :\n") + path +
            QStringLiteral("\nexiste déja. \n\nL'écraser ?");
 }
@@ -57,7 +61,8 @@ class TestFileHandlers : public QObject {
     QString pathOf(const QString &name) const { return dir->filePath(name); }
 
     // Data rows 1 to `rows`, each cell holding its own text.
-    void fill(int rows) {
+    void fill(int rows)
+    {
         w->SG1->setRowCount(rows + 1);
         for (int r = 1; r <= rows; ++r) {
             for (int c = 0; c < 6; ++c)
@@ -65,7 +70,8 @@ class TestFileHandlers : public QObject {
         }
     }
 
-    void setRows(const Rows &rows) {
+    void setRows(const Rows &rows)
+    {
         w->SG1->setRowCount(int(rows.size()) + 1);
         for (int r = 0; r < rows.size(); ++r) {
             for (int c = 0; c < 6; ++c)
@@ -73,7 +79,8 @@ class TestFileHandlers : public QObject {
         }
     }
 
-    Rows tableRows(int last) const {
+    Rows tableRows(int last) const
+    {
         Rows rows;
         for (int r = 1; r <= last; ++r) {
             QStringList row;
@@ -88,7 +95,8 @@ class TestFileHandlers : public QObject {
     // typed in the dialog's folder), or is cancelled when `typed` is empty.
     // The dialog seen is kept in `seenDialog`.
     std::unique_ptr<DialogAnswerer> answerFileDialog(const QString &typed,
-                                                     QStringList boxAnswers = {}) {
+                                                     QStringList boxAnswers = {})
+    {
         auto answerer = std::make_unique<DialogAnswerer>(std::move(boxAnswers));
         answerer->onOtherDialog = [this, typed](QWidget *widget) {
             auto *dialog = qobject_cast<QFileDialog *>(widget);
@@ -123,7 +131,8 @@ class TestFileHandlers : public QObject {
     QPushButton *button(const QString &name) const { return w->findChild<QPushButton *>(name); }
 
 private slots:
-    void init() {
+    void init()
+    {
         dir = std::make_unique<QTemporaryDir>();
         QVERIFY(dir->isValid());
         seenDialog = {};
@@ -131,13 +140,15 @@ private slots:
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     }
-    void cleanup() {
+    void cleanup()
+    {
         w.reset();
         dir.reset();
     }
 
     // Each button shows its own dialog; cancelling it changes nothing.
-    void cancelledDialogChangesNothing_data() {
+    void cancelledDialogChangesNothing_data()
+    {
         QTest::addColumn<QString>("buttonName");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QStringList>("filters");
@@ -155,7 +166,8 @@ private slots:
                                   << "Sauvegarde des POI dans un fichier GPX"
                                   << QStringList{"GPX (*.gpx)"} << "gpx" << QFileDialog::AcceptSave;
     }
-    void cancelledDialogChangesNothing() {
+    void cancelledDialogChangesNothing()
+    {
         QFETCH(QString, buttonName);
         QFETCH(QString, title);
         QFETCH(QStringList, filters);
@@ -189,7 +201,8 @@ private slots:
     // A load writes rows 1 on, sets the row count, shows the path and the
     // count, and clears both flags. A four-field line leaves the row's
     // coordinates as they were; rows past the new count keep their texts.
-    void loadFillsTheTable_data() {
+    void loadFillsTheTable_data()
+    {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<int>("rowCount");
         QTest::addColumn<Rows>("rows");
@@ -212,7 +225,8 @@ private slots:
             << kHeader + "2 place de l'\xc3\x89glise;Saint-\xc3\x89tienne;42000;Caf\xc3\xa9;1;2\r\n"
             << 2 << Rows{{"2 place de l'Église", "Saint-Étienne", "42000", "Café", "1", "2"}};
     }
-    void loadFillsTheTable() {
+    void loadFillsTheTable()
+    {
         QFETCH(QByteArray, bytes);
         QFETCH(int, rowCount);
         QFETCH(Rows, rows);
@@ -236,7 +250,8 @@ private slots:
     }
 
     // Loading and closing at once asks nothing.
-    void loadThenCloseAsksNothing() {
+    void loadThenCloseAsksNothing()
+    {
         const QString path = pathOf(QStringLiteral("points.csv"));
         QVERIFY(writeFile(path, kHeader + "a;b;c;d;1;2\r\n"));
         w->PoiListDirty = true;
@@ -248,12 +263,14 @@ private slots:
     }
 
     // A typed name that names no file: nothing happens, no message.
-    void nameOfNoFileChangesNothing_data() {
+    void nameOfNoFileChangesNothing_data()
+    {
         QTest::addColumn<QString>("name");
         QTest::newRow("no such file") << "absent.csv";
         QTest::newRow("dangling link") << "lien.csv";
     }
-    void nameOfNoFileChangesNothing() {
+    void nameOfNoFileChangesNothing()
+    {
         QFETCH(QString, name);
         QVERIFY(QFile::link(pathOf(QStringLiteral("nulle-part.csv")), pathOf("lien.csv")));
         fill(2);
@@ -274,7 +291,8 @@ private slots:
 
     // A file that exists but cannot be opened (a local socket): the plain
     // box, nothing else changes.
-    void fileThatCannotBeOpened() {
+    void fileThatCannotBeOpened()
+    {
 #ifdef Q_OS_UNIX
         QLocalServer socket;
         socket.setSocketOptions(QLocalServer::UserAccessOption);
@@ -305,7 +323,8 @@ private slots:
 
     // The delimited save writes the rows that have a city or a postcode,
     // clears PoiListDirty before telling so, and leaves CoordinatesUnsaved.
-    void delimitedSave() {
+    void delimitedSave()
+    {
         setRows({{"1 rue A", "Paris", "", "Tour", "", ""},
                  {"2 rue B", "", "", "Pont", "48.1", "2.1"},
                  {"", "", "69001", "", "", ""},
@@ -337,7 +356,8 @@ private slots:
 
     // The GPX save writes the rows with a description and both coordinates;
     // CoordinatesUnsaved is cleared only once the box is closed.
-    void gpxSave() {
+    void gpxSave()
+    {
         setRows({{"1 rue A", "Paris", "75001", "Tour & co", "48.85", "2.29"},
                  {"2 rue B", "Lyon", "69001", "Pont", "45.7", ""},
                  {"", "", "", "Café", "45.43", "4.39"}});
@@ -368,7 +388,8 @@ private slots:
 
     // Saving over an existing file asks first; "Annuler" ends the save
     // silently with the file untouched.
-    void overwriteQuestion_data() {
+    void overwriteQuestion_data()
+    {
         QTest::addColumn<QString>("buttonName");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("answer");
@@ -385,7 +406,8 @@ private slots:
                                      << "sortie.gpx"
                                      << "Annuler";
     }
-    void overwriteQuestion() {
+    void overwriteQuestion()
+    {
         QFETCH(QString, buttonName);
         QFETCH(QString, name);
         QFETCH(QString, answer);
@@ -419,7 +441,8 @@ private slots:
     }
 
     // A name typed without extension gets the dialog's default one.
-    void defaultExtension_data() {
+    void defaultExtension_data()
+    {
         QTest::addColumn<QString>("buttonName");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("saved");
@@ -433,7 +456,8 @@ private slots:
                                                        << "liste.txt"
                                                        << "liste.txt";
     }
-    void defaultExtension() {
+    void defaultExtension()
+    {
         QFETCH(QString, buttonName);
         QFETCH(QString, typed);
         QFETCH(QString, saved);
@@ -448,7 +472,8 @@ private slots:
 
     // A file that cannot be created: the plain box, the old file and the
     // flags as they were.
-    void failedSave_data() {
+    void failedSave_data()
+    {
         QTest::addColumn<QString>("buttonName");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("message");
@@ -468,7 +493,8 @@ private slots:
             << "BitBtn6"
             << "/proc/geocollecteur-sortie.gpx" << gpxFailure;
     }
-    void failedSave() {
+    void failedSave()
+    {
         QFETCH(QString, buttonName);
         QFETCH(QString, name);
         QFETCH(QString, message);

@@ -34,12 +34,13 @@ private slots:
         QTest::addColumn<int>("buttons");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QStringList>("texts");
-        QTest::newRow("warning yes/cancel") << int(DialogKind::Warning) << (ButtonYes | ButtonCancel)
-                                            << "Avertissement" << QStringList{"&Oui", "Annuler"};
+        QTest::newRow("warning yes/cancel")
+            << int(DialogKind::Warning) << (ButtonYes | ButtonCancel) << "Avertissement"
+            << QStringList{"&Oui", "Annuler"};
         QTest::newRow("warning ok/cancel") << int(DialogKind::Warning) << (ButtonOk | ButtonCancel)
                                            << "Avertissement" << QStringList{"OK", "Annuler"};
-        QTest::newRow("information ok") << int(DialogKind::Information) << int(ButtonOk)
-                                        << "Information" << QStringList{"OK"};
+        QTest::newRow("information ok")
+            << int(DialogKind::Information) << int(ButtonOk) << "Information" << QStringList{"OK"};
     }
     void boxesHaveFrenchTitlesAndButtons()
     {
@@ -56,8 +57,9 @@ private slots:
         shown.sort();
         texts.sort();
         QCOMPARE(shown, texts);
-        QCOMPARE(answerer.seen[0].icon, kind == int(DialogKind::Warning) ? QMessageBox::Warning
-                                                                         : QMessageBox::Information);
+        QCOMPARE(answerer.seen[0].icon, kind == int(DialogKind::Warning)
+                                            ? QMessageBox::Warning
+                                            : QMessageBox::Information);
     }
 
     void keysAnswerAsExpected_data()
@@ -65,15 +67,14 @@ private slots:
         QTest::addColumn<int>("buttons");
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("result");
-        QTest::newRow("Enter is OK") << (ButtonOk | ButtonCancel) << int(Qt::Key_Return)
-                                     << int(DialogResult::Ok);
-        QTest::newRow("Enter is Yes without OK") << (ButtonYes | ButtonCancel)
-                                                 << int(Qt::Key_Return) << int(DialogResult::Yes);
-        QTest::newRow("Escape is Cancel") << (ButtonYes | ButtonCancel) << int(Qt::Key_Escape)
-                                          << int(DialogResult::Cancel);
-        QTest::newRow("Escape is Cancel (OK box)") << (ButtonOk | ButtonCancel)
-                                                   << int(Qt::Key_Escape)
-                                                   << int(DialogResult::Cancel);
+        QTest::newRow("Enter is OK")
+            << (ButtonOk | ButtonCancel) << int(Qt::Key_Return) << int(DialogResult::Ok);
+        QTest::newRow("Enter is Yes without OK")
+            << (ButtonYes | ButtonCancel) << int(Qt::Key_Return) << int(DialogResult::Yes);
+        QTest::newRow("Escape is Cancel")
+            << (ButtonYes | ButtonCancel) << int(Qt::Key_Escape) << int(DialogResult::Cancel);
+        QTest::newRow("Escape is Cancel (OK box)")
+            << (ButtonOk | ButtonCancel) << int(Qt::Key_Escape) << int(DialogResult::Cancel);
     }
     void keysAnswerAsExpected()
     {

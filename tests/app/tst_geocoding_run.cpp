@@ -47,8 +47,8 @@ class TestGeocodingRun : public QObject {
         w->SG1->setRowCount(int(rows.size()) + 1);
         for (int i = 0; i < rows.size(); ++i) {
             const Row &r = rows.at(i);
-            const QString texts[6] = {r.street, r.city, r.postcode, r.description, r.latitude,
-                                      r.longitude};
+            const QString texts[6] = {r.street,      r.city,     r.postcode,
+                                      r.description, r.latitude, r.longitude};
             for (int c = 0; c < 6; ++c)
                 w->SG1->setCells(c, i + 1, texts[c]);
         }
@@ -143,11 +143,13 @@ private slots:
     void stopTakesEffectAtTheNextRow()
     {
         fill({kParis, kLyon, kBrest});
-        QTimer::singleShot(50, w->BitBtn1, [this] { QTest::mouseClick(w->BitBtn1, Qt::LeftButton); });
+        QTimer::singleShot(50, w->BitBtn1,
+                           [this] { QTest::mouseClick(w->BitBtn1, Qt::LeftButton); });
         const auto boxes = start();
         QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes[0].text, QStringLiteral("Arrêt à la demande de l'utilisateur.\n"
-                                               "1 coordonnées demandées.\n1 coordonnées extraites."));
+        QCOMPARE(boxes[0].text,
+                 QStringLiteral("Arrêt à la demande de l'utilisateur.\n"
+                                "1 coordonnées demandées.\n1 coordonnées extraites."));
         QCOMPARE(m_fixture->requests, QStringList{key(kParis)});
         QCOMPARE(pair(1), QStringLiteral("48.85837 2.294481"));
         QCOMPARE(pair(2), QStringLiteral(" "));
@@ -161,7 +163,8 @@ private slots:
     void stopDuringTheLastRowEndsNormally()
     {
         fill({kParis});
-        QTimer::singleShot(50, w->BitBtn1, [this] { QTest::mouseClick(w->BitBtn1, Qt::LeftButton); });
+        QTimer::singleShot(50, w->BitBtn1,
+                           [this] { QTest::mouseClick(w->BitBtn1, Qt::LeftButton); });
         const auto boxes = start();
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].text,

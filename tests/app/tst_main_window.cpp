@@ -49,8 +49,9 @@ private slots:
         QCOMPARE(w.ProgressBar1->maximum(), 100);
         QVERIFY(!w.PoiListDirty);
         QVERIFY(!w.CoordinatesUnsaved);
-        QCOMPARE(w.SG1->toolTip(), QStringLiteral("- Click gauche pour afficher la carte\n"
-                                                  "- Click droit pour la supprimer la dernière ligne"));
+        QCOMPARE(w.SG1->toolTip(),
+                 QStringLiteral("- Click gauche pour afficher la carte\n"
+                                "- Click droit pour la supprimer la dernière ligne"));
         QCOMPARE(w.Timer1->interval(), 2000);
         QVERIFY(!w.Timer1->isActive());
     }
@@ -112,8 +113,7 @@ private slots:
         const QList<QObject *> stack = w.children();
         QVERIFY(stack.indexOf(w.SG1) > stack.indexOf(w.CppWebBrowser1));
         QVERIFY(stack.indexOf(w.SG1) > stack.indexOf(w.Memo1));
-        QCOMPARE(w.Memo1->geometry().intersected(w.SG1->geometry()).width(),
-                 w.Memo1->width() - 4);
+        QCOMPARE(w.Memo1->geometry().intersected(w.SG1->geometry()).width(), w.Memo1->width() - 4);
     }
 
     void delayBoxTakesFiveCharactersOfAnyKind()

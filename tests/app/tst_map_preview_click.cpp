@@ -49,7 +49,8 @@ private slots:
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         w->SG1->setRowCount(4);
-        setRow(1, QStringLiteral("Chez l'ami"), QStringLiteral("48,85341"), QStringLiteral("2,34880"));
+        setRow(1, QStringLiteral("Chez l'ami"), QStringLiteral("48,85341"),
+               QStringLiteral("2,34880"));
         setRow(2, QStringLiteral("Gare"), QStringLiteral("45.76"), QStringLiteral("4.83"));
         setRow(3, QStringLiteral("Nulle part"), QStringLiteral("4"), QStringLiteral("2.3"));
         QFile::remove(pagePath());
@@ -95,7 +96,8 @@ private slots:
         DialogAnswerer answerer;
         clickRow(1, Qt::RightButton);
         clickRow(1, Qt::MiddleButton);
-        QTest::mouseClick(w->SG1->horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(20, 5));
+        QTest::mouseClick(w->SG1->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                          QPoint(20, 5));
         w->CheckBox3->setChecked(true);
         clickRow(1, Qt::LeftButton);
         QVERIFY(answerer.seen.isEmpty());

@@ -51,13 +51,15 @@ class TestPageSourceProbe : public QObject {
 
     std::unique_ptr<MainWindow> w;
 
-    void load(const QString &path) {
+    void load(const QString &path)
+    {
         QSignalSpy loaded(w->CppWebBrowser1, &gc::WebBrowser::navigateComplete2);
         w->CppWebBrowser1->Navigate(QStringLiteral("geocollecteur://essai") + path);
         QVERIFY(loaded.wait(30000));
     }
 
-    void fillRows(int rows) {
+    void fillRows(int rows)
+    {
         w->SG1->setRowCount(rows + 1);
         for (int r = 1; r <= rows; ++r) {
             for (int c = 0; c < 6; ++c)
@@ -66,7 +68,8 @@ class TestPageSourceProbe : public QObject {
     }
 
 private slots:
-    void initTestCase() {
+    void initTestCase()
+    {
         gc::SchemeHandler::forProfile()->setResponder(
             QStringLiteral("essai"), [](const QUrl &url) -> std::optional<gc::SchemeReply> {
                 const auto page = kPages.constFind(url.path());
@@ -76,14 +79,16 @@ private slots:
             });
     }
 
-    void init() {
+    void init()
+    {
         w = std::make_unique<MainWindow>();
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     }
     void cleanup() { w.reset(); }
 
-    void picksThePairOutOfTheMarkup_data() {
+    void picksThePairOutOfTheMarkup_data()
+    {
         QTest::addColumn<QString>("page");
         QTest::addColumn<QString>("markup");
         QTest::addColumn<QString>("latitude");
@@ -111,7 +116,8 @@ private slots:
             << "48.85341"
             << "ad></hea";
     }
-    void picksThePairOutOfTheMarkup() {
+    void picksThePairOutOfTheMarkup()
+    {
         QFETCH(QString, page);
         QFETCH(QString, markup);
         QFETCH(QString, latitude);
@@ -136,7 +142,8 @@ private slots:
     }
 
     // Row 1 is written whatever row is selected.
-    void writesRowOneWhateverTheSelection() {
+    void writesRowOneWhateverTheSelection()
+    {
         fillRows(4);
         w->SG1->setCurrentIndex(w->SG1->model()->index(2, 4));
         load(QStringLiteral("/paire"));
@@ -151,7 +158,8 @@ private slots:
     }
 
     // A browser that never loaded anything: empty memo, empty cells.
-    void noPageLoaded() {
+    void noPageLoaded()
+    {
         fillRows(1);
         w->Memo1->setPlainText(QStringLiteral("ancien"));
         DialogAnswerer answerer;
@@ -165,12 +173,14 @@ private slots:
     }
 
     // A document that cannot be read: the error box, and nothing touched.
-    void unreadableDocument_data() {
+    void unreadableDocument_data()
+    {
         QTest::addColumn<bool>("killRenderer");
         QTest::newRow("markup refused by the page") << false;
         QTest::newRow("renderer gone") << true;
     }
-    void unreadableDocument() {
+    void unreadableDocument()
+    {
         QFETCH(bool, killRenderer);
         fillRows(1);
         load(killRenderer ? QStringLiteral("/paire") : QStringLiteral("/illisible"));
@@ -194,7 +204,8 @@ private slots:
     }
 
     // The renderer dying while the probe waits for the markup ends the wait.
-    void rendererDyingDuringTheWait() {
+    void rendererDyingDuringTheWait()
+    {
 #ifdef Q_OS_UNIX
         fillRows(1);
         load(QStringLiteral("/paire"));

@@ -19,12 +19,14 @@ namespace {
 const QString kRemoveQuestion =
     QStringLiteral("Supprimer la dernière ligne \nde la grille de données ?");
 
-QString sampleText(int column, int row) {
+QString sampleText(int column, int row)
+{
     return QStringLiteral("c%1r%2").arg(column).arg(row);
 }
 
 // The widget that gets the keyboard: the focus widget of the active window.
-QWidget *keyboard(QWidget *window) {
+QWidget *keyboard(QWidget *window)
+{
     if (!QApplication::focusWidget()) {
         // A box just closed: the window comes back to the front.
         QApplication::setActiveWindow(window);
@@ -34,7 +36,8 @@ QWidget *keyboard(QWidget *window) {
 }
 
 using Report = QList<QVariant>;
-Report report(int column, int row, const QString &text) {
+Report report(int column, int row, const QString &text)
+{
     return {column, row, text};
 }
 
@@ -46,7 +49,8 @@ class TestTableEditing : public QObject {
     std::unique_ptr<MainWindow> w;
 
     // Data rows 1 to `rows`, each cell holding its own text.
-    void fill(int rows) {
+    void fill(int rows)
+    {
         w->SG1->setRowCount(rows + 1);
         for (int r = 1; r <= rows; ++r) {
             for (int c = 0; c < 6; ++c)
@@ -57,14 +61,16 @@ class TestTableEditing : public QObject {
     // A key pressed and released by the user: the press goes to the widget
     // that has the focus, what it posted runs, then the release goes to the
     // widget that has the focus by then.
-    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
         QTest::keyPress(keyboard(w.get()), key, modifiers);
         QCoreApplication::processEvents();
         QTest::keyRelease(keyboard(w.get()), key, modifiers);
         QCoreApplication::processEvents();
     }
 
-    void type(const QString &text) {
+    void type(const QString &text)
+    {
         for (const QChar c : text) {
             QTest::keyPress(keyboard(w.get()), c.toLatin1());
             QCoreApplication::processEvents();
@@ -78,14 +84,16 @@ class TestTableEditing : public QObject {
     void makeCurrent(int column, int row) { w->SG1->setCurrentIndex(cell(column, row)); }
 
     // The centre of a cell in the table viewport's coordinates.
-    QPoint cellCentre(int column, int row) const {
+    QPoint cellCentre(int column, int row) const
+    {
         return w->SG1->visualRect(cell(column, row)).center();
     }
 
     // An editor open on the current cell.
     bool editorOpen() const { return w->SG1->indexWidget(w->SG1->currentIndex()) != nullptr; }
 
-    void click(Qt::MouseButton button, int column, int row) {
+    void click(Qt::MouseButton button, int column, int row)
+    {
         if (row == 0) {
             QHeaderView *header = w->SG1->horizontalHeader();
             const QPoint p(header->sectionViewportPosition(column) +
@@ -98,7 +106,8 @@ class TestTableEditing : public QObject {
     }
 
 private slots:
-    void init() {
+    void init()
+    {
         w = std::make_unique<MainWindow>();
         w->show();
         QApplication::setActiveWindow(w.get());
@@ -111,7 +120,8 @@ private slots:
     // Typing opens the editor on the current cell, the typed text replaces
     // the cell's, each character is reported, and Enter keeps the text,
     // closes the editor and appends one row.
-    void typedTextStaysAfterEnter_data() {
+    void typedTextStaysAfterEnter_data()
+    {
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("typed");
         QTest::newRow("empty cell") << ""
@@ -119,7 +129,8 @@ private slots:
         QTest::newRow("typing replaces the text") << "Paris"
                                                   << "Lyon";
     }
-    void typedTextStaysAfterEnter() {
+    void typedTextStaysAfterEnter()
+    {
         QFETCH(QString, before);
         QFETCH(QString, typed);
         w->SG1->setCells(1, 1, before);
@@ -149,7 +160,8 @@ private slots:
         QCOMPARE(QList<Report>(reports.begin(), reports.end()), expected);
     }
 
-    void f2ThenEnterWithoutTyping() {
+    void f2ThenEnterWithoutTyping()
+    {
         w->SG1->setCells(3, 1, QStringLiteral("Tour"));
         makeCurrent(3, 1);
         QSignalSpy reports(w->SG1, &gc::StringGrid::editTextSet);
@@ -169,7 +181,8 @@ private slots:
 
     // Enter, with or without Shift or Ctrl, editor open or not, appends a
     // row at the bottom; the current cell stays where it was.
-    void enterAppendsAtTheBottom_data() {
+    void enterAppendsAtTheBottom_data()
+    {
         QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
         QTest::addColumn<bool>("editing");
         QTest::newRow("Enter") << Qt::KeyboardModifiers() << false;
@@ -181,7 +194,8 @@ private slots:
         QTest::newRow("Ctrl+Enter in the editor")
             << Qt::KeyboardModifiers(Qt::ControlModifier) << true;
     }
-    void enterAppendsAtTheBottom() {
+    void enterAppendsAtTheBottom()
+    {
         QFETCH(Qt::KeyboardModifiers, modifiers);
         QFETCH(bool, editing);
         fill(10);
@@ -207,7 +221,8 @@ private slots:
     }
 
     // Holding Enter down repeats the press, not the release: one row.
-    void heldEnterAppendsOneRow() {
+    void heldEnterAppendsOneRow()
+    {
         makeCurrent(0, 1);
         QTest::keyPress(QApplication::focusWidget(), Qt::Key_Return);
         for (int i = 0; i < 3; ++i) {
@@ -224,7 +239,8 @@ private slots:
     }
 
     // A right click on the last row asks before removing it, whatever the column.
-    void rightClickOnTheLastRow_data() {
+    void rightClickOnTheLastRow_data()
+    {
         QTest::addColumn<int>("column");
         QTest::addColumn<QString>("answer");
         QTest::newRow("street, yes") << 0 << "&Oui";
@@ -232,7 +248,8 @@ private slots:
         QTest::newRow("street, cancel") << 0 << "Annuler";
         QTest::newRow("postcode, cancel") << 2 << "Annuler";
     }
-    void rightClickOnTheLastRow() {
+    void rightClickOnTheLastRow()
+    {
         QFETCH(int, column);
         QFETCH(QString, answer);
         fill(5);
@@ -263,7 +280,8 @@ private slots:
     }
 
     // Enter means "Oui" in the removal box.
-    void enterAnswersTheRemovalBox() {
+    void enterAnswersTheRemovalBox()
+    {
         fill(3);
         DialogAnswerer answerer;
         answerer.onBox = [](const DialogAnswerer::Seen &) {
@@ -274,7 +292,8 @@ private slots:
         QCOMPARE(w->SG1->RowCount(), 3);
     }
 
-    void clicksThatRemoveNothing_data() {
+    void clicksThatRemoveNothing_data()
+    {
         QTest::addColumn<Qt::MouseButton>("button");
         QTest::addColumn<int>("dataRows");
         QTest::addColumn<int>("row");
@@ -283,7 +302,8 @@ private slots:
         QTest::newRow("right, row 1 of a fresh table") << Qt::RightButton << 1 << 1;
         QTest::newRow("middle, last row") << Qt::MiddleButton << 5 << 5;
     }
-    void clicksThatRemoveNothing() {
+    void clicksThatRemoveNothing()
+    {
         QFETCH(Qt::MouseButton, button);
         QFETCH(int, dataRows);
         QFETCH(int, row);
@@ -301,7 +321,8 @@ private slots:
         QCOMPARE(w->SG1->currentIndex().column(), 0);
     }
 
-    void rightClickBelowTheRows() {
+    void rightClickBelowTheRows()
+    {
         fill(3);
         DialogAnswerer answerer({QStringLiteral("&Oui")});
         const QPoint below = cellCentre(2, 3) + QPoint(0, 3 * 18);
@@ -312,7 +333,8 @@ private slots:
     }
 
     // A removed row keeps its texts and shows them again when Enter brings it back.
-    void removedRowComesBackWithItsTexts() {
+    void removedRowComesBackWithItsTexts()
+    {
         fill(5);
         DialogAnswerer answerer({QStringLiteral("&Oui")});
         click(Qt::RightButton, 1, 5);
@@ -330,7 +352,8 @@ private slots:
     }
 
     // Adding or removing rows and clearing the table never touch the save state.
-    void rowChangesLeaveTheSaveState_data() {
+    void rowChangesLeaveTheSaveState_data()
+    {
         QTest::addColumn<QString>("action");
         QTest::addColumn<bool>("dirty");
         QTest::addColumn<bool>("unsaved");
@@ -340,7 +363,8 @@ private slots:
             QTest::addRow("%s, coordinates unsaved", action) << action << false << true;
         }
     }
-    void rowChangesLeaveTheSaveState() {
+    void rowChangesLeaveTheSaveState()
+    {
         QFETCH(QString, action);
         QFETCH(bool, dirty);
         QFETCH(bool, unsaved);
@@ -368,7 +392,8 @@ private slots:
     }
 
     // The eraser empties the cells of rows 1 to RowCount - 1 and nothing else.
-    void clearEmptiesEveryDataCellAndNothingElse() {
+    void clearEmptiesEveryDataCellAndNothingElse()
+    {
         fill(7);
         w->SG1->setRowCount(5);
         w->Edit6->setText(QStringLiteral("4"));
@@ -393,7 +418,8 @@ private slots:
     }
 
     // Texts the program writes are not edit reports.
-    void programWritesAreNotEditReports() {
+    void programWritesAreNotEditReports()
+    {
         QSignalSpy reports(w->SG1, &gc::StringGrid::editTextSet);
         fill(3);
         w->SG1->setRows(0, QStringLiteral("Rue,Ville,CP,Description,Latitude,Longitude"));
@@ -405,7 +431,8 @@ private slots:
     // When the current cell moves while editing, the editor reports as it
     // leaves its cell and opens on the new one; Escape reports the cell's
     // own text, which it keeps.
-    void editorFollowsTheCurrentCell() {
+    void editorFollowsTheCurrentCell()
+    {
         fill(3);
         makeCurrent(0, 1);
         QSignalSpy reports(w->SG1, &gc::StringGrid::editTextSet);
@@ -429,13 +456,15 @@ private slots:
 
     // A mouse press in the table, or the focus leaving it, puts the editor
     // away with its text kept; it does not reopen elsewhere.
-    void editorPutAway_data() {
+    void editorPutAway_data()
+    {
         QTest::addColumn<QString>("how");
         QTest::newRow("left click on another cell") << "left";
         QTest::newRow("right click on the header") << "header";
         QTest::newRow("focus to the delay box") << "focus";
     }
-    void editorPutAway() {
+    void editorPutAway()
+    {
         QFETCH(QString, how);
         fill(3);
         makeCurrent(1, 1);

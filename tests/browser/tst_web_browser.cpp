@@ -32,9 +32,9 @@ private slots:
     {
         WebBrowser browser; // never shown, as in the main window
         browser.Navigate(QStringLiteral("geocollecteur://essai/maps/#hloc=FR|1%20rue,Paris,75001"));
-        QTRY_COMPARE_WITH_TIMEOUT(browser.LocationURL(),
-                                  QStringLiteral("geocollecteur://essai/maps/#p=FR|48.85837,2.294481|14|a%20b"),
-                                  10000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            browser.LocationURL(),
+            QStringLiteral("geocollecteur://essai/maps/#p=FR|48.85837,2.294481|14|a%20b"), 10000);
     }
 
     void pageSourceReadsMarkup()

@@ -19,14 +19,16 @@ using gc::MainWindow;
 
 namespace {
 
-QWidget *widgetNamed(MainWindow &w, const QString &name) {
+QWidget *widgetNamed(MainWindow &w, const QString &name)
+{
     auto *found = w.findChild<QWidget *>(name, Qt::FindDirectChildrenOnly);
     if (!found)
         qFatal("no control %s", qPrintable(name));
     return found;
 }
 
-QAccessibleInterface *accessible(QObject *object) {
+QAccessibleInterface *accessible(QObject *object)
+{
     QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(object);
     if (!iface)
         qFatal("no accessible interface for %s", qPrintable(object->objectName()));
@@ -35,7 +37,8 @@ QAccessibleInterface *accessible(QObject *object) {
 
 // The names of the window's own controls, in the order the chain of keyboard
 // focus visits them from `first` round to it again.
-QStringList focusChain(MainWindow &w, QWidget *first) {
+QStringList focusChain(MainWindow &w, QWidget *first)
+{
     QStringList names;
     QWidget *widget = first;
     do {
@@ -53,7 +56,8 @@ struct Announcement {
     QStringList texts;
 };
 
-void collectTexts(QAccessibleInterface *iface, QStringList &texts) {
+void collectTexts(QAccessibleInterface *iface, QStringList &texts)
+{
     for (int i = 0; i < iface->childCount(); ++i) {
         QAccessibleInterface *child = iface->child(i);
         if (child->role() == QAccessible::StaticText)
@@ -69,7 +73,8 @@ public:
     Announcement read;
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override {
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
         auto *box = qobject_cast<QMessageBox *>(watched);
         if (event->type() != QEvent::Show || !box)
             return false;
@@ -88,7 +93,8 @@ protected:
 class TestAccessibility : public QObject {
     Q_OBJECT
 private slots:
-    void controlsAreNamedInFrench_data() {
+    void controlsAreNamedInFrench_data()
+    {
         QTest::addColumn<QString>("control");
         QTest::addColumn<int>("role");
         QTest::addColumn<QString>("name");
@@ -137,7 +143,8 @@ private slots:
         row("Memo1", QAccessible::EditableText, QStringLiteral("Source de la page"), none);
     }
 
-    void controlsAreNamedInFrench() {
+    void controlsAreNamedInFrench()
+    {
         QFETCH(QString, control);
         QFETCH(int, role);
         QFETCH(QString, name);
@@ -151,7 +158,8 @@ private slots:
         QCOMPARE(iface->text(QAccessible::Description), description);
     }
 
-    void mainWindowIsAWindowNamedByItsCaption() {
+    void mainWindowIsAWindowNamedByItsCaption()
+    {
         MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -164,7 +172,8 @@ private slots:
         QVERIFY(iface->childCount() > 20);
     }
 
-    void labelsNameTheirBoxes_data() {
+    void labelsNameTheirBoxes_data()
+    {
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("box");
         QTest::newRow("delay") << "Label1"
@@ -179,7 +188,8 @@ private slots:
                                    << "Edit4";
     }
 
-    void labelsNameTheirBoxes() {
+    void labelsNameTheirBoxes()
+    {
         QFETCH(QString, label);
         QFETCH(QString, box);
         MainWindow w;
@@ -194,7 +204,8 @@ private slots:
     // A hint set or changed later (the table's is set when the window shows)
     // becomes the description, and a glyph button's name; without a hint a
     // control keeps the texts it was given.
-    void descriptionFollowsTheHint_data() {
+    void descriptionFollowsTheHint_data()
+    {
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("hint");
         QTest::addColumn<QString>("name");
@@ -220,7 +231,8 @@ private slots:
             << QStringLiteral("Avancement de l'importation des coordonnées");
     }
 
-    void descriptionFollowsTheHint() {
+    void descriptionFollowsTheHint()
+    {
         QFETCH(QString, control);
         QFETCH(QString, hint);
         QFETCH(QString, name);
@@ -237,7 +249,8 @@ private slots:
 
     // The whole chain, hidden controls included: Start and Stop side by side,
     // the table after the top row, the never-shown controls last.
-    void focusChainFollowsTheLayout() {
+    void focusChainFollowsTheLayout()
+    {
         MainWindow w;
         const QStringList expected{
             "CheckBox1", "CheckBox2", "CheckBox3", "Edit1",   "Edit5",   "BitBtn5",
@@ -251,7 +264,8 @@ private slots:
 
     // What a keyboard user meets: only the controls on show, whichever of
     // Start and Stop is showing, in reading order both ways.
-    void tabKeyVisitsTheShownControls_data() {
+    void tabKeyVisitsTheShownControls_data()
+    {
         QTest::addColumn<bool>("running");
         QTest::addColumn<bool>("backwards");
         QTest::addColumn<QStringList>("visits");
@@ -271,7 +285,8 @@ private slots:
         QTest::newRow("running, Shift+Tab") << true << true << reversed(running);
     }
 
-    void tabKeyVisitsTheShownControls() {
+    void tabKeyVisitsTheShownControls()
+    {
         QFETCH(bool, running);
         QFETCH(bool, backwards);
         QFETCH(QStringList, visits);
@@ -297,7 +312,8 @@ private slots:
 
     // A message box is an alert that carries its text: screen readers speak
     // an alert's texts when it shows.
-    void messageBoxesAreAnnouncedWithTheirText_data() {
+    void messageBoxesAreAnnouncedWithTheirText_data()
+    {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("title");
@@ -312,7 +328,8 @@ private slots:
                                << QStringLiteral("Geocollecteur");
     }
 
-    void messageBoxesAreAnnouncedWithTheirText() {
+    void messageBoxesAreAnnouncedWithTheirText()
+    {
         QFETCH(int, kind);
         QFETCH(QString, text);
         QFETCH(QString, title);

@@ -15,14 +15,16 @@
 
 namespace {
 
-void check(bool condition, const char *what) {
+void check(bool condition, const char *what)
+{
     if (!condition) {
         std::fprintf(stderr, "check failed: %s\n", what);
         std::abort();
     }
 }
 
-void checkScannerAgainstReference(const QByteArray &bytes) {
+void checkScannerAgainstReference(const QByteArray &bytes)
+{
     const QList<reference::Line> expected = reference::scanLines(bytes);
     gc::DelimitedLineScanner scanner(bytes);
     int count = 0;
@@ -38,7 +40,8 @@ void checkScannerAgainstReference(const QByteArray &bytes) {
     check(count == expected.size(), "as many lines as the reference");
 }
 
-void checkDecoding(const QByteArray &bytes, const gc::DelimitedScan &scan) {
+void checkDecoding(const QByteArray &bytes, const gc::DelimitedScan &scan)
+{
     const gc::EncodingGuess guess = gc::guessEncoding(bytes);
     check(scan.encoding == guess.encoding, "encoding");
     const QList<reference::Line> lines = reference::scanLines(bytes.mid(guess.bomLength));
@@ -60,11 +63,13 @@ void checkDecoding(const QByteArray &bytes, const gc::DelimitedScan &scan) {
     }
 }
 
-bool breaksLines(const QString &cell) {
+bool breaksLines(const QString &cell)
+{
     return cell.contains(u';') || cell.contains(u'\r') || cell.contains(u'\n');
 }
 
-void checkWritersWith(const gc::DelimitedScan &scan) {
+void checkWritersWith(const gc::DelimitedScan &scan)
+{
     QList<QStringList> table;
     QList<QStringList> expected; // what a delimited save reads back as
     int waypoints = 0;
@@ -104,7 +109,8 @@ void checkWritersWith(const gc::DelimitedScan &scan) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     checkScannerAgainstReference(bytes);
     const gc::DelimitedScan scan = gc::scanDelimited(bytes);

@@ -12,7 +12,8 @@ struct Line {
     bool hasCoordinates = false;
 };
 
-inline QList<Line> scanLines(const QByteArray &bytes) {
+inline QList<Line> scanLines(const QByteArray &bytes)
+{
     QList<Line> lines;
     const qsizetype size = bytes.size();
     qsizetype position = 0;

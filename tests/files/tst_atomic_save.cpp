@@ -26,7 +26,8 @@ private slots:
 
 private:
     // Everything in the test folder, so a stray temporary file shows.
-    QStringList folderEntries() const {
+    QStringList folderEntries() const
+    {
         return QDir(m_dir->path())
             .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     }
@@ -36,12 +37,14 @@ private:
 
 namespace {
 
-QByteArray readAll(const QString &path) {
+QByteArray readAll(const QString &path)
+{
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
-void writeFile(const QString &path, const QByteArray &bytes) {
+void writeFile(const QString &path, const QByteArray &bytes)
+{
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     QCOMPARE(file.write(bytes), bytes.size());
@@ -49,12 +52,14 @@ void writeFile(const QString &path, const QByteArray &bytes) {
 
 } // namespace
 
-void TestAtomicSave::init() {
+void TestAtomicSave::init()
+{
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
 }
 
-void TestAtomicSave::createsAFile() {
+void TestAtomicSave::createsAFile()
+{
     const QString path = m_dir->filePath("liste.csv");
     QString error = "untouched";
     QVERIFY(saveAtomically(path, "a;b\r\n", &error));
@@ -72,7 +77,8 @@ void TestAtomicSave::createsAFile() {
 #endif
 }
 
-void TestAtomicSave::replacesAFileKeepingItsPermissions() {
+void TestAtomicSave::replacesAFileKeepingItsPermissions()
+{
     const QString path = m_dir->filePath("sortie.gpx");
     writeFile(path, QByteArray(10000, 'o'));
     QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
@@ -86,7 +92,8 @@ void TestAtomicSave::replacesAFileKeepingItsPermissions() {
     QCOMPARE(folderEntries(), QStringList{"sortie.gpx"});
 }
 
-void TestAtomicSave::failsWithoutTouchingTheOldFile_data() {
+void TestAtomicSave::failsWithoutTouchingTheOldFile_data()
+{
     QTest::addColumn<QString>("target"); // relative to the test folder unless absolute
     QTest::newRow("a folder") << "dossier";
     QTest::newRow("inside a missing folder") << "absent/liste.csv";
@@ -96,7 +103,8 @@ void TestAtomicSave::failsWithoutTouchingTheOldFile_data() {
 #endif
 }
 
-void TestAtomicSave::failsWithoutTouchingTheOldFile() {
+void TestAtomicSave::failsWithoutTouchingTheOldFile()
+{
     QFETCH(QString, target);
     QVERIFY(QDir(m_dir->path()).mkdir("dossier"));
     writeFile(m_dir->filePath("old.csv"), "old");
@@ -110,7 +118,8 @@ void TestAtomicSave::failsWithoutTouchingTheOldFile() {
     QCOMPARE(folderEntries(), QStringList({"dossier", "old.csv"}));
 }
 
-void TestAtomicSave::failsInAFolderWithoutWriteRight() {
+void TestAtomicSave::failsInAFolderWithoutWriteRight()
+{
     const QString folder = m_dir->filePath("lecture");
     QVERIFY(QDir().mkdir(folder));
     const QString path = folder + "/liste.csv";
@@ -130,7 +139,8 @@ void TestAtomicSave::failsInAFolderWithoutWriteRight() {
     QCOMPARE(readAll(path), QByteArray("old"));
 }
 
-void TestAtomicSave::failsOnAFullDisk_data() {
+void TestAtomicSave::failsOnAFullDisk_data()
+{
     QTest::addColumn<int>("size");
     // Below Qt's write buffer, the bytes would reach the disk only at commit.
     QTest::newRow("10 kB") << 10000;
@@ -138,7 +148,8 @@ void TestAtomicSave::failsOnAFullDisk_data() {
 }
 
 // A file-size limit makes writes fail as a full disk does, for root too.
-void TestAtomicSave::failsOnAFullDisk() {
+void TestAtomicSave::failsOnAFullDisk()
+{
 #ifdef Q_OS_UNIX
     QFETCH(int, size);
     const QString path = m_dir->filePath("liste.csv");

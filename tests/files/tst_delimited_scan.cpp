@@ -15,7 +15,8 @@ const QByteArray kHeader = "Rue;Ville;CP;Description;Latitude;Longitude\r\n";
 // when the line stopped at its description.
 using Rows = QList<QStringList>;
 
-QStringList cellsOf(const ScannedRow &row) {
+QStringList cellsOf(const ScannedRow &row)
+{
     QStringList cells;
     const int count = row.hasCoordinates ? 6 : 4;
     for (int i = 0; i < count; ++i)
@@ -24,15 +25,18 @@ QStringList cellsOf(const ScannedRow &row) {
 }
 
 // Bytes of a literal, NUL bytes included.
-template <qsizetype N> QByteArray raw(const char (&text)[N]) {
+template <qsizetype N> QByteArray raw(const char (&text)[N])
+{
     return QByteArray(text, N - 1);
 }
 
-QString withNul(QStringView text) {
+QString withNul(QStringView text)
+{
     return text.toString();
 }
 
-QByteArray numberedLines(int count) {
+QByteArray numberedLines(int count)
+{
     QByteArray file = kHeader;
     for (int i = 1; i <= count; ++i) {
         const QByteArray n = QByteArray::number(i);
@@ -54,7 +58,8 @@ private slots:
     void fieldsHaveNoLengthLimit();
 };
 
-void TestDelimitedScan::scansLikeTheFieldTable_data() {
+void TestDelimitedScan::scansLikeTheFieldTable_data()
+{
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<Rows>("rows");
     QTest::addColumn<TextEncoding>("encoding");
@@ -154,7 +159,8 @@ void TestDelimitedScan::scansLikeTheFieldTable_data() {
         << Rows{{"a", "b", "c", "d", "1", "2"}, {u"\uFFFD"_s, "f", "g", "h"}} << utf8;
 }
 
-void TestDelimitedScan::scansLikeTheFieldTable() {
+void TestDelimitedScan::scansLikeTheFieldTable()
+{
     QFETCH(QByteArray, file);
     QFETCH(Rows, rows);
     QFETCH(TextEncoding, encoding);
@@ -171,7 +177,8 @@ void TestDelimitedScan::scansLikeTheFieldTable() {
     }
 }
 
-void TestDelimitedScan::readsAtMostTenThousandDataLines_data() {
+void TestDelimitedScan::readsAtMostTenThousandDataLines_data()
+{
     QTest::addColumn<int>("lines");
     QTest::addColumn<int>("rows");
     QTest::newRow("9,999") << 9999 << 9999;
@@ -180,7 +187,8 @@ void TestDelimitedScan::readsAtMostTenThousandDataLines_data() {
     QTest::newRow("10,050") << 10050 << 10000;
 }
 
-void TestDelimitedScan::readsAtMostTenThousandDataLines() {
+void TestDelimitedScan::readsAtMostTenThousandDataLines()
+{
     QFETCH(int, lines);
     QFETCH(int, rows);
     const DelimitedScan scan = scanDelimited(numberedLines(lines));
@@ -191,7 +199,8 @@ void TestDelimitedScan::readsAtMostTenThousandDataLines() {
              QStringList({"rue " + n, "ville " + n, n, "poi " + n, "4" + n, "2" + n}));
 }
 
-void TestDelimitedScan::fieldsHaveNoLengthLimit() {
+void TestDelimitedScan::fieldsHaveNoLengthLimit()
+{
     const QByteArray street(300000, 's');
     const QByteArray longitude(70000, '7');
     const DelimitedScan scan = scanDelimited(kHeader + street + ";b;c;d;1;" + longitude + "\r\n");

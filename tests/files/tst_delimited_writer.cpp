@@ -38,7 +38,8 @@ private slots:
     void roundTrip();
 };
 
-void TestDelimitedWriter::writesExactBytes_data() {
+void TestDelimitedWriter::writesExactBytes_data()
+{
     QTest::addColumn<Rows>("rows");
     QTest::addColumn<TextEncoding>("preferred");
     QTest::addColumn<QByteArray>("bytes");
@@ -95,7 +96,8 @@ void TestDelimitedWriter::writesExactBytes_data() {
         << cp1252;
 }
 
-void TestDelimitedWriter::writesExactBytes() {
+void TestDelimitedWriter::writesExactBytes()
+{
     QFETCH(Rows, rows);
     QFETCH(TextEncoding, preferred);
     QFETCH(QByteArray, bytes);
@@ -105,7 +107,8 @@ void TestDelimitedWriter::writesExactBytes() {
     QCOMPARE(text.encoding, written);
 }
 
-void TestDelimitedWriter::roundTrip_data() {
+void TestDelimitedWriter::roundTrip_data()
+{
     QTest::addColumn<Rows>("rows");
     QTest::addColumn<TextEncoding>("preferred");
 
@@ -131,7 +134,8 @@ void TestDelimitedWriter::roundTrip_data() {
         << TextEncoding::Windows1252;
 }
 
-void TestDelimitedWriter::roundTrip() {
+void TestDelimitedWriter::roundTrip()
+{
     QFETCH(Rows, rows);
     QFETCH(TextEncoding, preferred);
     const DelimitedText text = formatDelimited(rows, preferred);

@@ -35,7 +35,8 @@ const QList<Sample> kSamples = {
 };
 
 // Splits one CSV line with "..." quoting and "" for a quote inside.
-QStringList splitCsvLine(const QString &line) {
+QStringList splitCsvLine(const QString &line)
+{
     QStringList fields(1);
     bool quoted = false;
     for (qsizetype i = 0; i < line.size(); ++i) {
@@ -54,7 +55,8 @@ QStringList splitCsvLine(const QString &line) {
     return fields;
 }
 
-QList<Waypoint> parseUnicsv(const QString &output) {
+QList<Waypoint> parseUnicsv(const QString &output)
+{
     QStringList lines;
     for (QString line : output.split(u'\n')) {
         if (line.endsWith(u'\r'))
@@ -75,7 +77,8 @@ QList<Waypoint> parseUnicsv(const QString &output) {
     return points;
 }
 
-QList<Waypoint> parseOgrinfo(const QString &output) {
+QList<Waypoint> parseOgrinfo(const QString &output)
+{
     static const QString kName = u"  name (String) = "_s;
     static const QRegularExpression kPoint(u"^  POINT \\(([^ ]+) ([^ )]+)\\)$"_s);
     QList<Waypoint> points;
@@ -92,7 +95,8 @@ QList<Waypoint> parseOgrinfo(const QString &output) {
     return points;
 }
 
-QList<Waypoint> parseGpxpyJson(const QString &output) {
+QList<Waypoint> parseGpxpyJson(const QString &output)
+{
     QList<Waypoint> points;
     for (const QJsonValue v : QJsonDocument::fromJson(output.toUtf8()).array()) {
         const QJsonArray a = v.toArray();
@@ -117,7 +121,8 @@ private slots:
     void peersReadEveryWaypoint();
 };
 
-void TestGpxPeers::peersReadEveryWaypoint_data() {
+void TestGpxPeers::peersReadEveryWaypoint_data()
+{
     QTest::addColumn<QString>("program");
     QTest::addColumn<QStringList>("arguments"); // "%1" stands for the GPX file
     QTest::addColumn<int>("format");
@@ -130,7 +135,8 @@ void TestGpxPeers::peersReadEveryWaypoint_data() {
                            << QStringList{"-c", QString::fromLatin1(kGpxpyScript), "%1"} << 2;
 }
 
-void TestGpxPeers::peersReadEveryWaypoint() {
+void TestGpxPeers::peersReadEveryWaypoint()
+{
     QFETCH(QString, program);
     QFETCH(QStringList, arguments);
     QFETCH(int, format);

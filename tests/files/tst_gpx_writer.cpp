@@ -14,7 +14,8 @@ const QByteArray kHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
 const QByteArray kTail = "</gpx>\r\n";
 
 QStringList waypointRow(const QString &description, const QString &latitude,
-                        const QString &longitude) {
+                        const QString &longitude)
+{
     return {"rue", "ville", "cp", description, latitude, longitude};
 }
 
@@ -29,13 +30,15 @@ private slots:
     void writesExactBytes();
 };
 
-void TestGpxWriter::fixedPartsHaveTheirSizes() {
+void TestGpxWriter::fixedPartsHaveTheirSizes()
+{
     QCOMPARE(kHead.size(), 85);
     QCOMPARE(kTail.size(), 8);
     QCOMPARE(formatGpx({QStringList(6, QString())}).size(), 93);
 }
 
-void TestGpxWriter::writesExactBytes_data() {
+void TestGpxWriter::writesExactBytes_data()
+{
     QTest::addColumn<Rows>("rows");
     QTest::addColumn<QByteArray>("waypoints");
 
@@ -93,7 +96,8 @@ void TestGpxWriter::writesExactBytes_data() {
         << "<wpt lat=\"1\" lon=\"2\"><name>" + longName.toUtf8() + "</name></wpt>\r\n";
 }
 
-void TestGpxWriter::writesExactBytes() {
+void TestGpxWriter::writesExactBytes()
+{
     QFETCH(Rows, rows);
     QFETCH(QByteArray, waypoints);
     QCOMPARE(formatGpx(rows), kHead + waypoints + kTail);

@@ -22,7 +22,8 @@ private slots:
     void validUtf8AgreesWithQtDecoder();
 };
 
-void TestWindows1252::everyByteSurvivesARoundTrip() {
+void TestWindows1252::everyByteSurvivesARoundTrip()
+{
     QByteArray all;
     for (int b = 0; b < 256; ++b)
         all.append(char(b));
@@ -32,7 +33,8 @@ void TestWindows1252::everyByteSurvivesARoundTrip() {
     QCOMPARE(toWindows1252(text), all);
 }
 
-void TestWindows1252::decodesTheCodePage_data() {
+void TestWindows1252::decodesTheCodePage_data()
+{
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("text");
     QTest::newRow("ascii") << QByteArray("Rue;1") << u"Rue;1"_s;
@@ -44,14 +46,16 @@ void TestWindows1252::decodesTheCodePage_data() {
     QTest::newRow("NUL") << QByteArray("a\0b", 3) << QStringView(u"a\0b", 3).toString();
 }
 
-void TestWindows1252::decodesTheCodePage() {
+void TestWindows1252::decodesTheCodePage()
+{
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
     QCOMPARE(fromWindows1252(bytes), text);
     QCOMPARE(toWindows1252(text), bytes);
 }
 
-void TestWindows1252::fitsOnlyWhatTheCodePageHolds_data() {
+void TestWindows1252::fitsOnlyWhatTheCodePageHolds_data()
+{
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("fits");
     QTest::newRow("empty") << QString() << true;
@@ -64,13 +68,15 @@ void TestWindows1252::fitsOnlyWhatTheCodePageHolds_data() {
     QTest::newRow("lone surrogate") << QString(QChar(0xD800)) << false;
 }
 
-void TestWindows1252::fitsOnlyWhatTheCodePageHolds() {
+void TestWindows1252::fitsOnlyWhatTheCodePageHolds()
+{
     QFETCH(QString, text);
     QFETCH(bool, fits);
     QCOMPARE(fitsWindows1252(text), fits);
 }
 
-void TestWindows1252::fallbackGetsWholeCodePoints() {
+void TestWindows1252::fallbackGetsWholeCodePoints()
+{
     const auto reference = [](char32_t c) -> QByteArray {
         return "&#" + QByteArray::number(uint(c)) + ';';
     };
@@ -78,7 +84,8 @@ void TestWindows1252::fallbackGetsWholeCodePoints() {
     QCOMPARE(toWindows1252(u"東"_s), QByteArray("?"));
 }
 
-void TestWindows1252::validUtf8_data() {
+void TestWindows1252::validUtf8_data()
+{
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("valid");
     QTest::newRow("empty") << QByteArray() << true;
@@ -108,7 +115,8 @@ void TestWindows1252::validUtf8_data() {
     QTest::newRow("good after sixteen ASCII") << QByteArray("abcdefghijklmnop\xC3\xA9xyz") << true;
 }
 
-void TestWindows1252::validUtf8() {
+void TestWindows1252::validUtf8()
+{
     QFETCH(QByteArray, bytes);
     QFETCH(bool, valid);
     QCOMPARE(isValidUtf8(bytes), valid);
@@ -117,7 +125,8 @@ void TestWindows1252::validUtf8() {
 // Qt's decoder turns every ill-formed sequence into U+FFFD, so a sequence is
 // well-formed exactly when decoding and encoding again gives it back. (The
 // leading "a" keeps Qt from dropping a byte-order mark.)
-void TestWindows1252::validUtf8AgreesWithQtDecoder() {
+void TestWindows1252::validUtf8AgreesWithQtDecoder()
+{
     const auto check = [](const QByteArray &sequence) {
         const QByteArray bytes = 'a' + sequence;
         const bool qtValid = QString::fromUtf8(bytes).toUtf8() == bytes;

@@ -21,7 +21,8 @@ namespace {
 // Stops every request that would leave the machine, and notes its address.
 class NetworkBlocker : public QWebEngineUrlRequestInterceptor {
 public:
-    void interceptRequest(QWebEngineUrlRequestInfo &info) override {
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override
+    {
         const QString scheme = info.requestUrl().scheme();
         if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
             blocked.append(info.requestUrl().toString());
@@ -32,7 +33,8 @@ public:
 };
 
 // A small gazetteer around Fontainebleau.
-QList<MapPlace> placesAround(double, double, double, int limit) {
+QList<MapPlace> placesAround(double, double, double, int limit)
+{
     const QList<MapPlace> places{{QStringLiteral("Fontainebleau"), 48.4047, 2.7016, 15000},
                                  {QStringLiteral("Avon"), 48.4097, 2.7247, 14000},
                                  {QStringLiteral("Samois-sur-Seine"), 48.4539, 2.7525, 2100}};
@@ -41,7 +43,8 @@ QList<MapPlace> placesAround(double, double, double, int limit) {
 
 // Runs `script` in the page and returns its value. Waits in an event loop:
 // the engine needs the UI thread to answer.
-QVariant evaluate(QWebEnginePage *page, const QString &script) {
+QVariant evaluate(QWebEnginePage *page, const QString &script)
+{
     QVariant result;
     QEventLoop loop;
     QTimer::singleShot(10000, &loop, &QEventLoop::quit);
@@ -56,14 +59,16 @@ QVariant evaluate(QWebEnginePage *page, const QString &script) {
 // Shows one row and waits until its map carries the marker.
 struct Preview {
     explicit Preview(const QString &latitude, const QString &longitude, const QString &description)
-        : controller(&form) {
+        : controller(&form)
+    {
         QProcessEnvironment environment;
         environment.insert(QStringLiteral("TEMP"), temp.path());
         controller.setEnvironment(environment);
         shown = controller.showRow(latitude, longitude, description);
     }
     QWebEnginePage *page() const { return form.CppWebBrowser1->page(); }
-    bool waitForMarker() {
+    bool waitForMarker()
+    {
         QElapsedTimer waited;
         waited.start();
         while (waited.elapsed() < 15000) {
@@ -82,7 +87,8 @@ struct Preview {
     bool shown = false;
 };
 
-QStringList mapTypeNames(const Preview &preview) {
+QStringList mapTypeNames(const Preview &preview)
+{
     return preview
         .js(QStringLiteral(
             "Array.from(document.querySelectorAll("
@@ -95,18 +101,21 @@ QStringList mapTypeNames(const Preview &preview) {
 class TestMapEngine : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() {
+    void initTestCase()
+    {
         QWebEngineProfile::defaultProfile()->setUrlRequestInterceptor(&m_network);
         installOfflineLayer();
     }
 
-    void cleanupTestCase() {
+    void cleanupTestCase()
+    {
         QWebEngineProfile::defaultProfile()->setUrlRequestInterceptor(nullptr);
     }
 
     // The map is centred on the row, at zoom 14, with the marker in the
     // middle of the map area and both controls.
-    void mapAndMarkerAtTheRow_data() {
+    void mapAndMarkerAtTheRow_data()
+    {
         QTest::addColumn<QString>("latitude");
         QTest::addColumn<QString>("longitude");
         QTest::addColumn<double>("markerLatitude");
@@ -118,7 +127,8 @@ private slots:
         QTest::newRow("out of range")
             << QStringLiteral("91") << QStringLiteral("500") << 90.0 << 140.0;
     }
-    void mapAndMarkerAtTheRow() {
+    void mapAndMarkerAtTheRow()
+    {
         QFETCH(QString, latitude);
         QFETCH(QString, longitude);
         QFETCH(double, markerLatitude);
@@ -156,7 +166,8 @@ private slots:
 
     // Without the network the page draws its own base: graticule and the
     // names of the places around, and asks nothing of the outside.
-    void offlineBaseIsDrawnWithoutNetwork() {
+    void offlineBaseIsDrawnWithoutNetwork()
+    {
         m_network.blocked.clear();
         Preview preview(QStringLiteral("48.4047"), QStringLiteral("2.7016"),
                         QStringLiteral("Château"));
@@ -180,7 +191,8 @@ private slots:
 
     // The description is text in the info window, whatever it holds; the
     // caption shows it exactly.
-    void descriptionShowsAsText_data() {
+    void descriptionShowsAsText_data()
+    {
         QTest::addColumn<QString>("description");
         QTest::addColumn<QString>("shown");
         QTest::newRow("image with handler")
@@ -209,7 +221,8 @@ private slots:
         QTest::newRow("2,000 characters")
             << longText << QString(longText).replace(QLatin1Char('\''), QLatin1Char(' '));
     }
-    void descriptionShowsAsText() {
+    void descriptionShowsAsText()
+    {
         QFETCH(QString, description);
         QFETCH(QString, shown);
 
@@ -248,14 +261,16 @@ private slots:
 
     // Coordinates made of the allowed characters that still are no number
     // stop the page's script: the map area says so instead of staying blank.
-    void unreadableCoordinatesLeaveAMessage_data() {
+    void unreadableCoordinatesLeaveAMessage_data()
+    {
         QTest::addColumn<QString>("latitude");
         QTest::addColumn<QString>("longitude");
         QTest::newRow("two numbers") << QStringLiteral("48 85") << QStringLiteral("2.3");
         QTest::newRow("two points") << QStringLiteral("48,8,5") << QStringLiteral("2.3");
         QTest::newRow("double minus") << QStringLiteral("48.8") << QStringLiteral("--2");
     }
-    void unreadableCoordinatesLeaveAMessage() {
+    void unreadableCoordinatesLeaveAMessage()
+    {
         QFETCH(QString, latitude);
         QFETCH(QString, longitude);
         Preview preview(latitude, longitude, QStringLiteral("Illisible"));
@@ -270,7 +285,8 @@ private slots:
 
     // With the online map types offered, Plan IGN is asked for first; when
     // its tiles cannot be had, the offline base shows through.
-    void onlineTilesThatFailLeaveTheOfflineBase() {
+    void onlineTilesThatFailLeaveTheOfflineBase()
+    {
         MapsLayerOptions options;
         options.online = true;
         options.placesNear = placesAround;
@@ -312,7 +328,8 @@ private slots:
     }
 
 private:
-    void installOfflineLayer() {
+    void installOfflineLayer()
+    {
         MapsLayerOptions options;
         options.online = false;
         options.placesNear = placesAround;

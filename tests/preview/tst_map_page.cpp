@@ -10,7 +10,8 @@ namespace {
 // The expected page, with @BASE@, @LAT@, @LON@ and @LABEL@ where the row's
 // texts go. The fixture file ends with a line feed that the page does not.
 QByteArray expectedPage(const QByteArray &latitude, const QByteArray &longitude,
-                        const QByteArray &label) {
+                        const QByteArray &label)
+{
     QFile file(QFINDTESTDATA("data/map_page.htm"));
     if (!file.open(QIODevice::ReadOnly))
         return {};
@@ -23,8 +24,8 @@ QByteArray expectedPage(const QByteArray &latitude, const QByteArray &longitude,
 }
 
 // The page the preview makes of a row's three cells.
-QByteArray pageForRow(const QString &latitude, const QString &longitude,
-                      const QString &description) {
+QByteArray pageForRow(const QString &latitude, const QString &longitude, const QString &description)
+{
     MapPageContent content;
     content.latitude = withDecimalPoints(latitude);
     content.longitude = withDecimalPoints(longitude);
@@ -37,7 +38,8 @@ QByteArray pageForRow(const QString &latitude, const QString &longitude,
 class TestMapPage : public QObject {
     Q_OBJECT
 private slots:
-    void coordinateValidity_data() {
+    void coordinateValidity_data()
+    {
         QTest::addColumn<QString>("coordinate");
         QTest::addColumn<bool>("valid");
         QTest::newRow("decimal point") << QStringLiteral("48.85341") << true;
@@ -54,14 +56,16 @@ private slots:
         QTest::newRow("arabic-indic digit") << QStringLiteral("4\u0668") << false;
         QTest::newRow("fullwidth comma") << QStringLiteral("4\uff0c5") << false;
     }
-    void coordinateValidity() {
+    void coordinateValidity()
+    {
         QFETCH(QString, coordinate);
         QFETCH(bool, valid);
         QCOMPARE(isPlausibleCoordinate(coordinate), valid);
     }
 
     // Whole pages, byte for byte, for rows as the table may hold them.
-    void pageBytes_data() {
+    void pageBytes_data()
+    {
         QTest::addColumn<QString>("latitude");
         QTest::addColumn<QString>("longitude");
         QTest::addColumn<QString>("description");
@@ -106,7 +110,8 @@ private slots:
             << QByteArray("&#321;\xf3"
                           "d&#378; &#8232; &#128512;");
     }
-    void pageBytes() {
+    void pageBytes()
+    {
         QFETCH(QString, latitude);
         QFETCH(QString, longitude);
         QFETCH(QString, description);
@@ -120,7 +125,8 @@ private slots:
 
     // 742 bytes, the base address, three copies of each coordinate and the
     // label, for text that is all ASCII.
-    void lengthRule_data() {
+    void lengthRule_data()
+    {
         QTest::addColumn<QString>("latitude");
         QTest::addColumn<QString>("longitude");
         QTest::addColumn<QString>("label");
@@ -130,7 +136,8 @@ private slots:
         QTest::newRow("long label") << QStringLiteral("48.85341") << QStringLiteral("2.34880")
                                     << QString(1500, QLatin1Char('x'));
     }
-    void lengthRule() {
+    void lengthRule()
+    {
         QFETCH(QString, latitude);
         QFETCH(QString, longitude);
         QFETCH(QString, label);

@@ -17,7 +17,8 @@ struct PlacesCall {
     int limit = 0;
 };
 
-QUrl mapsUrl(const QString &pathAndQuery) {
+QUrl mapsUrl(const QString &pathAndQuery)
+{
     return QUrl(QLatin1String("geocollecteur://cartes") + pathAndQuery);
 }
 
@@ -26,7 +27,8 @@ QUrl mapsUrl(const QString &pathAndQuery) {
 class TestMapsLayer : public QObject {
     Q_OBJECT
 private slots:
-    void onlineFromEnvironment_data() {
+    void onlineFromEnvironment_data()
+    {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("value");
         QTest::addColumn<bool>("online");
@@ -40,7 +42,8 @@ private slots:
         QTest::newRow("own geocoder") << QStringLiteral("GEOCOLLECTEUR_GEOCODER")
                                       << QStringLiteral("https://geo.example.org/") << true;
     }
-    void onlineFromEnvironment() {
+    void onlineFromEnvironment()
+    {
         QFETCH(QString, name);
         QFETCH(QString, value);
         QFETCH(bool, online);
@@ -52,12 +55,14 @@ private slots:
 
     // Offline, the page is given no tile address at all: nothing it does can
     // reach a tile server.
-    void tileAddressesOnlyWhenOnline_data() {
+    void tileAddressesOnlyWhenOnline_data()
+    {
         QTest::addColumn<bool>("online");
         QTest::newRow("online") << true;
         QTest::newRow("offline") << false;
     }
-    void tileAddressesOnlyWhenOnline() {
+    void tileAddressesOnlyWhenOnline()
+    {
         QFETCH(bool, online);
         MapsLayerOptions options;
         options.online = online;
@@ -77,7 +82,8 @@ private slots:
         QCOMPARE(reply->body.contains("openstreetmap.org/{z}"), online);
     }
 
-    void answers_data() {
+    void answers_data()
+    {
         QTest::addColumn<QString>("request");
         QTest::addColumn<QByteArray>("mimeType");
         QTest::newRow("API") << QStringLiteral("/maps?file=api&v=2&")
@@ -94,7 +100,8 @@ private slots:
             << QStringLiteral("/leaflet/../leaflet/leaflet.min.js") << QByteArray();
         QTest::newRow("unknown") << QStringLiteral("/tuiles/14/1/2.png") << QByteArray();
     }
-    void answers() {
+    void answers()
+    {
         QFETCH(QString, request);
         QFETCH(QByteArray, mimeType);
         const auto reply = mapsResponder({false, {}})(mapsUrl(request));
@@ -107,7 +114,8 @@ private slots:
 
     // The page asks for the places around its view; the answer hands them to
     // the page's callback with the request's number.
-    void places_data() {
+    void places_data()
+    {
         QTest::addColumn<QString>("query");
         QTest::addColumn<bool>("answered");
         QTest::addColumn<double>("latitude");
@@ -132,7 +140,8 @@ private slots:
         QTest::newRow("no request number")
             << QStringLiteral("lat=1&lon=0&rayon=1") << false << 0.0 << 0.0 << 0.0 << 0;
     }
-    void places() {
+    void places()
+    {
         QFETCH(QString, query);
         QFETCH(bool, answered);
         QFETCH(double, latitude);

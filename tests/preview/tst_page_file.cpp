@@ -15,13 +15,15 @@ using namespace gc::preview;
 
 namespace {
 
-QByteArray contentsOf(const QString &path) {
+QByteArray contentsOf(const QString &path)
+{
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
 // An environment from "NAME=value" entries.
-QProcessEnvironment environmentOf(const QStringList &entries) {
+QProcessEnvironment environmentOf(const QStringList &entries)
+{
     QProcessEnvironment environment;
     for (const QString &entry : entries)
         environment.insert(entry.section(QLatin1Char('='), 0, 0),
@@ -34,7 +36,8 @@ QProcessEnvironment environmentOf(const QStringList &entries) {
 class TestPageFile : public QObject {
     Q_OBJECT
 private slots:
-    void pagePathFromEnvironment_data() {
+    void pagePathFromEnvironment_data()
+    {
         QTest::addColumn<QStringList>("environment");
         QTest::addColumn<QString>("path");
         QTest::newRow("TEMP") << QStringList{QStringLiteral("TEMP=/home/u/tmp"),
@@ -47,7 +50,8 @@ private slots:
             << QStringList{QStringLiteral("TEMP="), QStringLiteral("XDG_RUNTIME_DIR=/run/user/7")}
             << QStringLiteral("/run/user/7/Vuecarte_temp.htm");
     }
-    void pagePathFromEnvironment() {
+    void pagePathFromEnvironment()
+    {
         QFETCH(QStringList, environment);
         QFETCH(QString, path);
         QCOMPARE(mapPagePath(environmentOf(environment)), path);
@@ -56,7 +60,8 @@ private slots:
 #ifdef Q_OS_UNIX
     // Neither TEMP nor a runtime folder: a folder of our own under the
     // system's temporary folder, that no one else may enter.
-    void privateFolderWithoutTempOrRuntimeFolder() {
+    void privateFolderWithoutTempOrRuntimeFolder()
+    {
         QTemporaryDir systemTemp;
         qputenv("TMPDIR", QFile::encodeName(systemTemp.path()));
         const QString path = mapPagePath(QProcessEnvironment());
@@ -73,7 +78,8 @@ private slots:
     }
 
     // Someone planted a link where our private folder goes: it is not used.
-    void plantedFolderLinkIsNotUsed() {
+    void plantedFolderLinkIsNotUsed()
+    {
         QTemporaryDir systemTemp;
         QTemporaryDir elsewhere;
         const QString usual =
@@ -90,7 +96,8 @@ private slots:
     }
 
     // A link planted at the page's name is replaced, its target left alone.
-    void plantedLinkIsReplacedNotFollowed() {
+    void plantedLinkIsReplacedNotFollowed()
+    {
         QTemporaryDir folder;
         const QString target = folder.filePath(QStringLiteral("precious.txt"));
         QFile precious(target);
@@ -108,7 +115,8 @@ private slots:
     }
 #endif
 
-    void pageReplacesOldOneWhole() {
+    void pageReplacesOldOneWhole()
+    {
         QTemporaryDir folder;
         const QString path = folder.filePath(QLatin1String(kMapPageFileName));
         QVERIFY(writeMapPage(path, QByteArray(5000, 'a')));
@@ -124,7 +132,8 @@ private slots:
             QStringList{QLatin1String(kMapPageFileName)});
     }
 
-    void missingFolderFailsQuietly() {
+    void missingFolderFailsQuietly()
+    {
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("missing/Vuecarte_temp.htm"));
         QVERIFY(!writeMapPage(path, "<html></html>"));

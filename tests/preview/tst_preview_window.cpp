@@ -15,12 +15,14 @@ using namespace gc::preview;
 
 namespace {
 
-QByteArray contentsOf(const QString &path) {
+QByteArray contentsOf(const QString &path)
+{
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QProcessEnvironment tempIs(const QString &folder) {
+QProcessEnvironment tempIs(const QString &folder)
+{
     QProcessEnvironment environment;
     environment.insert(QStringLiteral("TEMP"), folder);
     return environment;
@@ -31,7 +33,8 @@ QProcessEnvironment tempIs(const QString &folder) {
 class TestPreviewWindow : public QObject {
     Q_OBJECT
 private slots:
-    void startsHiddenWithItsDesign() {
+    void startsHiddenWithItsDesign()
+    {
         PreviewWindow form;
         QVERIFY(!form.isVisible());
         QCOMPARE(form.objectName(), QStringLiteral("Form2"));
@@ -51,7 +54,8 @@ private slots:
         QCOMPARE(browser->settings()->defaultTextEncoding(), QStringLiteral("windows-1252"));
     }
 
-    void firstShowCentresThenKeepsPlace() {
+    void firstShowCentresThenKeepsPlace()
+    {
         PreviewWindow form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -68,14 +72,16 @@ private slots:
         QCOMPARE(form.pos(), movedTo);
     }
 
-    void browserKeepsItsPlaceWhenResized() {
+    void browserKeepsItsPlaceWhenResized()
+    {
         PreviewWindow form;
         form.show();
         form.resize(300, 200);
         QCOMPARE(form.CppWebBrowser1->geometry(), QRect(12, 12, 509, 501));
     }
 
-    void closingOnlyHides() {
+    void closingOnlyHides()
+    {
         PreviewWindow form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -87,7 +93,8 @@ private slots:
 
     // Rows that cannot be put on a map hide the window: nothing is written,
     // the browser stays where it was and the caption is left alone.
-    void implausibleCoordinatesHideTheWindow_data() {
+    void implausibleCoordinatesHideTheWindow_data()
+    {
         QTest::addColumn<QString>("latitude");
         QTest::addColumn<QString>("longitude");
         QTest::newRow("empty latitude") << QString() << QStringLiteral("2.3");
@@ -96,7 +103,8 @@ private slots:
         QTest::newRow("letters") << QStringLiteral("48.8N") << QStringLiteral("2.3E");
         QTest::newRow("script") << QStringLiteral("1);alert(1);(") << QStringLiteral("2.3");
     }
-    void implausibleCoordinatesHideTheWindow() {
+    void implausibleCoordinatesHideTheWindow()
+    {
         QFETCH(QString, latitude);
         QFETCH(QString, longitude);
         QTemporaryDir temp;
@@ -121,7 +129,8 @@ private slots:
         QVERIFY(!form.isVisible());
     }
 
-    void secondPreviewReplacesPageAndCaption() {
+    void secondPreviewReplacesPageAndCaption()
+    {
         QTemporaryDir temp;
         PreviewWindow form;
         MapPreview preview(&form);
@@ -148,7 +157,8 @@ private slots:
         QCOMPARE(preview.zoom(), QStringLiteral("14"));
     }
 
-    void emptyDescriptionGivesEmptyCaption() {
+    void emptyDescriptionGivesEmptyCaption()
+    {
         QTemporaryDir temp;
         PreviewWindow form;
         MapPreview preview(&form);
@@ -159,7 +169,8 @@ private slots:
     }
 
 #ifdef Q_OS_UNIX
-    void plantedLinkAtPagePathIsNotFollowed() {
+    void plantedLinkAtPagePathIsNotFollowed()
+    {
         QTemporaryDir temp;
         const QString target = temp.filePath(QStringLiteral("bashrc"));
         QFile file(target);
@@ -178,7 +189,8 @@ private slots:
     }
 #endif
 
-    void withoutTempThePageGoesToTheRuntimeFolder() {
+    void withoutTempThePageGoesToTheRuntimeFolder()
+    {
         QTemporaryDir runtime;
         QProcessEnvironment environment;
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
@@ -193,7 +205,8 @@ private slots:
 
     // The folder cannot be written to: no message, the caption is set and the
     // browser is still sent to the page path.
-    void unwritablePageIsNotReported() {
+    void unwritablePageIsNotReported()
+    {
         QTemporaryDir temp;
         const QString missing = temp.filePath(QStringLiteral("absent"));
         PreviewWindow form;

@@ -23,26 +23,37 @@ private slots:
         QTest::addColumn<QString>("longitude");
         // Empty expected texts mean the pair is unusable.
         QTest::newRow("eight-character latitude")
-            << locationWith(QStringLiteral("48.85837,2.294481|15|x")) << "48.85837" << "2.294481";
+            << locationWith(QStringLiteral("48.85837,2.294481|15|x")) << "48.85837"
+            << "2.294481";
         QTest::newRow("seven-character latitude, short longitude trimmed to six")
-            << locationWith(QStringLiteral("48.8583,2.2944|15|x")) << "48.8583" << "2.2944";
+            << locationWith(QStringLiteral("48.8583,2.2944|15|x")) << "48.8583"
+            << "2.2944";
         QTest::newRow("trimmed to seven then cut at the bar")
-            << locationWith(QStringLiteral("48.85837,2.29|15|x")) << "48.85837" << "2.29";
+            << locationWith(QStringLiteral("48.85837,2.29|15|x")) << "48.85837"
+            << "2.29";
         QTest::newRow("southern and western")
-            << locationWith(QStringLiteral("-4.48611,-1.5536|14")) << "-4.48611" << "-1.5536";
+            << locationWith(QStringLiteral("-4.48611,-1.5536|14")) << "-4.48611"
+            << "-1.5536";
         QTest::newRow("location ends right after the pair")
-            << locationWith(QStringLiteral("48.8583,2.2944")) << "48.8583" << "2.2944";
+            << locationWith(QStringLiteral("48.8583,2.2944")) << "48.8583"
+            << "2.2944";
         QTest::newRow("six-character latitude fits neither form")
-            << locationWith(QStringLiteral("4.8583,2.29448|1")) << "" << "";
+            << locationWith(QStringLiteral("4.8583,2.29448|1")) << ""
+            << "";
         QTest::newRow("request address still showing")
             << QStringLiteral("geocollecteur://geocodeur/maps/#hloc=FR|12%20rue%20de%20la%20Paix")
-            << "" << "";
+            << ""
+            << "";
         QTest::newRow("location shorter than 46 characters")
-            << locationWith(QStringLiteral("48.8583")) << "" << "";
-        QTest::newRow("empty location") << QString() << "" << "";
-        QTest::newRow("not found") << locationWith(QStringLiteral("introuvable")) << "" << "";
+            << locationWith(QStringLiteral("48.8583")) << ""
+            << "";
+        QTest::newRow("empty location") << QString() << ""
+                                        << "";
+        QTest::newRow("not found") << locationWith(QStringLiteral("introuvable")) << ""
+                                   << "";
         QTest::newRow("non-ASCII where digits should be")
-            << locationWith(QStringLiteral("é8.85837,2.294481|1")) << "" << "";
+            << locationWith(QStringLiteral("é8.85837,2.294481|1")) << ""
+            << "";
     }
     void cutsThePair()
     {
@@ -66,16 +77,21 @@ private slots:
         QTest::addColumn<int>("retryCount");
         QTest::addColumn<bool>("written");
         QTest::addColumn<QString>("newLastLatitude");
-        QTest::newRow("usable after another pair") << "45.00000" << "48.85837,2.294481|1" << true
-                                                   << 0 << true << "48.85837";
+        QTest::newRow("usable after another pair")
+            << "45.00000"
+            << "48.85837,2.294481|1" << true << 0 << true << "48.85837";
         QTest::newRow("unusable after a usable pair counts once")
-            << "45.00000" << "introuvable" << true << 1 << false << "";
+            << "45.00000"
+            << "introuvable" << true << 1 << false << "";
         QTest::newRow("unusable after unusable counts twice")
-            << "" << "introuvable" << true << 2 << false << "";
+            << ""
+            << "introuvable" << true << 2 << false << "";
         QTest::newRow("same pair again is a repetition")
-            << "48.85837" << "48.85837,2.294481|1" << true << 1 << false << "48.85837";
+            << "48.85837"
+            << "48.85837,2.294481|1" << true << 1 << false << "48.85837";
         QTest::newRow("no retry marking while retries are off")
-            << "" << "introuvable" << false << 0 << false << "";
+            << ""
+            << "introuvable" << false << 0 << false << "";
     }
     void judgesRetriesAndRepetitions()
     {

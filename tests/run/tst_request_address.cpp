@@ -14,14 +14,21 @@ private slots:
         QTest::addColumn<QString>("postcode");
         QTest::addColumn<QString>("expected");
         const QString base = QStringLiteral("geocollecteur://geocodeur/maps/#hloc=FR|");
-        QTest::newRow("spaces escaped") << "12 rue de la Paix" << "Paris" << "75002"
-                                        << base + "12%20rue%20de%20la%20Paix,Paris,75002";
-        QTest::newRow("leading and trailing spaces") << " 3 av " << " Lyon" << "69001 "
-                                                     << base + "%203%20av%20,%20Lyon,69001%20";
+        QTest::newRow("spaces escaped")
+            << "12 rue de la Paix"
+            << "Paris"
+            << "75002" << base + "12%20rue%20de%20la%20Paix,Paris,75002";
+        QTest::newRow("leading and trailing spaces")
+            << " 3 av "
+            << " Lyon"
+            << "69001 " << base + "%203%20av%20,%20Lyon,69001%20";
         QTest::newRow("nothing else escaped")
-            << "5 # rue|é,%" << "Saint-Étienne" << "42000"
-            << base + QStringLiteral("5%20#%20rue|é,%,Saint-Étienne,42000");
-        QTest::newRow("empty cells") << "" << "" << "" << base + ",,";
+            << "5 # rue|é,%"
+            << "Saint-Étienne"
+            << "42000" << base + QStringLiteral("5%20#%20rue|é,%,Saint-Étienne,42000");
+        QTest::newRow("empty cells") << ""
+                                     << ""
+                                     << "" << base + ",,";
     }
     void buildsTheAddress()
     {

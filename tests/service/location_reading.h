@@ -13,7 +13,8 @@ struct ReadCoordinates {
     QString longitude;
 };
 
-inline std::optional<ReadCoordinates> readCoordinates(const QString &location) {
+inline std::optional<ReadCoordinates> readCoordinates(const QString &location)
+{
     const QString text = location.mid(38, 17);
     const auto digitAt = [&](int position) {
         return position <= text.size() && text.at(position - 1).isDigit();

@@ -11,7 +11,8 @@ using gc::service::Precision;
 
 namespace {
 
-double distanceKm(double lat1, double lon1, double lat2, double lon2) {
+double distanceKm(double lat1, double lon1, double lat2, double lon2)
+{
     const double r = 3.14159265358979323846 / 180.0;
     const double a =
         std::pow(std::sin((lat2 - lat1) * r / 2), 2) +
@@ -49,7 +50,8 @@ private slots:
     void placesNearAPoint();
 };
 
-void TestGazetteer::addressesAsPeopleWriteThem_data() {
+void TestGazetteer::addressesAsPeopleWriteThem_data()
+{
     QTest::addColumn<QString>("city");
     QTest::addColumn<QString>("postcode");
     QTest::addColumn<QString>("code");
@@ -191,7 +193,8 @@ void TestGazetteer::addressesAsPeopleWriteThem_data() {
                                  << "01001" << 46.1497 << 4.9230 << 10.0 << Precision::Postcode;
 }
 
-void TestGazetteer::addressesAsPeopleWriteThem() {
+void TestGazetteer::addressesAsPeopleWriteThem()
+{
     QFETCH(QString, city);
     QFETCH(QString, postcode);
     QFETCH(QString, code);
@@ -209,7 +212,8 @@ void TestGazetteer::addressesAsPeopleWriteThem() {
         QFAIL(qPrintable(QStringLiteral("%1 is %2 km away").arg(match->name).arg(km)));
 }
 
-void TestGazetteer::unplaceableAddressesAreNotFound_data() {
+void TestGazetteer::unplaceableAddressesAreNotFound_data()
+{
     QTest::addColumn<QString>("city");
     QTest::addColumn<QString>("postcode");
 
@@ -237,7 +241,8 @@ void TestGazetteer::unplaceableAddressesAreNotFound_data() {
                                                        << "01280";
 }
 
-void TestGazetteer::unplaceableAddressesAreNotFound() {
+void TestGazetteer::unplaceableAddressesAreNotFound()
+{
     QFETCH(QString, city);
     QFETCH(QString, postcode);
     const std::optional<PlaceMatch> match = Gazetteer::builtIn().find(city, postcode);
@@ -245,7 +250,8 @@ void TestGazetteer::unplaceableAddressesAreNotFound() {
         QFAIL(qPrintable(QStringLiteral("found %1 (%2)").arg(match->name, match->code)));
 }
 
-void TestGazetteer::rankingOnASmallGazetteer_data() {
+void TestGazetteer::rankingOnASmallGazetteer_data()
+{
     QTest::addColumn<QString>("city");
     QTest::addColumn<QString>("postcode");
     QTest::addColumn<QString>("code"); // empty: not found
@@ -288,7 +294,8 @@ void TestGazetteer::rankingOnASmallGazetteer_data() {
                                                    << "" << M;
 }
 
-void TestGazetteer::rankingOnASmallGazetteer() {
+void TestGazetteer::rankingOnASmallGazetteer()
+{
     QFETCH(QString, city);
     QFETCH(QString, postcode);
     QFETCH(QString, code);
@@ -303,7 +310,8 @@ void TestGazetteer::rankingOnASmallGazetteer() {
     }
 }
 
-void TestGazetteer::brokenLinesAreSkipped() {
+void TestGazetteer::brokenLinesAreSkipped()
+{
     int rejected = -1;
     const Gazetteer g = Gazetteer::fromText(QByteArray(kSmallGazetteer), &rejected);
     QCOMPARE(rejected, 2);
@@ -313,7 +321,8 @@ void TestGazetteer::brokenLinesAreSkipped() {
     QCOMPARE(g.entries().at(paris2.parent).code, QByteArray("75056"));
 }
 
-void TestGazetteer::placesNearAPoint_data() {
+void TestGazetteer::placesNearAPoint_data()
+{
     QTest::addColumn<double>("latitude");
     QTest::addColumn<double>("longitude");
     QTest::addColumn<double>("radiusKm");
@@ -328,7 +337,8 @@ void TestGazetteer::placesNearAPoint_data() {
     QTest::newRow("no radius") << 48.8566 << 2.3522 << -1.0 << 5 << "";
 }
 
-void TestGazetteer::placesNearAPoint() {
+void TestGazetteer::placesNearAPoint()
+{
     QFETCH(double, latitude);
     QFETCH(double, longitude);
     QFETCH(double, radiusKm);

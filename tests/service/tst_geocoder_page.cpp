@@ -27,7 +27,8 @@ constexpr int kPatience = 10000; // ms: only a hang takes this long
 QStringList pageMessages;
 QtMessageHandler previousHandler = nullptr;
 
-void recordPageMessages(QtMsgType type, const QMessageLogContext &context, const QString &message) {
+void recordPageMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
     if (context.category && qstrcmp(context.category, "gc.page") == 0)
         pageMessages.append(message);
     if (previousHandler)
@@ -36,14 +37,16 @@ void recordPageMessages(QtMsgType type, const QMessageLogContext &context, const
 
 // The request address as the run builds it: every space becomes %20 and
 // nothing else is escaped.
-QString requestAddress(const QString &street, const QString &city, const QString &postcode) {
+QString requestAddress(const QString &street, const QString &city, const QString &postcode)
+{
     QString address = kBase + QLatin1String("maps/#hloc=FR|") + street + QLatin1Char(',') + city +
                       QLatin1Char(',') + postcode;
     address.replace(QLatin1Char(' '), QLatin1String("%20"));
     return address;
 }
 
-double distanceKm(double lat1, double lon1, double lat2, double lon2) {
+double distanceKm(double lat1, double lon1, double lat2, double lon2)
+{
     const double r = 3.14159265358979323846 / 180.0;
     const double a =
         std::pow(std::sin((lat2 - lat1) * r / 2), 2) +
@@ -53,7 +56,8 @@ double distanceKm(double lat1, double lon1, double lat2, double lon2) {
 
 // Half a unit of the last decimal written: how far a rounded text may lie
 // from the value it stands for.
-double halfLastDigit(const QString &number) {
+double halfLastDigit(const QString &number)
+{
     const qsizetype point = number.indexOf(QLatin1Char('.'));
     const qsizetype decimals = point < 0 ? 0 : number.size() - point - 1;
     return 0.5 * std::pow(10.0, -double(decimals)) + 1e-9;
@@ -62,7 +66,8 @@ double halfLastDigit(const QString &number) {
 // Lets the engine work until `done` holds, false when the patience runs out.
 // Unlike QTest::qWaitFor it sleeps only until the next event, so the many
 // small steps the engine takes on this thread are not each held up.
-template <typename Done> bool waitUntil(Done done, int milliseconds = kPatience) {
+template <typename Done> bool waitUntil(Done done, int milliseconds = kPatience)
+{
     const QDeadlineTimer deadline(milliseconds);
     QTimer wake; // looks at `done` again even when no event comes
     wake.start(20);
@@ -74,7 +79,8 @@ template <typename Done> bool waitUntil(Done done, int milliseconds = kPatience)
     return true;
 }
 
-QByteArray upstreamAnswer(double latitude, double longitude, double score, const char *type) {
+QByteArray upstreamAnswer(double latitude, double longitude, double score, const char *type)
+{
     return QByteArrayLiteral("{\"type\":\"FeatureCollection\",\"features\":[{\"type\":\"Feature\","
                              "\"geometry\":{\"type\":\"Point\",\"coordinates\":[") +
            QByteArray::number(longitude, 'g', 12) + ',' + QByteArray::number(latitude, 'g', 12) +
@@ -92,19 +98,22 @@ class TestGeocoderPage : public QObject {
     bool m_upstreamFails = false;
     QUrl m_upstreamRequest;
 
-    void useUpstream(bool online) {
+    void useUpstream(bool online)
+    {
         gc::service::installGeocoder(SchemeHandler::forProfile(),
                                      online ? kUpstream : QStringLiteral("off"));
     }
 
-    bool isResult(const QString &location) const {
+    bool isResult(const QString &location) const
+    {
         return location.startsWith(kBase + QLatin1String("maps/#")) &&
                !location.contains(QLatin1String("hloc="));
     }
 
     // One row as the run sends it: the bare base address first, then the
     // request; returns the location once the page has rewritten it.
-    QString geocode(const QString &street, const QString &city, const QString &postcode) {
+    QString geocode(const QString &street, const QString &city, const QString &postcode)
+    {
         m_browser->Navigate(kBase);
         if (!waitUntil([&] { return m_browser->LocationURL() == kBase; }))
             return QStringLiteral("(the base address did not load)");
@@ -114,7 +123,8 @@ class TestGeocoderPage : public QObject {
         return m_browser->LocationURL();
     }
 
-    QString evaluate(const QString &script) {
+    QString evaluate(const QString &script)
+    {
         QString result = QStringLiteral("(no answer)");
         bool done = false;
         m_browser->page()->runJavaScript(script, [&](const QVariant &value) {
@@ -127,7 +137,8 @@ class TestGeocoderPage : public QObject {
     }
 
 private slots:
-    void initTestCase() {
+    void initTestCase()
+    {
         previousHandler = qInstallMessageHandler(recordPageMessages);
         SchemeHandler::forProfile()->setResponder(
             kUpstreamHost, [this](const QUrl &url) -> std::optional<SchemeReply> {
@@ -139,7 +150,8 @@ private slots:
         m_browser = new WebBrowser; // never shown, as in the main window
     }
 
-    void cleanupTestCase() {
+    void cleanupTestCase()
+    {
         delete m_browser;
         qInstallMessageHandler(previousHandler);
     }
@@ -162,7 +174,8 @@ private slots:
     void aNewRequestOnTheSamePage();
 };
 
-void TestGeocoderPage::findableAddressesGiveCoordinatesAt39_data() {
+void TestGeocoderPage::findableAddressesGiveCoordinatesAt39_data()
+{
     QTest::addColumn<QString>("street");
     QTest::addColumn<QString>("city");
     QTest::addColumn<QString>("postcode");
@@ -210,7 +223,8 @@ void TestGeocoderPage::findableAddressesGiveCoordinatesAt39_data() {
                                            << "29200" << 48.3904 << -4.4861 << 4.0;
 }
 
-void TestGeocoderPage::findableAddressesGiveCoordinatesAt39() {
+void TestGeocoderPage::findableAddressesGiveCoordinatesAt39()
+{
     QFETCH(QString, street);
     QFETCH(QString, city);
     QFETCH(QString, postcode);
@@ -231,7 +245,8 @@ void TestGeocoderPage::findableAddressesGiveCoordinatesAt39() {
     QVERIFY2(km <= withinKm, qPrintable(location));
 }
 
-void TestGeocoderPage::unfindableAddressesGiveNone_data() {
+void TestGeocoderPage::unfindableAddressesGiveNone_data()
+{
     QTest::addColumn<QString>("street");
     QTest::addColumn<QString>("city");
     QTest::addColumn<QString>("postcode");
@@ -254,7 +269,8 @@ void TestGeocoderPage::unfindableAddressesGiveNone_data() {
                                        << "%G1";
 }
 
-void TestGeocoderPage::unfindableAddressesGiveNone() {
+void TestGeocoderPage::unfindableAddressesGiveNone()
+{
     QFETCH(QString, street);
     QFETCH(QString, city);
     QFETCH(QString, postcode);
@@ -264,7 +280,8 @@ void TestGeocoderPage::unfindableAddressesGiveNone() {
     QVERIFY2(!readCoordinates(location).has_value(), qPrintable(location));
 }
 
-void TestGeocoderPage::injectedCodeNeverRuns_data() {
+void TestGeocoderPage::injectedCodeNeverRuns_data()
+{
     QTest::addColumn<QString>("street");
     QTest::addColumn<QString>("city");
     QTest::addColumn<QString>("postcode");
@@ -288,7 +305,8 @@ void TestGeocoderPage::injectedCodeNeverRuns_data() {
                                               << "" << false;
 }
 
-void TestGeocoderPage::injectedCodeNeverRuns() {
+void TestGeocoderPage::injectedCodeNeverRuns()
+{
     QFETCH(QString, street);
     QFETCH(QString, city);
     QFETCH(QString, postcode);
@@ -305,7 +323,8 @@ void TestGeocoderPage::injectedCodeNeverRuns() {
              qPrintable(pageMessages.join(QLatin1Char('\n'))));
 }
 
-void TestGeocoderPage::locationFormAcrossPositions_data() {
+void TestGeocoderPage::locationFormAcrossPositions_data()
+{
     QTest::addColumn<double>("latitude");
     QTest::addColumn<double>("longitude");
 
@@ -323,7 +342,8 @@ void TestGeocoderPage::locationFormAcrossPositions_data() {
     QTest::newRow("other corners") << 90.0 << -180.0;
 }
 
-void TestGeocoderPage::locationFormAcrossPositions() {
+void TestGeocoderPage::locationFormAcrossPositions()
+{
     QFETCH(double, latitude);
     QFETCH(double, longitude);
 
@@ -352,7 +372,8 @@ void TestGeocoderPage::locationFormAcrossPositions() {
     QCOMPARE(read->longitude, writtenLongitude);
 }
 
-void TestGeocoderPage::onlineAnswersAndFallbacks_data() {
+void TestGeocoderPage::onlineAnswersAndFallbacks_data()
+{
     QTest::addColumn<QByteArray>("answer");
     QTest::addColumn<bool>("fails");
     QTest::addColumn<bool>("fromUpstream"); // else from the offline gazetteer
@@ -380,7 +401,8 @@ void TestGeocoderPage::onlineAnswersAndFallbacks_data() {
     QTest::newRow("upstream unreachable") << QByteArray() << true << false << "municipality";
 }
 
-void TestGeocoderPage::onlineAnswersAndFallbacks() {
+void TestGeocoderPage::onlineAnswersAndFallbacks()
+{
     QFETCH(QByteArray, answer);
     QFETCH(bool, fails);
     QFETCH(bool, fromUpstream);
@@ -412,7 +434,8 @@ void TestGeocoderPage::onlineAnswersAndFallbacks() {
     QVERIFY(std::abs(read->longitude.toDouble() - longitude) <= halfLastDigit(read->longitude));
 }
 
-void TestGeocoderPage::onlineRequestCarriesTheAddress() {
+void TestGeocoderPage::onlineRequestCarriesTheAddress()
+{
     useUpstream(true);
     m_upstreamFails = false;
     m_upstreamAnswer = upstreamAnswer(48.8687, 2.3316, 0.9, "housenumber");
@@ -426,7 +449,8 @@ void TestGeocoderPage::onlineRequestCarriesTheAddress() {
     QCOMPARE(query.queryItemValue(QStringLiteral("postcode")), QStringLiteral("75002"));
 }
 
-void TestGeocoderPage::neutralPagesStayAsTheyAre_data() {
+void TestGeocoderPage::neutralPagesStayAsTheyAre_data()
+{
     QTest::addColumn<QString>("address");
 
     QTest::newRow("base") << kBase;
@@ -436,7 +460,8 @@ void TestGeocoderPage::neutralPagesStayAsTheyAre_data() {
         << kBase + QLatin1String("maps/#pt=FR|48.85837,2.294481|13|municipality");
 }
 
-void TestGeocoderPage::neutralPagesStayAsTheyAre() {
+void TestGeocoderPage::neutralPagesStayAsTheyAre()
+{
     QFETCH(QString, address);
 
     m_browser->Navigate(address);
@@ -451,7 +476,8 @@ void TestGeocoderPage::neutralPagesStayAsTheyAre() {
                 .contains(QLatin1String("en attente")));
 }
 
-void TestGeocoderPage::aNewRequestOnTheSamePage() {
+void TestGeocoderPage::aNewRequestOnTheSamePage()
+{
     const QString first = geocode(QString(), QStringLiteral("Brest"), QStringLiteral("29200"));
     QVERIFY2(readCoordinates(first).has_value(), qPrintable(first));
     // No base address in between: only the fragment changes.

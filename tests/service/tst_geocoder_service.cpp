@@ -8,7 +8,8 @@ using namespace gc::service;
 
 namespace {
 
-QByteArray bodyFor(const gc::SchemeResponder &responder, const char *address) {
+QByteArray bodyFor(const gc::SchemeResponder &responder, const char *address)
+{
     const std::optional<gc::SchemeReply> reply = responder(QUrl(QString::fromLatin1(address)));
     return reply ? reply->body : QByteArray();
 }
@@ -29,7 +30,8 @@ private slots:
     void attributionNamesTheSources();
 };
 
-void TestGeocoderService::upstreamSetting_data() {
+void TestGeocoderService::upstreamSetting_data()
+{
     QTest::addColumn<QString>("setting");
     QTest::addColumn<QString>("search"); // empty: offline only
 
@@ -60,13 +62,15 @@ void TestGeocoderService::upstreamSetting_data() {
                              << "";
 }
 
-void TestGeocoderService::upstreamSetting() {
+void TestGeocoderService::upstreamSetting()
+{
     QFETCH(QString, setting);
     QFETCH(QString, search);
     QCOMPARE(upstreamSearchAddress(setting).toString(), search);
 }
 
-void TestGeocoderService::lookupAnswers_data() {
+void TestGeocoderService::lookupAnswers_data()
+{
     QTest::addColumn<QString>("city");
     QTest::addColumn<QString>("postcode");
     QTest::addColumn<QString>("code"); // empty: not found
@@ -90,7 +94,8 @@ void TestGeocoderService::lookupAnswers_data() {
                                             << "";
 }
 
-void TestGeocoderService::lookupAnswers() {
+void TestGeocoderService::lookupAnswers()
+{
     QFETCH(QString, city);
     QFETCH(QString, postcode);
     QFETCH(QString, code);
@@ -112,7 +117,8 @@ void TestGeocoderService::lookupAnswers() {
     QVERIFY(answer.value(QLatin1String("longitude")).isDouble());
 }
 
-void TestGeocoderService::routes_data() {
+void TestGeocoderService::routes_data()
+{
     QTest::addColumn<QString>("address");
     QTest::addColumn<QByteArray>("mimeType"); // empty: not found
     QTest::addColumn<QByteArray>("contains");
@@ -138,7 +144,8 @@ void TestGeocoderService::routes_data() {
         << "geocollecteur://geocodeur/service/gazetteer.tsv" << QByteArray() << QByteArray();
 }
 
-void TestGeocoderService::routes() {
+void TestGeocoderService::routes()
+{
     QFETCH(QString, address);
     QFETCH(QByteArray, mimeType);
     QFETCH(QByteArray, contains);
@@ -152,7 +159,8 @@ void TestGeocoderService::routes() {
     }
 }
 
-void TestGeocoderService::pageNamesItsUpstream_data() {
+void TestGeocoderService::pageNamesItsUpstream_data()
+{
     QTest::addColumn<QString>("setting");
     QTest::addColumn<QByteArray>("upstreamMeta");
     QTest::addColumn<QByteArray>("connectSource");
@@ -176,7 +184,8 @@ void TestGeocoderService::pageNamesItsUpstream_data() {
         << QByteArray("connect-src geocollecteur://geocodeur https://geo.example.org;");
 }
 
-void TestGeocoderService::pageNamesItsUpstream() {
+void TestGeocoderService::pageNamesItsUpstream()
+{
     QFETCH(QString, setting);
     QFETCH(QByteArray, upstreamMeta);
     QFETCH(QByteArray, connectSource);
@@ -187,7 +196,8 @@ void TestGeocoderService::pageNamesItsUpstream() {
     QVERIFY2(page.contains(connectSource), page.constData());
 }
 
-void TestGeocoderService::attributionNamesTheSources() {
+void TestGeocoderService::attributionNamesTheSources()
+{
     const QString text = attributionText();
     QVERIFY(text.contains(QLatin1String("GeoNames")));
     QVERIFY(text.contains(QLatin1String("CC BY 4.0")));

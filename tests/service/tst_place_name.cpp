@@ -19,7 +19,8 @@ private slots:
     void distances();
 };
 
-void TestPlaceName::spellingsMeet_data() {
+void TestPlaceName::spellingsMeet_data()
+{
     QTest::addColumn<QString>("written");
     QTest::addColumn<QByteArray>("key");
 
@@ -40,13 +41,15 @@ void TestPlaceName::spellingsMeet_data() {
     QTest::newRow("nothing but signs") << " - ' ; " << QByteArray();
 }
 
-void TestPlaceName::spellingsMeet() {
+void TestPlaceName::spellingsMeet()
+{
     QFETCH(QString, written);
     QFETCH(QByteArray, key);
     QCOMPARE(nameKey(written), key);
 }
 
-void TestPlaceName::postcodes_data() {
+void TestPlaceName::postcodes_data()
+{
     QTest::addColumn<QString>("written");
     QTest::addColumn<int>("postcode");
 
@@ -65,13 +68,15 @@ void TestPlaceName::postcodes_data() {
     QTest::newRow("letters") << "ABCDE" << 0;
 }
 
-void TestPlaceName::postcodes() {
+void TestPlaceName::postcodes()
+{
     QFETCH(QString, written);
     QFETCH(int, postcode);
     QCOMPARE(postcodeFromText(written), postcode);
 }
 
-void TestPlaceName::departments_data() {
+void TestPlaceName::departments_data()
+{
     QTest::addColumn<int>("postcode");
     QTest::addColumn<QList<QByteArray>>("departments");
 
@@ -83,13 +88,15 @@ void TestPlaceName::departments_data() {
     QTest::newRow("none") << 0 << QList<QByteArray>{};
 }
 
-void TestPlaceName::departments() {
+void TestPlaceName::departments()
+{
     QFETCH(int, postcode);
     QFETCH(QList<QByteArray>, departments);
     QCOMPARE(departmentsOfPostcode(postcode), departments);
 }
 
-void TestPlaceName::cityCells_data() {
+void TestPlaceName::cityCells_data()
+{
     QTest::addColumn<QString>("city");
     QTest::addColumn<QString>("postcode");
     QTest::addColumn<QByteArray>("key");
@@ -129,7 +136,8 @@ void TestPlaceName::cityCells_data() {
                                    << "13001" << QByteArray() << 13001 << 0 << QByteArray();
 }
 
-void TestPlaceName::cityCells() {
+void TestPlaceName::cityCells()
+{
     QFETCH(QString, city);
     QFETCH(QString, postcode);
     QFETCH(QByteArray, key);
@@ -144,7 +152,8 @@ void TestPlaceName::cityCells() {
     QCOMPARE(query.department, department);
 }
 
-void TestPlaceName::distances_data() {
+void TestPlaceName::distances_data()
+{
     QTest::addColumn<QByteArray>("a");
     QTest::addColumn<QByteArray>("b");
     QTest::addColumn<int>("limit");
@@ -161,7 +170,8 @@ void TestPlaceName::distances_data() {
     QTest::newRow("empty") << QByteArray() << QByteArray("ab") << 2 << 2;
 }
 
-void TestPlaceName::distances() {
+void TestPlaceName::distances()
+{
     QFETCH(QByteArray, a);
     QFETCH(QByteArray, b);
     QFETCH(int, limit);
