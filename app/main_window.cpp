@@ -270,6 +270,15 @@ void MainWindow::closeEvent(QCloseEvent *event)
     emit closed();
 }
 
+void MainWindow::waitUntil(const std::function<bool()> &done)
+{
+    while (!done()) {
+        WaitForMessages();
+        if (m_closing)
+            Abort();
+    }
+}
+
 void MainWindow::writeRowCount()
 {
     Edit6->setText(QString::number(SG1->RowCount() - 1));

@@ -7,6 +7,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -116,7 +117,9 @@ private:
     void createControls();
     void wireHandlers();
     void showRunReport(const QString &text);
-    void waitForTimer();
+    // Handles events, sleeping between them, until `done` holds; ends the
+    // handler silently once the window has closed under it.
+    void waitUntil(const std::function<bool()> &done);
     void writeRowCount();
     // The data rows' texts, rows 1 to RowCount() - 1.
     QList<QStringList> dataRows() const;

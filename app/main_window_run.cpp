@@ -46,16 +46,6 @@ template <typename Section> void guarded(const char *name, Section section)
 
 } // namespace
 
-void MainWindow::waitForTimer()
-{
-    while (Timer1->isActive()) {
-        WaitForMessages();
-        // The window has closed under the run: it ends here, silently.
-        if (m_closing)
-            Abort();
-    }
-}
-
 void MainWindow::showRunReport(const QString &text)
 {
     MessageDlg(text, DialogKind::Information, ButtonOk);
@@ -138,14 +128,14 @@ void MainWindow::BitBtn3Click()
             CppWebBrowser1->Navigate(address);
             Timer1->setInterval(row == 1 ? 2 * delay : delay);
             Timer1->start();
-            waitForTimer();
+            waitUntil([this] { return !Timer1->isActive(); });
             Image1->hide();
         });
         guarded("reset wait", [&] {
             CppWebBrowser1->Navigate(ServiceBaseAddress);
             Timer1->start();
             run.SkipNextExtraction = true;
-            waitForTimer();
+            waitUntil([this] { return !Timer1->isActive(); });
         });
         ++row;
     }

@@ -117,11 +117,7 @@ QString MainWindow::GetPageSource()
             answer->arrived = true;
         });
     }
-    while (!answer->arrived && !rendererGone) {
-        WaitForMessages();
-        if (m_closing)
-            Abort();
-    }
+    waitUntil([&] { return answer->arrived || rendererGone; });
     if (!answer->arrived || !answer->source.ok)
         throw std::runtime_error("Impossible de lire le document de la page.");
     // The markup is taken up to its first zero character.
