@@ -27,12 +27,30 @@ void GridModel::setCell(int column, int row, const QString &text)
         return;
     ensureStored(row + 1);
     m_store[row][column] = text;
+    if ((column == ColLatitude || column == ColLongitude) && row < m_precision.size())
+        m_precision[row] = Precision::None;
     if (row == 0)
         emit headerDataChanged(Qt::Horizontal, column, column);
     else if (row < m_rowCount) {
         const QModelIndex i = index(row - 1, column);
         emit dataChanged(i, i);
     }
+}
+
+Precision GridModel::precision(int row) const
+{
+    return row >= 0 && row < m_precision.size() ? m_precision.at(row) : Precision::None;
+}
+
+void GridModel::setPrecision(int row, Precision precision)
+{
+    if (row <= 0)
+        return;
+    if (m_precision.size() <= row)
+        m_precision.resize(row + 1, Precision::None);
+    m_precision[row] = precision;
+    if (row < m_rowCount)
+        emit dataChanged(index(row - 1, ColLatitude), index(row - 1, ColLongitude));
 }
 
 void GridModel::setGridRowCount(int rows)

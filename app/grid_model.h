@@ -1,5 +1,6 @@
 #pragma once
 
+#include "precision.h"
 #include "table_columns.h"
 
 #include <QAbstractTableModel>
@@ -26,6 +27,11 @@ public:
     int gridRowCount() const { return m_rowCount; }
     void setGridRowCount(int rows);
 
+    // The precision mark of a data row. Writing either coordinate cell of a
+    // row clears it; a run sets it again after writing its result.
+    Precision precision(int row) const;
+    void setPrecision(int row, Precision precision);
+
     // The texts of one grid row from a comma-separated list.
     void setRowTexts(int row, const QString &commaList);
 
@@ -42,6 +48,7 @@ private:
     void ensureStored(int rows);
 
     QVector<Row> m_store; // grid rows, header included; never shrinks
+    QVector<Precision> m_precision; // by grid row, as far as any was set
     int m_rowCount = 2;
 };
 

@@ -18,6 +18,9 @@ public:
     QString Cells(int column, int row) const { return m_model->cell(column, row); }
     void setCells(int column, int row, const QString &text) { m_model->setCell(column, row, text); }
 
+    Precision precision(int row) const { return m_model->precision(row); }
+    void setPrecision(int row, Precision precision) { m_model->setPrecision(row, precision); }
+
     int RowCount() const { return m_model->gridRowCount(); }
     void setRowCount(int rows) { m_model->setGridRowCount(rows); }
 
