@@ -85,6 +85,7 @@ private:
     std::optional<int> pickBest(const QList<int> &candidates) const;
     QList<int> fuzzyMatches(const QByteArray &key, const QList<int> &scope) const;
     QList<int> fuzzyMatchesEverywhere(const QByteArray &key) const;
+    QList<int> namesHoldingWords(const QList<QByteArray> &words, const QList<int> &scope) const;
     int arrondissementOf(int commune, int number) const;
 
     QList<Entry> m_entries;

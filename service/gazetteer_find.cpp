@@ -18,6 +18,21 @@ int kindRank(Gazetteer::Kind kind)
     return kind == Gazetteer::Kind::FormerCommune ? 0 : 1;
 }
 
+// How well a place's words hold the written ones, as a run of whole words:
+// 3 all of them, 2 at the start, 1 further on, 0 not at all.
+int wordsFit(const QList<QByteArray> &written, const QList<QByteArray> &place)
+{
+    if (written.isEmpty() || written.size() > place.size())
+        return 0;
+    if (written == place)
+        return 3;
+    for (qsizetype at = 0; at + written.size() <= place.size(); ++at) {
+        if (std::equal(written.cbegin(), written.cend(), place.cbegin() + at))
+            return at == 0 ? 2 : 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 std::optional<int> Gazetteer::pickBest(const QList<int> &candidates) const
@@ -63,6 +78,23 @@ QList<int> Gazetteer::fuzzyMatchesEverywhere(const QByteArray &key) const
          length <= key.size() + allowed && length < m_byKeyLength.size(); ++length)
         scope += m_byKeyLength.at(length);
     return fuzzyMatches(key, scope);
+}
+
+QList<int> Gazetteer::namesHoldingWords(const QList<QByteArray> &words,
+                                        const QList<int> &scope) const
+{
+    QList<int> best;
+    int bestFit = 0;
+    for (int i : scope) {
+        const int fit = wordsFit(words, nameWords(m_entries.at(i).name));
+        if (fit > bestFit) {
+            bestFit = fit;
+            best.clear();
+        }
+        if (fit == bestFit && fit > 0)
+            best.append(i);
+    }
+    return best;
 }
 
 int Gazetteer::arrondissementOf(int commune, int number) const
@@ -165,6 +197,11 @@ std::optional<PlaceMatch> Gazetteer::find(QStringView city, QStringView postcode
     if (const auto found = pickBest(only(exact, servedByPostcode)))
         return answer(found);
     if (const auto found = pickBest(only(exact, inTheDepartments)))
+        return answer(found);
+    // A place of the postcode whose name holds the written one ("Évry" for
+    // Évry-Courcouronnes, a former commune under the name of the commune
+    // it joined) is nearer the mark than a homonym elsewhere.
+    if (const auto found = pickBest(namesHoldingWords(query.words, inPostcode)))
         return answer(found);
     if (const auto found = pickBest(fuzzyMatches(query.key, inPostcode)))
         return answer(found);

@@ -256,6 +256,7 @@ CityQuery parseCityQuery(QStringView city, QStringView postcode)
         query.department = words.takeLast().toUpper();
 
     query.key = joined(words);
+    query.words = std::move(words);
     return query;
 }
 

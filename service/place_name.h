@@ -27,10 +27,11 @@ QList<QByteArray> departmentsOfPostcode(int postcode);
 
 // What the city and postcode cells of an address ask for.
 struct CityQuery {
-    QByteArray key;         // name key of the city; empty when no name was given
-    int postcode = 0;       // from the postcode cell, else a code written in the city cell
-    int arrondissement = 0; // "Paris 8e", "Lyon 3ème arrondissement", "Marseille 13"
-    QByteArray department;  // "Saint-Denis (93)"
+    QByteArray key;          // name key of the city; empty when no name was given
+    QList<QByteArray> words; // the same, word by word
+    int postcode = 0;        // from the postcode cell, else a code written in the city cell
+    int arrondissement = 0;  // "Paris 8e", "Lyon 3ème arrondissement", "Marseille 13"
+    QByteArray department;   // "Saint-Denis (93)"
 };
 
 // Reads the city and postcode cells: drops CEDEX and its number, takes out

@@ -21,7 +21,8 @@ double distanceKm(double lat1, double lon1, double lat2, double lon2)
 }
 
 // Two homonyms, a commune placed only through its postcode, one without any
-// position, a city with an arrondissement and a line of each broken kind.
+// position, a city with an arrondissement, a line of each broken kind, and
+// a commune nouvelle (Évry-Courcouronnes) with a homonym of its chief town.
 const char kSmallGazetteer[] =
     "# test\n"
     "11339\tSaint-Denis\t11\t43.35\t2.22\t500\t11310\tC\t\tM\n"
@@ -32,6 +33,10 @@ const char kSmallGazetteer[] =
     "75056\tParis\t75\t48.85341\t2.3488\t2000000\t75001 75002\tC\t\tM\n"
     "75102\tParis 2e Arrondissement\t75\t48.8655\t2.3426\t20000\t75002\tA\t75056\tM\n"
     "99999\tTrop-Au-Nord\t99\t95.0\t2.0\t1\t99000\tC\t\tM\n"
+    "89162\t\u00c9vry\t89\t48.28\t3.20\t402\t89140\tC\t\tP\n"
+    "91228\t\u00c9vry-Courcouronnes\t91\t48.63\t2.44\t66919\t91000 91080\tC\t\tM\n"
+    "77175\t\u00c9vry-Gr\u00e9gy-sur-Yerre\t77\t48.68\t2.66\t3321\t77166\tC\t\tM\n"
+    "77001\tGr\u00e9gy-Ferme\t77\t48.60\t2.60\t50\t77166\tC\t\tM\n"
     "broken line without tabs\n";
 
 } // namespace
@@ -184,6 +189,13 @@ void TestGazetteer::addressesAsPeopleWriteThem_data()
     QTest::newRow("renamed commune") << "Saint-Ouen-sur-Seine"
                                      << "93400"
                                      << "93070" << 48.9119 << 2.3338 << 3.0 << M;
+    QTest::newRow("chief town of a commune nouvelle") << "Évry"
+                                                      << "91000"
+                                                      << "91228" << 48.6328 << 2.4405 << 3.0 << M;
+    QTest::newRow("former commune by the new one's postcode")
+        << "Courcouronnes"
+        << "91080"
+        << "91228" << 48.6328 << 2.4405 << 3.0 << M;
     QTest::newRow("former commune") << "Cherbourg-Octeville"
                                     << "50100"
                                     << "50129" << 49.6398 << -1.6163 << 4.0 << M;
@@ -292,6 +304,23 @@ void TestGazetteer::rankingOnASmallGazetteer_data()
     QTest::newRow("position out of range skipped") << "Trop au Nord"
                                                    << ""
                                                    << "" << M;
+    // Within the postcode, a name that holds the written one, as whole
+    // words, outranks an exact homonym in another département.
+    QTest::newRow("postcode commune starting with the name") << "Evry"
+                                                             << "91000"
+                                                             << "91228" << M;
+    QTest::newRow("postcode commune containing the name") << "COURCOURONNES"
+                                                          << "91080"
+                                                          << "91228" << M;
+    QTest::newRow("start of the name before the middle") << "Grégy"
+                                                         << "77166"
+                                                         << "77001" << M;
+    QTest::newRow("exact homonym in its own postcode") << "Évry"
+                                                       << "89140"
+                                                       << "89162" << P;
+    QTest::newRow("exact homonym without postcode") << "Évry"
+                                                    << ""
+                                                    << "89162" << P;
 }
 
 void TestGazetteer::rankingOnASmallGazetteer()
@@ -315,7 +344,7 @@ void TestGazetteer::brokenLinesAreSkipped()
     int rejected = -1;
     const Gazetteer g = Gazetteer::fromText(QByteArray(kSmallGazetteer), &rejected);
     QCOMPARE(rejected, 2);
-    QCOMPARE(g.entries().size(), 7);
+    QCOMPARE(g.entries().size(), 11);
     const auto paris2 = g.entries().at(6);
     QCOMPARE(paris2.kind, Gazetteer::Kind::Arrondissement);
     QCOMPARE(g.entries().at(paris2.parent).code, QByteArray("75056"));
