@@ -1,5 +1,9 @@
 #include "grid_model.h"
 
+#include "precision_look.h"
+
+#include <QBrush>
+
 namespace gc {
 
 GridModel::GridModel(QObject *parent)
@@ -89,9 +93,26 @@ int GridModel::columnCount(const QModelIndex &parent) const
 
 QVariant GridModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+    if (!index.isValid())
         return {};
-    return m_store.at(index.row() + 1)[index.column()];
+    if (role == Qt::DisplayRole || role == Qt::EditRole)
+        return m_store.at(index.row() + 1)[index.column()];
+    if (index.column() != ColLatitude && index.column() != ColLongitude)
+        return {};
+    const Precision mark = precision(index.row() + 1);
+    if (mark == Precision::None)
+        return {};
+    switch (role) {
+    case Qt::BackgroundRole:
+        return QBrush(precisionBackground(precisionClass(mark)));
+    case Qt::DecorationRole:
+        return precisionGlyph(precisionClass(mark));
+    case Qt::ToolTipRole:
+    case Qt::AccessibleDescriptionRole:
+        return precisionText(mark);
+    default:
+        return {};
+    }
 }
 
 bool GridModel::setData(const QModelIndex &index, const QVariant &value, int role)

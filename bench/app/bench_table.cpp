@@ -171,6 +171,24 @@ int main(int argc, char **argv)
                         paint(*w);
                     }));
 
+    // The same scroll with every row's coordinates marked by their precision.
+    const gc::Precision kinds[] = {gc::Precision::Street, gc::Precision::Municipality,
+                                   gc::Precision::NotFound, gc::Precision::Manual};
+    for (int r = 1; r <= kDataRows; ++r)
+        w->SG1->setPrecision(r, kinds[r % 4]);
+    const double markedScroll = medianMs(
+        [&] {
+            w->SG1->setTopRow(1);
+            paint(*w);
+        },
+        [&] {
+            for (int i = 0; i < steps; ++i) {
+                w->SG1->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+                paint(*w);
+            }
+        });
+    report("scroll a page down and paint, every row marked, per page", markedScroll / steps);
+
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("adresses.csv"));
     QFile file(path);

@@ -1,0 +1,173 @@
+#include "main_window.h"
+#include "precision.h"
+#include "test_main.h"
+
+#include <QAccessible>
+#include <QHelpEvent>
+#include <QIcon>
+#include <QImage>
+#include <QToolTip>
+
+using gc::MainWindow;
+using gc::Precision;
+
+namespace {
+
+constexpr int kDescription = 3;
+constexpr int kLatitude = 4;
+constexpr int kLongitude = 5;
+
+} // namespace
+
+// The precision mark of a row shows in its coordinate cells: a background,
+// a glyph, a tooltip and an accessible description, as the table shows them.
+class TestPrecisionMarks : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<MainWindow> w;
+
+    QRect cellRect(int row, int column) const
+    {
+        return w->SG1->visualRect(w->SG1->model()->index(row - 1, column));
+    }
+
+    // The tooltip the table shows for a pointer resting on a cell.
+    QString toolTipAt(int row, int column) const
+    {
+        QToolTip::hideText();
+        QWidget *viewport = w->SG1->viewport();
+        const QPoint at = cellRect(row, column).center();
+        QHelpEvent event(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+        QApplication::sendEvent(viewport, &event);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    }
+
+    // What assistive technology reads after the cell's text.
+    QString accessibleDescription(int row, int column) const
+    {
+        QAccessibleInterface *table = QAccessible::queryAccessibleInterface(w->SG1);
+        if (!table || !table->tableInterface())
+            return QStringLiteral("<no table>");
+        QAccessibleInterface *cell = table->tableInterface()->cellAt(row - 1, column);
+        return cell ? cell->text(QAccessible::Description) : QStringLiteral("<no cell>");
+    }
+
+    // The colour painted in a corner of the cell, clear of text and glyph.
+    QColor backgroundOf(const QImage &shot, int row, int column) const
+    {
+        const QRect cell = cellRect(row, column);
+        return shot.pixelColor(cell.right() - 3, cell.top() + 3);
+    }
+
+    QImage glyphOf(int row, int column) const
+    {
+        const QIcon icon =
+            w->SG1->model()->index(row - 1, column).data(Qt::DecorationRole).value<QIcon>();
+        return icon.isNull() ? QImage() : icon.pixmap(12, 12).toImage();
+    }
+
+    void setRow(int row, Precision precision)
+    {
+        w->SG1->setCells(kDescription, row, QStringLiteral("Point %1").arg(row));
+        w->SG1->setCells(kLatitude, row, QStringLiteral("48.11172"));
+        w->SG1->setCells(kLongitude, row, QStringLiteral("-1.68004"));
+        w->SG1->setPrecision(row, precision);
+    }
+
+private slots:
+    void init()
+    {
+        w = std::make_unique<MainWindow>();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        w->SG1->setRowCount(10);
+        w->SG1->clearSelection();
+    }
+    void cleanup() { w.reset(); }
+
+    void markOfARow_data()
+    {
+        QTest::addColumn<Precision>("precision");
+        QTest::addColumn<QString>("text"); // tooltip and description; empty: no mark
+        QTest::newRow("house number") << Precision::HouseNumber << "Précision : numéro";
+        QTest::newRow("street") << Precision::Street << "Précision : rue";
+        QTest::newRow("locality") << Precision::Locality << "Précision : lieu-dit";
+        QTest::newRow("commune") << Precision::Municipality << "Précision : commune";
+        QTest::newRow("postcode") << Precision::Postcode << "Précision : code postal";
+        QTest::newRow("not found") << Precision::NotFound << "Précision : Adresse introuvable";
+        QTest::newRow("by hand") << Precision::Manual << "Précision : manuelle";
+        QTest::newRow("no mark") << Precision::None << "";
+    }
+    void markOfARow()
+    {
+        QFETCH(Precision, precision);
+        QFETCH(QString, text);
+        setRow(3, precision);
+        const QImage shot = w->SG1->viewport()->grab().toImage();
+        const QColor plain = backgroundOf(shot, 3, kDescription);
+        const bool marked = !text.isEmpty();
+        for (int column : {kLatitude, kLongitude}) {
+            // Unmarked cells show the table's own hint.
+            QCOMPARE(toolTipAt(3, column), marked ? text : w->SG1->toolTip());
+            QCOMPARE(accessibleDescription(3, column), text);
+            QCOMPARE(backgroundOf(shot, 3, column) != plain, marked);
+            QCOMPARE(!glyphOf(3, column).isNull(), marked);
+        }
+        // The other cells of the row carry no mark.
+        QCOMPARE(toolTipAt(3, kDescription), w->SG1->toolTip());
+        QCOMPARE(accessibleDescription(3, kDescription), QString());
+        QVERIFY(glyphOf(3, kDescription).isNull());
+    }
+
+    // One look per class: house number and street alike, locality, commune
+    // and postcode alike, the classes apart in colour and in glyph.
+    void classesLookApart()
+    {
+        const QList<Precision> rows{Precision::HouseNumber, Precision::Street,
+                                    Precision::Locality,    Precision::Municipality,
+                                    Precision::Postcode,    Precision::NotFound,
+                                    Precision::Manual};
+        for (int i = 0; i < rows.size(); ++i)
+            setRow(i + 1, rows.at(i));
+        const QImage shot = w->SG1->viewport()->grab().toImage();
+        const auto look = [&](int row) {
+            return std::make_pair(backgroundOf(shot, row, kLatitude).rgb(),
+                                  glyphOf(row, kLatitude));
+        };
+        const int fine = 1, coarse = 3, notFound = 6, manual = 7;
+        QCOMPARE(look(2), look(fine));
+        QCOMPARE(look(4), look(coarse));
+        QCOMPARE(look(5), look(coarse));
+        const QList<int> classes{fine, coarse, notFound, manual};
+        for (int a = 0; a < classes.size(); ++a) {
+            for (int b = a + 1; b < classes.size(); ++b) {
+                QVERIFY(look(classes.at(a)).first != look(classes.at(b)).first);
+                QVERIFY(look(classes.at(a)).second != look(classes.at(b)).second);
+            }
+        }
+    }
+
+    // Typing into a coordinate cell takes the mark off the row.
+    void editingACoordinateClearsTheMark()
+    {
+        setRow(2, Precision::Street);
+        QApplication::setActiveWindow(w.get());
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        w->SG1->setFocus();
+        w->SG1->setCurrentIndex(w->SG1->model()->index(1, kLongitude));
+        // Each key pressed, then released where the focus is by then.
+        for (const char key : {'2', '.', '5', '\r'}) {
+            const Qt::Key code = key == '\r' ? Qt::Key_Return : Qt::Key(key);
+            QTest::keyPress(QApplication::focusWidget(), code, {});
+            QCoreApplication::processEvents();
+            QTest::keyRelease(QApplication::focusWidget(), code, {});
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(w->SG1->Cells(kLongitude, 2), QStringLiteral("2.5"));
+        QCOMPARE(toolTipAt(2, kLatitude), w->SG1->toolTip());
+        QCOMPARE(accessibleDescription(2, kLatitude), QString());
+    }
+};
+
+GC_WEB_TEST_MAIN(TestPrecisionMarks)
+#include "tst_precision_marks.moc"
