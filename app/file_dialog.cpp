@@ -1,10 +1,35 @@
 #include "file_dialog.h"
 
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
 
 namespace gc {
 
 namespace {
+
+// The dialog's file list with sizes and dates written in the program's
+// locale: Qt writes them in the machine's own, English on a machine set to C.
+class LocalisedFileList : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    enum Column { Name, Size, Type, Modified };
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+        if (role != Qt::DisplayRole || !files || !index.isValid())
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        if (index.column() == Modified)
+            return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
+        if (index.column() == Size && !files->isDir(source))
+            return QLocale().formattedDataSize(files->size(source));
+        return QIdentityProxyModel::data(index, role);
+    }
+};
 
 // "Texte|*.txt|Tous|*.*" becomes {"Texte (*.txt)", "Tous (*.*)"}.
 QStringList nameFilters(const QString &filter)
@@ -33,6 +58,7 @@ bool FileDialog::Execute(QWidget *parent)
     QFileDialog dialog(parent, Title);
     dialog.setObjectName(m_mode == Mode::Open ? QStringLiteral("OpenDialog")
                                               : QStringLiteral("SaveDialog"));
+    dialog.setProxyModel(new LocalisedFileList(&dialog));
     dialog.setNameFilters(nameFilters(Filter));
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     if (m_mode == Mode::Open) {

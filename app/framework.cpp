@@ -1,9 +1,7 @@
 #include "framework.h"
 
-#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTranslator>
 
 namespace gc {
 
@@ -98,18 +96,6 @@ bool Application::notify(QObject *receiver, QEvent *event)
     bool result = false;
     runHandler([&] { result = QApplication::notify(receiver, event); });
     return result;
-}
-
-void installFrenchTranslations(QApplication &app)
-{
-    const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-    for (const char *name : {"qtbase_fr", "qtwebengine_fr"}) {
-        auto *translator = new QTranslator(&app);
-        if (translator->load(QString::fromLatin1(name), dir))
-            app.installTranslator(translator);
-        else
-            delete translator;
-    }
 }
 
 } // namespace gc

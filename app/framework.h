@@ -53,7 +53,4 @@ public:
     bool notify(QObject *receiver, QEvent *event) override;
 };
 
-// Loads Qt's own French translations into the running application.
-void installFrenchTranslations(QApplication &app);
-
 } // namespace gc

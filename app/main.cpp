@@ -1,4 +1,5 @@
 #include "framework.h"
+#include "french_locale.h"
 #include "geocoder_service.h"
 #include "main_window.h"
 #include "map_preview.h"
@@ -7,14 +8,12 @@
 #include "scheme_handler.h"
 
 #include <QIcon>
-#include <QLocale>
 
 int main(int argc, char **argv)
 {
     gc::registerScheme();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     gc::Application app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
     gc::installFrenchTranslations(app);
     app.setApplicationName(QString::fromLatin1(gc::kApplicationTitle));
     const QIcon icon(QStringLiteral(":/icons/geocollecteur.svg"));
