@@ -96,7 +96,10 @@ MainWindow::MainWindow(QWidget *parent)
     describeForAssistiveTechnology(*this);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    setMapPreview(nullptr);
+}
 
 void MainWindow::createControls()
 {

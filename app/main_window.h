@@ -24,7 +24,8 @@ namespace gc {
 class WebBrowser;
 namespace preview {
 class MapPreview;
-}
+struct MarkerPosition;
+} // namespace preview
 
 // The main window: the settings, the run controls, the counters and the work
 // table. Its handlers are wired to the controls' events; the logic they need
@@ -35,8 +36,9 @@ public:
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    // The map preview that left clicks on the table drive (may be null).
-    void setMapPreview(preview::MapPreview *preview) { m_preview = preview; }
+    // The map preview that left clicks on the table drive (may be null);
+    // dropping its marker moves the row it shows.
+    void setMapPreview(preview::MapPreview *preview);
 
     // The address of the geocoding service (tests point it elsewhere).
     QString ServiceBaseAddress;
@@ -100,6 +102,7 @@ public:
     void BitBtn8Click();                                           // save delimited text
     void Timer1Timer();                                            // pacing timer tick
     void CppWebBrowser1NavigateComplete2();
+    void Form2MarkerDropped(const preview::MarkerPosition &position); // map marker dropped
 
     // The page source of the main window's browser; throws when the
     // document cannot be read.
@@ -125,6 +128,7 @@ private:
     QList<QStringList> dataRows() const;
 
     preview::MapPreview *m_preview = nullptr;
+    int m_previewRow = 0; // the row the map preview shows; 0 for none
     bool m_shown = false;
     bool m_closing = false;
     int m_runDepth = 0;

@@ -4,6 +4,8 @@
 
 #include "framework.h"
 #include "map_preview.h"
+#include "marker_position.h"
+#include "precision.h"
 #include "web_browser.h"
 
 #include <QCheckBox>
@@ -71,9 +73,37 @@ void MainWindow::SG1MouseUp(Qt::MouseButton button, int x, int y)
     if (row < 1 || CheckBox3->isChecked() || !m_preview)
         return;
     // Coordinates that cannot be numbers hide the map and end the click.
+    m_previewRow = 0;
     if (!m_preview->showRow(SG1->Cells(ColLatitude, row), SG1->Cells(ColLongitude, row),
-                            SG1->Cells(ColDescription, row)))
+                            SG1->Cells(ColDescription, row), precisionText(SG1->precision(row))))
         Abort();
+    m_previewRow = row;
+}
+
+void MainWindow::setMapPreview(preview::MapPreview *preview)
+{
+    if (m_preview)
+        m_preview->setMarkerDropped({});
+    m_preview = preview;
+    m_previewRow = 0;
+    if (m_preview)
+        m_preview->setMarkerDropped(
+            [this](const preview::MarkerPosition &position) { Form2MarkerDropped(position); });
+}
+
+// The marker of the map preview dropped: its row takes the new position, as
+// placed by hand, and the map shows it there.
+void MainWindow::Form2MarkerDropped(const preview::MarkerPosition &position)
+{
+    const int row = m_previewRow;
+    if (row < 1 || row >= SG1->RowCount() || !m_preview)
+        return; // the row has gone since it was shown
+    SG1->setCells(ColLatitude, row, preview::serviceCoordinate(position.latitude));
+    SG1->setCells(ColLongitude, row, preview::serviceCoordinate(position.longitude));
+    SG1->setPrecision(row, Precision::Manual);
+    CoordinatesUnsaved = true;
+    m_preview->showRow(SG1->Cells(ColLatitude, row), SG1->Cells(ColLongitude, row),
+                       SG1->Cells(ColDescription, row), precisionText(Precision::Manual));
 }
 
 // Eraser button: empties every data cell.

@@ -16,7 +16,7 @@ constexpr char kApiScriptClose[] =
 constexpr char kCreateMarker[] = "<script type=\"text/javascript\">\n//<![CDATA[\n"
                                  "if (GBrowserIsCompatible())\n{\n"
                                  "function createMarker(point,html)\n{\n"
-                                 "var marker = new GMarker(point);\n"
+                                 "var marker = new GMarker(point, {draggable: true});\n"
                                  "GEvent.addListener(marker, \"click\", function()\n{\n"
                                  "marker.openInfoWindowHtml(html);\n});\n"
                                  "return marker;\n}\n";
@@ -28,6 +28,7 @@ constexpr char kCoordinateSeparator[] = ", ";
 constexpr char kBeforeZoom[] = "),";
 constexpr char kPoint[] = "); \nvar point = new GLatLng(";
 constexpr char kMarkerLabel[] = ");\nvar marker = createMarker(point,'";
+constexpr char kLineBreak[] = "<br>";
 constexpr char kLatitudeLine[] = "<br>Latitude = ";
 constexpr char kLongitudeLine[] = "<br>Longitude = ";
 constexpr char kPageEnd[] = "')\nmap.addOverlay(marker);\n}\n//]]>\n</script></body></html>";
@@ -101,13 +102,16 @@ QByteArray buildMapPage(const MapPageContent &content)
 {
     const QString &lat = content.latitude;
     const QString &lon = content.longitude;
-    const QString page =
-        QLatin1String(kApiScriptOpen) % content.apiBase % QLatin1String(kApiScriptClose) %
-        QLatin1String(kCreateMarker) % QLatin1String(kMapAndCenter) % lat %
-        QLatin1String(kCoordinateSeparator) % lon % QLatin1String(kBeforeZoom) % content.zoom %
-        QLatin1String(kPoint) % lat % QLatin1String(kCoordinateSeparator) % lon %
-        QLatin1String(kMarkerLabel) % content.label % QLatin1String(kLatitudeLine) % lat %
-        QLatin1String(kLongitudeLine) % lon % QLatin1String(kPageEnd);
+    const QString label = content.precision.isEmpty()
+                              ? content.label
+                              : content.label % QLatin1String(kLineBreak) % content.precision;
+    const QString page = QLatin1String(kApiScriptOpen) % content.apiBase %
+                         QLatin1String(kApiScriptClose) % QLatin1String(kCreateMarker) %
+                         QLatin1String(kMapAndCenter) % lat % QLatin1String(kCoordinateSeparator) %
+                         lon % QLatin1String(kBeforeZoom) % content.zoom % QLatin1String(kPoint) %
+                         lat % QLatin1String(kCoordinateSeparator) % lon %
+                         QLatin1String(kMarkerLabel) % label % QLatin1String(kLatitudeLine) % lat %
+                         QLatin1String(kLongitudeLine) % lon % QLatin1String(kPageEnd);
     return toWindows1252(page, numericCharacterReference);
 }
 

@@ -31,6 +31,9 @@ struct MapPageContent {
     QString latitude;
     QString longitude;
     QString label;
+    // How precise the position is ("Précision : rue"), shown on its own line
+    // under the label when not empty; escaped like the label.
+    QString precision = QString();
     QString zoom = QString::fromLatin1(kPreviewZoom);
     QString apiBase = QString::fromLatin1(MapsApiBaseAddress);
 };

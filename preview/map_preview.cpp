@@ -6,11 +6,42 @@
 #include "preview_window.h"
 #include "web_browser.h"
 
+#include <QFileInfo>
+#include <QUrl>
+
 namespace gc::preview {
 
 MapPreview::MapPreview(PreviewWindow *window)
     : m_window(window)
 {
+    // The page tells of a dropped marker by setting its own fragment.
+    m_addressWatch =
+        QObject::connect(m_window->CppWebBrowser1, &QWebEngineView::urlChanged, m_window,
+                         [this](const QUrl &address) { pageAddressChanged(address); });
+}
+
+MapPreview::~MapPreview()
+{
+    QObject::disconnect(m_addressWatch);
+}
+
+void MapPreview::setMarkerDropped(std::function<void(const MarkerPosition &)> dropped)
+{
+    m_markerDropped = std::move(dropped);
+}
+
+void MapPreview::pageAddressChanged(const QUrl &address)
+{
+    if (!address.hasFragment() || !address.isLocalFile() || m_pagePath.isEmpty() ||
+        QFileInfo(address.toLocalFile()) != QFileInfo(m_pagePath))
+        return;
+    const auto position = markerPositionFromFragment(address.fragment(QUrl::FullyDecoded));
+    if (!position) {
+        qCDebug(lcPreview) << "ignored page report" << address.fragment();
+        return;
+    }
+    if (m_markerDropped)
+        m_markerDropped(*position);
 }
 
 void MapPreview::setEnvironment(const QProcessEnvironment &environment)
@@ -19,7 +50,7 @@ void MapPreview::setEnvironment(const QProcessEnvironment &environment)
 }
 
 bool MapPreview::showRow(const QString &latitude, const QString &longitude,
-                         const QString &description)
+                         const QString &description, const QString &precision)
 {
     m_latitude = latitude;
     m_longitude = longitude;
@@ -35,8 +66,13 @@ bool MapPreview::showRow(const QString &latitude, const QString &longitude,
     m_longitude = withDecimalPoints(m_longitude);
     m_label = escapeLabel(m_label);
     m_zoom = QString::fromLatin1(kPreviewZoom);
-    const QByteArray page = buildMapPage(
-        {m_latitude, m_longitude, m_label, m_zoom, QString::fromLatin1(MapsApiBaseAddress)});
+    MapPageContent content;
+    content.latitude = m_latitude;
+    content.longitude = m_longitude;
+    content.label = m_label;
+    content.precision = escapeLabel(precision);
+    content.zoom = m_zoom;
+    const QByteArray page = buildMapPage(content);
 
     m_pagePath =
         mapPagePath(m_environment ? *m_environment : QProcessEnvironment::systemEnvironment());

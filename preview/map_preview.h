@@ -1,8 +1,12 @@
 #pragma once
 
+#include "marker_position.h"
+
+#include <QObject>
 #include <QProcessEnvironment>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace gc::preview {
@@ -15,6 +19,9 @@ class PreviewWindow;
 class MapPreview {
 public:
     explicit MapPreview(PreviewWindow *window);
+    ~MapPreview();
+    MapPreview(const MapPreview &) = delete;
+    MapPreview &operator=(const MapPreview &) = delete;
 
     // Previews a row from its latitude, longitude and description cells.
     // Returns false, with the window hidden and nothing written, when a
@@ -23,7 +30,15 @@ public:
     // handler there without a word. Otherwise the window is shown, the page
     // written (a failure to write is not reported), the caption set to the
     // description and the browser sent to the page; returns true.
-    bool showRow(const QString &latitude, const QString &longitude, const QString &description);
+    // `precision` ("Précision : rue"), when given, shows under the
+    // description in the marker's info window.
+    bool showRow(const QString &latitude, const QString &longitude, const QString &description,
+                 const QString &precision = QString());
+
+    // Called when the user drops the marker of the page shown last, with a
+    // position the page reported in range; reports of any other form, or
+    // from any other page, are ignored.
+    void setMarkerDropped(std::function<void(const MarkerPosition &)> dropped);
 
     // The environment the page folder is taken from (TEMP, XDG_RUNTIME_DIR);
     // the process's own environment, read at every preview, when not set.
@@ -37,7 +52,11 @@ public:
     const QString &pagePath() const { return m_pagePath; }
 
 private:
+    void pageAddressChanged(const QUrl &address);
+
     PreviewWindow *m_window;
+    std::function<void(const MarkerPosition &)> m_markerDropped;
+    QMetaObject::Connection m_addressWatch;
     std::optional<QProcessEnvironment> m_environment;
     QString m_latitude;
     QString m_longitude;

@@ -37,8 +37,24 @@
     GLatLng.prototype.toString = function () { return '(' + this.lat() + ', ' + this.lng() + ')'; };
     GLatLng.fromLeaflet = function (latLng) { return new GLatLng(latLng.lat, latLng.lng, true); };
 
-    function GMarker(point) {
-        this._marker = L.marker(point._latLng, { keyboard: false });
+    // Tells the program where the user dropped a marker: the page sets its
+    // own fragment, which is all the program reads back from it.
+    function reportDrop(latLng) {
+        const lat = latLng.lat;
+        const lng = wrapLongitude(latLng.lng);
+        if (!(Math.abs(lat) <= 90) || !Number.isFinite(lng))
+            return;
+        location.replace('#gc-position=' + lat.toFixed(7) + ',' + lng.toFixed(7));
+    }
+
+    // `options.draggable`: the user may move the marker; a drop is reported.
+    function GMarker(point, options) {
+        const draggable = Boolean(options && options.draggable);
+        this._marker = L.marker(point._latLng, { keyboard: false, draggable: draggable });
+        if (draggable) {
+            const marker = this._marker;
+            marker.on('dragend', function () { reportDrop(marker.getLatLng()); });
+        }
     }
     GMarker.prototype.getLatLng = function () {
         return GLatLng.fromLeaflet(this._marker.getLatLng());

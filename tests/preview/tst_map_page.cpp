@@ -123,7 +123,7 @@ private slots:
         QCOMPARE(page, expectedPage(latitudeOnPage, longitudeOnPage, labelOnPage));
     }
 
-    // 742 bytes, the base address, three copies of each coordinate and the
+    // 761 bytes, the base address, three copies of each coordinate and the
     // label, for text that is all ASCII.
     void lengthRule_data()
     {
@@ -142,7 +142,7 @@ private slots:
         QFETCH(QString, longitude);
         QFETCH(QString, label);
         const QByteArray page = buildMapPage({latitude, longitude, label});
-        QCOMPARE(page.size(), 742 + qsizetype(qstrlen(MapsApiBaseAddress)) + 3 * latitude.size() +
+        QCOMPARE(page.size(), 761 + qsizetype(qstrlen(MapsApiBaseAddress)) + 3 * latitude.size() +
                                   3 * longitude.size() + label.size());
     }
 };

@@ -1,0 +1,44 @@
+#include "marker_position.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace gc::preview {
+
+namespace {
+
+constexpr int kCoordinateWidth = 8;
+constexpr int kMostDecimals = 8;
+
+} // namespace
+
+std::optional<MarkerPosition> markerPositionFromFragment(const QString &fragment)
+{
+    static const QRegularExpression form(
+        QStringLiteral("^%1(-?[0-9]{1,3}(?:\\.[0-9]{1,12})?),(-?[0-9]{1,3}(?:\\.[0-9]{1,12})?)$")
+            .arg(QRegularExpression::escape(QLatin1String(kMarkerPositionKey))));
+    const QRegularExpressionMatch match = form.match(fragment);
+    if (!match.hasMatch())
+        return std::nullopt;
+    bool latitudeOk = false;
+    bool longitudeOk = false;
+    const MarkerPosition position{match.captured(1).toDouble(&latitudeOk),
+                                  match.captured(2).toDouble(&longitudeOk)};
+    if (!latitudeOk || !longitudeOk || std::abs(position.latitude) > 90 ||
+        std::abs(position.longitude) > 180)
+        return std::nullopt;
+    return position;
+}
+
+QString serviceCoordinate(double value)
+{
+    for (int decimals = kMostDecimals; decimals >= 0; --decimals) {
+        const QString text = QString::number(value, 'f', decimals);
+        if (text.size() <= kCoordinateWidth)
+            return text;
+    }
+    return QString::number(value, 'f', 0);
+}
+
+} // namespace gc::preview

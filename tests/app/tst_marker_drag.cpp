@@ -1,0 +1,250 @@
+#include "main_window.h"
+#include "map_preview.h"
+#include "maps_layer.h"
+#include "preview_window.h"
+#include "scheme_handler.h"
+#include "test_main.h"
+#include "web_browser.h"
+
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWebEnginePage>
+
+using gc::MainWindow;
+using gc::Precision;
+using gc::preview::MapPreview;
+using gc::preview::PreviewWindow;
+
+namespace {
+
+constexpr int kLatitude = 4;
+constexpr int kLongitude = 5;
+
+// Runs `script` in the page and returns its value.
+QVariant evaluate(QWebEnginePage *page, const QString &script)
+{
+    QVariant result;
+    QEventLoop loop;
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    page->runJavaScript(script, [&](const QVariant &value) {
+        result = value;
+        loop.quit();
+    });
+    loop.exec();
+    return result;
+}
+
+} // namespace
+
+// Dropping the map preview's marker moves the row it shows, through the
+// real engine and the offline maps layer.
+class TestMarkerDrag : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_temp;
+    std::unique_ptr<MainWindow> w;
+    std::unique_ptr<PreviewWindow> form2;
+    std::unique_ptr<MapPreview> preview;
+
+    QWebEnginePage *page() const { return form2->CppWebBrowser1->page(); }
+    QVariant js(const QString &script) const { return evaluate(page(), script); }
+
+    void clickRow(int row)
+    {
+        const QRect cell = w->SG1->visualRect(w->SG1->model()->index(row - 1, 0));
+        QTest::mouseClick(w->SG1->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+
+    // Shows `row` on the map and waits until the marker is there.
+    bool showOnTheMap(int row)
+    {
+        clickRow(row);
+        return QTest::qWaitFor(
+            [&] {
+                return js(QStringLiteral(
+                              "document.querySelectorAll('#map .leaflet-marker-icon').length"))
+                           .toInt() == 1;
+            },
+            20000);
+    }
+
+    // The page reports a dropped marker as it does after a drag.
+    void report(const QString &fragment)
+    {
+        const QByteArray quoted =
+            QJsonDocument(QJsonArray{fragment}).toJson(QJsonDocument::Compact);
+        js(QStringLiteral("location.replace('#' + %1[0])").arg(QString::fromUtf8(quoted)));
+    }
+
+    QByteArray pageFile() const
+    {
+        QFile file(preview->pagePath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        gc::preview::MapsLayerOptions options;
+        options.online = false;
+        gc::preview::installMapsLayer(gc::SchemeHandler::forProfile(), options);
+    }
+
+    void init()
+    {
+        w = std::make_unique<MainWindow>();
+        form2 = std::make_unique<PreviewWindow>();
+        preview = std::make_unique<MapPreview>(form2.get());
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("TEMP"), m_temp.path());
+        preview->setEnvironment(env);
+        w->setMapPreview(preview.get());
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        w->SG1->setRowCount(4);
+        w->SG1->setCells(3, 2, QStringLiteral("Gare <b>Part-Dieu</b>"));
+        w->SG1->setCells(kLatitude, 2, QStringLiteral("45.76"));
+        w->SG1->setCells(kLongitude, 2, QStringLiteral("4.83"));
+        w->SG1->setPrecision(2, Precision::Municipality);
+        w->SG1->setCells(3, 3, QStringLiteral("Mairie"));
+        w->SG1->setCells(kLatitude, 3, QStringLiteral("48.85341"));
+        w->SG1->setCells(kLongitude, 3, QStringLiteral("2.34880"));
+    }
+    void cleanup()
+    {
+        w.reset();
+        preview.reset();
+        form2.reset();
+    }
+
+    // A real drag of the marker with the mouse: the row takes the spot where
+    // the marker's tip was dropped.
+    void dropWritesTheRow()
+    {
+        QVERIFY(showOnTheMap(2));
+        QVERIFY(QTest::qWaitForWindowExposed(form2.get()));
+        QVERIFY(pageFile().contains("Gare &lt;b&gt;Part-Dieu&lt;/b&gt;<br>Pr\xe9"
+                                    "cision : commune<br>Latitude = 45.76"));
+        const QVariantList icon =
+            js(QStringLiteral("(() => { const r = document.querySelector("
+                              "'#map .leaflet-marker-icon').getBoundingClientRect();"
+                              " return [r.left + r.width / 2, r.top + r.height / 2]; })()"))
+                .toList();
+        QCOMPARE(icon.size(), 2);
+        const QPoint grab(qRound(icon.at(0).toDouble()), qRound(icon.at(1).toDouble()));
+        const QPoint shift(60, 40);
+        QWidget *input = form2->CppWebBrowser1->focusProxy();
+        QVERIFY(input);
+        QTest::mousePress(input, Qt::LeftButton, {}, grab);
+        for (int step = 1; step <= 6; ++step) {
+            QTest::mouseMove(input, grab + shift * step / 6);
+            QTest::qWait(30);
+        }
+        QTest::qWait(300);
+        // Where the marker stands as the button is let go. (Offscreen, the
+        // engine hands the page a move only when more input follows, so the
+        // last step or so may not have reached it.)
+        const QVariantList target =
+            js(QStringLiteral("[marker.getLatLng().lat(), marker.getLatLng().lng()]")).toList();
+        QCOMPARE(target.size(), 2);
+        QVERIFY(target.at(0).toDouble() < 45.76 - 0.0015); // moved down the screen
+        QVERIFY(target.at(1).toDouble() > 4.83 + 0.003);   // and to the right
+        QTest::mouseRelease(input, Qt::LeftButton, {}, grab + shift);
+
+        QTRY_VERIFY_WITH_TIMEOUT(w->SG1->precision(2) == Precision::Manual, 15000);
+        const QString latitude = w->SG1->Cells(kLatitude, 2);
+        const QString longitude = w->SG1->Cells(kLongitude, 2);
+        QCOMPARE(latitude.size(), 8);
+        QVERIFY(longitude.size() <= 8);
+        QVERIFY(!latitude.contains(QLatin1Char(',')) && !longitude.contains(QLatin1Char(',')));
+        // The spot, to the five or six decimals the text keeps.
+        QVERIFY2(qAbs(latitude.toDouble() - target.at(0).toDouble()) < 6e-6,
+                 qPrintable(latitude + QLatin1Char(' ') + longitude + QLatin1Char(' ') +
+                            target.at(0).toString() + QLatin1Char(' ') + target.at(1).toString()));
+        QVERIFY2(qAbs(longitude.toDouble() - target.at(1).toDouble()) < 6e-7,
+                 qPrintable(longitude));
+        QVERIFY(w->CoordinatesUnsaved);
+        QVERIFY(!w->PoiListDirty);
+
+        // The map now shows the row where it was dropped, said to be placed by hand.
+        QVERIFY(form2->isVisible());
+        const QByteArray latitudeLine = "Latitude = " + latitude.toLatin1();
+        QTRY_VERIFY_WITH_TIMEOUT(pageFile().contains(latitudeLine), 5000);
+        QVERIFY(pageFile().contains("<br>Pr\xe9"
+                                    "cision : manuelle<br>"));
+        QTRY_COMPARE_WITH_TIMEOUT(js(QStringLiteral("marker.getLatLng().lat()")).toDouble(),
+                                  latitude.toDouble(), 15000);
+    }
+
+    // Only two numbers in range, in exactly the page's form, are taken.
+    void onlyAPositionInRangeIsTaken_data()
+    {
+        QTest::addColumn<QString>("fragment");
+        QTest::addColumn<QString>("latitude"); // as written into the row; empty: nothing
+        QTest::addColumn<QString>("longitude");
+        QTest::newRow("a position") << "gc-position=45.5000000,-1.2345678"
+                                    << "45.50000"
+                                    << "-1.23457";
+        QTest::newRow("latitude beyond 90") << "gc-position=90.5,2.0"
+                                            << ""
+                                            << "";
+        QTest::newRow("longitude beyond 180") << "gc-position=45.0,180.5"
+                                              << ""
+                                              << "";
+        QTest::newRow("one number") << "gc-position=45.0"
+                                    << ""
+                                    << "";
+        QTest::newRow("three numbers") << "gc-position=45.0,2.0,3.0"
+                                       << ""
+                                       << "";
+        QTest::newRow("exponent") << "gc-position=4e1,2.0"
+                                  << ""
+                                  << "";
+        QTest::newRow("script after it") << "gc-position=45.0,2.0;alert(1)"
+                                         << ""
+                                         << "";
+        QTest::newRow("another key") << "position=45.0,2.0"
+                                     << ""
+                                     << "";
+    }
+    void onlyAPositionInRangeIsTaken()
+    {
+        QFETCH(QString, fragment);
+        QFETCH(QString, latitude);
+        QFETCH(QString, longitude);
+        QVERIFY(showOnTheMap(3));
+        report(fragment);
+        if (latitude.isEmpty()) {
+            // Let a report that would be taken arrive first.
+            QTest::qWait(500);
+            QCOMPARE(w->SG1->Cells(kLatitude, 3), QStringLiteral("48.85341"));
+            QCOMPARE(w->SG1->Cells(kLongitude, 3), QStringLiteral("2.34880"));
+            QCOMPARE(w->SG1->precision(3), Precision::None);
+            QVERIFY(!w->CoordinatesUnsaved);
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(w->SG1->Cells(kLatitude, 3), latitude, 10000);
+            QCOMPARE(w->SG1->Cells(kLongitude, 3), longitude);
+            QCOMPARE(w->SG1->precision(3), Precision::Manual);
+            QVERIFY(w->CoordinatesUnsaved);
+        }
+    }
+
+    // The row shown has been removed when the drop arrives: nothing is written.
+    void dropForARemovedRowWritesNothing()
+    {
+        QVERIFY(showOnTheMap(3));
+        w->SG1->setRowCount(3);
+        report(QStringLiteral("gc-position=45.5000000,4.5000000"));
+        QTest::qWait(500);
+        QCOMPARE(w->SG1->Cells(kLatitude, 3), QStringLiteral("48.85341"));
+        QVERIFY(!w->CoordinatesUnsaved);
+        // Row 2, still there, is not written in its place.
+        QCOMPARE(w->SG1->Cells(kLatitude, 2), QStringLiteral("45.76"));
+    }
+};
+
+GC_WEB_TEST_MAIN(TestMarkerDrag)
+#include "tst_marker_drag.moc"
