@@ -96,10 +96,7 @@ MainWindow::MainWindow(QWidget *parent)
     describeForAssistiveTechnology(*this);
 }
 
-MainWindow::~MainWindow()
-{
-    setMapPreview(nullptr);
-}
+MainWindow::~MainWindow() = default;
 
 void MainWindow::createControls()
 {

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QWebEnginePage>
 
 #include <memory>
@@ -82,13 +83,16 @@ void MainWindow::SG1MouseUp(Qt::MouseButton button, int x, int y)
 
 void MainWindow::setMapPreview(preview::MapPreview *preview)
 {
-    if (m_preview)
-        m_preview->setMarkerDropped({});
     m_preview = preview;
     m_previewRow = 0;
-    if (m_preview)
-        m_preview->setMarkerDropped(
-            [this](const preview::MarkerPosition &position) { Form2MarkerDropped(position); });
+    if (!m_preview)
+        return;
+    // The preview may outlive this window, or die before it.
+    m_preview->setMarkerDropped(
+        [window = QPointer<MainWindow>(this)](const preview::MarkerPosition &position) {
+            if (window)
+                window->Form2MarkerDropped(position);
+        });
 }
 
 // The marker of the map preview dropped: its row takes the new position, as
