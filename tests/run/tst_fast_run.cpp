@@ -21,6 +21,8 @@
 using gc::MainWindow;
 using gc::Precision;
 
+Q_DECLARE_METATYPE(gc::Precision)
+
 namespace {
 
 struct Row {
@@ -245,10 +247,20 @@ private slots:
                  QStringLiteral("Précision : 2 à la rue, 0 à la commune, 1 introuvable"));
     }
 
+    void busyUpstreamIsAskedAgainASecondLater_data()
+    {
+        QTest::addColumn<QList<int>>("statuses");
+        QTest::addColumn<Precision>("precision");
+        QTest::newRow("busy once: the second try answers") << QList<int>{429} << Precision::Street;
+        QTest::newRow("busy twice: the offline lookup answers")
+            << QList<int>{429, 429} << Precision::Municipality;
+    }
     void busyUpstreamIsAskedAgainASecondLater()
     {
+        QFETCH(QList<int>, statuses);
+        QFETCH(Precision, precision);
         StandInUpstream upstream;
-        upstream.statuses = {429};
+        upstream.statuses = statuses;
         upstream.answer = [](const QUrl &) { return streetAnswer(45.7578, 4.8320); };
         useService(upstream.searchAddress());
         openWindow(4000);
@@ -256,8 +268,10 @@ private slots:
         start();
         QCOMPARE(upstream.requests.size(), 2);
         QVERIFY(upstream.requests.at(1).at - upstream.requests.at(0).at >= 1000);
-        QCOMPARE(pair(1), QStringLiteral("45.75780 4.832000"));
-        QCOMPARE(w->SG1->precision(1), Precision::Street);
+        QVERIFY(!w->SG1->Cells(4, 1).isEmpty());
+        QCOMPARE(w->SG1->precision(1), precision);
+        if (precision == Precision::Street)
+            QCOMPARE(pair(1), QStringLiteral("45.75780 4.832000"));
     }
 
     void closingAfterAResultAsksFirst_data()
