@@ -3,6 +3,8 @@
 
 #include "framework.h"
 #include "request_address.h"
+#include "run_summary.h"
+#include "service_answer.h"
 #include "web_browser.h"
 
 #include <QApplication>
@@ -21,12 +23,11 @@ namespace gc {
 
 namespace {
 
-// Ends a run: the run's reports are one information box after a beep.
-QString stopReport(const QString &reason, const RunState &state)
+// A stop report: the figures are those the Demandé and Extrait boxes show.
+QString stopReport(const QString &reason, int requested, int extracted)
 {
-    return reason + QString::number(state.CurrentRow) +
-           QStringLiteral(" coordonnées demandées.\n") + QString::number(state.ExtractedCount) +
-           QStringLiteral(" coordonnées extraites.");
+    return reason + QString::number(requested) + QStringLiteral(" coordonnées demandées.\n") +
+           QString::number(extracted) + QStringLiteral(" coordonnées extraites.");
 }
 
 // Runs one guarded section of a row: any error ends the section silently and
@@ -42,6 +43,36 @@ template <typename Section> void guarded(const char *name, Section section)
     } catch (...) {
         qCDebug(lcRun) << name << "failed";
     }
+}
+
+// The stop reports and the counters show the same figures: the requests
+// sent, that is every row counted but the one the run stops at, which is
+// counted before the stop is tested and never sent.
+int requestsSent(const RunState &state)
+{
+    return state.RequestedCount > 0 ? state.RequestedCount - 1 : 0;
+}
+
+// The precision marks of the table, counted, in the counters' hint.
+void showPrecisionSummary(StringGrid *grid, QLineEdit *requested, QLineEdit *extracted)
+{
+    const QString text = precisionSummaryText(
+        countPrecisions(grid->RowCount(), [grid](int row) { return grid->precision(row); }));
+    for (QLineEdit *box : {requested, extracted}) {
+        box->setToolTip(text);
+        box->setAccessibleDescription(text);
+    }
+}
+
+// Shows the figures of a stop report in the counters, then reports them.
+void reportStop(MainWindow &w, const QString &reason)
+{
+    const int requested = requestsSent(w.run);
+    w.Edit3->setText(QString::number(requested));
+    w.Edit4->setText(QString::number(w.run.ExtractedCount));
+    showPrecisionSummary(w.SG1, w.Edit3, w.Edit4);
+    MessageDlg(stopReport(reason, requested, w.run.ExtractedCount), DialogKind::Information,
+               ButtonOk);
 }
 
 } // namespace
@@ -83,6 +114,21 @@ void MainWindow::BitBtn3Click()
         }
     }
 
+    // Waits for the tick of Timer1, or runs the tick at once as soon as
+    // `done` holds: the wait then ends just as the tick would end it.
+    const auto waitForTickOr = [this](const std::function<bool()> &done) {
+        waitUntil([this, &done] {
+            if (!Timer1->isActive())
+                return true;
+            if (!done())
+                return false;
+            runHandler([this] { Timer1Timer(); });
+            if (m_closing)
+                Abort();
+            return true;
+        });
+    };
+
     run.RequestedCount = 0;
     int row = 1;
     while (row < SG1->RowCount()) {
@@ -95,9 +141,8 @@ void MainWindow::BitBtn3Click()
         ProcessMessages();
         if (SG1->Cells(ColCity, row).isEmpty() || SG1->Cells(ColDescription, row).isEmpty()) {
             QApplication::beep();
-            showRunReport(stopReport(
-                QStringLiteral("Arrêt suite à case vide rencontrée (Ville ou description).\n"),
-                run));
+            reportStop(*this, QStringLiteral(
+                                  "Arrêt suite à case vide rencontrée (Ville ou description).\n"));
             BitBtn1->hide();
             BitBtn3->show();
             ProgressBar1->setValue(0);
@@ -107,8 +152,7 @@ void MainWindow::BitBtn3Click()
             QApplication::beep();
             Label5->hide();
             ProcessMessages();
-            showRunReport(
-                stopReport(QStringLiteral("Arrêt à la demande de l'utilisateur.\n"), run));
+            reportStop(*this, QStringLiteral("Arrêt à la demande de l'utilisateur.\n"));
             ProgressBar1->setValue(0);
             return;
         }
@@ -124,23 +168,34 @@ void MainWindow::BitBtn3Click()
 
         const int delay = delayFromText(Edit1->text());
         guarded("request wait", [&] {
-            qCDebug(lcRun) << "request row" << row << address;
+            run.RequestToken = requestToken(address);
+            qCDebug(lcRun) << "request row" << row << address << run.RequestToken;
             CppWebBrowser1->Navigate(address);
             Timer1->setInterval(row == 1 ? 2 * delay : delay);
             Timer1->start();
-            waitUntil([this] { return !Timer1->isActive(); });
+            // Ends at the tick, or as soon as the service has answered.
+            const QString token = run.RequestToken;
+            waitForTickOr([this, token] {
+                const ServiceAnswer answer = readServiceAnswer(CppWebBrowser1->LocationURL());
+                return answer.isAnswer && !token.isEmpty() && answer.token == token;
+            });
             Image1->hide();
         });
         guarded("reset wait", [&] {
             CppWebBrowser1->Navigate(ServiceBaseAddress);
             Timer1->start();
             run.SkipNextExtraction = true;
-            waitUntil([this] { return !Timer1->isActive(); });
+            // Ends at the tick, or as soon as the base address has loaded.
+            waitForTickOr([this] {
+                return CppWebBrowser1->hasLoaded() &&
+                       CppWebBrowser1->LocationURL() == ServiceBaseAddress;
+            });
         });
         ++row;
     }
 
     QApplication::beep();
+    showPrecisionSummary(SG1, Edit3, Edit4);
     showRunReport(QStringLiteral("Coordonnées demandées = ") + QString::number(run.RequestedCount) +
                   QStringLiteral("\nCoordonnées extraites = ") +
                   QString::number(run.ExtractedCount));
@@ -177,10 +232,12 @@ void MainWindow::BitBtn4Click()
     const QString location = CppWebBrowser1->LocationURL();
     qCDebug(lcRun) << "location" << location;
     const Coordinates cut = cutCoordinates(resultText(location));
+    const ServiceAnswer answer = readServiceAnswer(location);
+    const Freshness freshness = freshnessOf(answer, run.RequestToken);
     ProcessMessages();
 
     const bool retriesAllowed = !CheckBox1->isChecked();
-    const Judgement judged = judgeExtraction(run, cut, retriesAllowed);
+    const Judgement judged = judgeExtraction(run, cut, retriesAllowed, freshness);
     if (judged.retryMarked)
         Image1->show();
     if (judged.repeated && retriesAllowed) {
@@ -192,8 +249,14 @@ void MainWindow::BitBtn4Click()
     if (SG1->Cells(ColLatitude, row).isEmpty() && SG1->Cells(ColLongitude, row).isEmpty()) {
         SG1->setCells(ColLatitude, row, judged.pair.latitude);
         SG1->setCells(ColLongitude, row, judged.pair.longitude);
-        if (!judged.pair.latitude.isEmpty() && !judged.pair.longitude.isEmpty())
+        const bool found = !judged.pair.latitude.isEmpty() && !judged.pair.longitude.isEmpty();
+        // Written after the cells, since writing a coordinate clears the mark.
+        SG1->setPrecision(row, precisionOfResult(found, answer));
+        if (found) {
             ++run.ExtractedCount;
+            // The close guard protects results from the first one on.
+            CoordinatesUnsaved = true;
+        }
         Edit3->setText(QString::number(run.RequestedCount));
         Edit4->setText(QString::number(run.ExtractedCount));
         ProgressBar1->setValue(progressFor(row, SG1->RowCount()));

@@ -11,6 +11,16 @@ namespace gc {
 
 void registerScheme()
 {
+    // A run has the service's page write one answer per row into its
+    // location, and the engine counts such same-document navigations per
+    // frame across documents: past 200 in 10 seconds it silently drops
+    // them, which a fast run reaches. The pages shown are the program's own.
+    static const QByteArray noFloodGuard("--disable-ipc-flooding-protection");
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (!flags.contains(noFloodGuard)) {
+        flags += (flags.isEmpty() ? "" : " ") + noFloodGuard;
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+    }
     QWebEngineUrlScheme scheme(kSchemeName);
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
     scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalAccessAllowed |

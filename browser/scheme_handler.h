@@ -16,7 +16,8 @@ namespace gc {
 // geocoding page, the maps layer) inside the process, without any socket.
 inline constexpr char kSchemeName[] = "geocollecteur";
 
-// Must run before the QApplication object is created.
+// Registers the scheme with the engine and sets the engine switches the
+// program needs. Must run before the QApplication object is created.
 void registerScheme();
 
 struct SchemeReply {

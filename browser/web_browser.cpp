@@ -3,11 +3,18 @@
 #include "logging.h"
 
 #include <QDir>
+#include <QTimer>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 
 namespace gc {
 
 namespace {
+
+// The engine's error code for a navigation cancelled before it committed;
+// a navigation dropped for another one fails without any error at all.
+constexpr int kAborted = -3;
+constexpr int kAskAgainAtMost = 3;
 
 // Sends the page's console to the gc.page logging category, so a failing
 // script shows in the program's and the tests' output.
@@ -41,7 +48,27 @@ WebBrowser::WebBrowser(QWidget *parent)
     : QWebEngineView(parent)
 {
     setPage(new LoggingPage(this));
+    // The engine drops a navigation asked while the page's own script is
+    // changing its location (the service's page writes its answer so):
+    // such a navigation is asked again, a few times at most.
+    connect(page(), &QWebEnginePage::loadingChanged, this,
+            [this](const QWebEngineLoadingInfo &info) {
+                const bool dropped = info.status() == QWebEngineLoadingInfo::LoadFailedStatus &&
+                                     (info.errorDomain() == QWebEngineLoadingInfo::NoErrorDomain ||
+                                      info.errorCode() == kAborted);
+                if (!dropped || info.url() != m_asked || m_askedAgain >= kAskAgainAtMost)
+                    return;
+                ++m_askedAgain;
+                qCDebug(lcBrowser) << "navigation dropped, asked again" << m_asked;
+                const QUrl url = m_asked;
+                QTimer::singleShot(0, this, [this, url] {
+                    if (url == m_asked)
+                        load(url);
+                });
+            });
+    connect(this, &QWebEngineView::loadStarted, this, [this] { m_loaded = false; });
     connect(this, &QWebEngineView::loadFinished, this, [this](bool ok) {
+        m_loaded = ok;
         qCDebug(lcBrowser) << "navigation complete" << ok << LocationURL();
         emit navigateComplete2();
     });
@@ -55,6 +82,9 @@ void WebBrowser::Navigate(const QString &address)
     else
         url = QUrl(address, QUrl::TolerantMode);
     qCDebug(lcBrowser) << "navigate" << address;
+    m_loaded = false;
+    m_asked = url;
+    m_askedAgain = 0;
     load(url);
 }
 

@@ -22,6 +22,10 @@ public:
     // in the form the page's `location.href` has it: nothing re-escaped.
     QString LocationURL() const;
 
+    // True once the last navigation asked of Navigate() has finished loading
+    // its page without error; false while it loads and after a failed load.
+    bool hasLoaded() const { return m_loaded; }
+
     // Result of reading the page's markup: `ok` false when the document could
     // not be read; `hasDocument` false (and `html` empty) when the browser
     // holds no page at all.
@@ -37,6 +41,11 @@ public:
 signals:
     // A navigation has completed (whether or not the page loaded).
     void navigateComplete2();
+
+private:
+    bool m_loaded = false;
+    QUrl m_asked;         // what Navigate() last asked for
+    int m_askedAgain = 0; // how often it was asked again after being dropped
 };
 
 } // namespace gc

@@ -16,7 +16,8 @@ void RunState::resetForRun()
     RequestedCount = 0;
 }
 
-Judgement judgeExtraction(RunState &state, Coordinates pair, bool retriesAllowed)
+Judgement judgeExtraction(RunState &state, Coordinates pair, bool retriesAllowed,
+                          Freshness freshness)
 {
     Judgement j;
     if (!isPlausible(pair)) {
@@ -28,7 +29,11 @@ Judgement judgeExtraction(RunState &state, Coordinates pair, bool retriesAllowed
             j.retryMarked = true;
         }
     }
-    if (pair.latitude == state.LastLatitude && pair.longitude == state.LastLongitude) {
+    const bool sameAsLast =
+        pair.latitude == state.LastLatitude && pair.longitude == state.LastLongitude;
+    const bool stale =
+        freshness == Freshness::Stale || (freshness == Freshness::Unknown && sameAsLast);
+    if (stale) {
         pair = Coordinates{};
         j.repeated = true;
         if (retriesAllowed) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "extraction.h"
+#include "service_answer.h"
 
 #include <QString>
 
@@ -18,6 +19,8 @@ struct RunState {
     bool SkipNextExtraction = false;
     QString LastLatitude;
     QString LastLongitude;
+    // The token the service's answer to the request in progress carries.
+    QString RequestToken;
 
     // What a run resets when it starts; CurrentRow and the last pair live on.
     void resetForRun();
@@ -27,14 +30,18 @@ struct RunState {
 struct Judgement {
     Coordinates pair;         // what goes into the row: both empty or both usable
     bool unusable = false;    // the pair failed the plausibility test
-    bool repeated = false;    // the pair equals the previous one
+    bool repeated = false;    // taken for a stale page: blanked as a repetition
     bool retryMarked = false; // a retry was marked (retries allowed)
 };
 
-// Judges a cut pair: an implausible pair becomes empty, a pair equal to the
-// previous one becomes empty; with retries allowed each failure marks a retry
-// and counts one. Updates LastLatitude/LastLongitude as the run expects.
-Judgement judgeExtraction(RunState &state, Coordinates pair, bool retriesAllowed);
+// Judges a cut pair: an implausible pair becomes empty; a pair from a page
+// that did not answer this request becomes empty. A stale token proves it;
+// a fresh token proves the opposite, so a fresh pair equal to the previous
+// one is kept; without a token a pair equal to the previous one counts as
+// stale. With retries allowed each failure marks a retry and counts one.
+// Updates LastLatitude/LastLongitude as the run expects.
+Judgement judgeExtraction(RunState &state, Coordinates pair, bool retriesAllowed,
+                          Freshness freshness = Freshness::Unknown);
 
 // The row to show at the top of the grid while `row` is being processed:
 // the grid moves on by pages of 27 rows.

@@ -3,11 +3,14 @@
 #include "gazetteer.h"
 #include "service_logging.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QThreadPool>
 #include <QUrlQuery>
+
+#include <memory>
 
 namespace gc::service {
 
@@ -51,7 +54,33 @@ const char *precisionName(Precision precision)
     return precision == Precision::Postcode ? "postcode" : "municipality";
 }
 
+QByteArray slotAnswer(qint64 wait)
+{
+    return QByteArrayLiteral("{\"wait\":") + QByteArray::number(wait) + '}';
+}
+
 } // namespace
+
+qint64 UpstreamPacer::reserve(qint64 now)
+{
+    if (!m_started || m_next < now) {
+        m_next = now;
+        m_started = true;
+    }
+    const qint64 slot = m_next;
+    m_next = slot + kUpstreamSpacingMs;
+    return slot - now;
+}
+
+qint64 UpstreamPacer::reserveAfterBusy(qint64 now)
+{
+    const qint64 resume = now + kUpstreamBusyPauseMs;
+    if (!m_started || m_next < resume) {
+        m_next = resume;
+        m_started = true;
+    }
+    return reserve(now);
+}
 
 QUrl upstreamSearchAddress(const QString &setting)
 {
@@ -105,13 +134,25 @@ gc::SchemeResponder geocoderResponder(const QString &upstream)
                                            : search.toString());
     const QByteArray page = resource(":/service/page/geocodeur.html");
     const QByteArray script = resource(":/service/page/geocodeur.js");
-    return [page, script, search](const QUrl &url) -> std::optional<gc::SchemeReply> {
+    struct Pace {
+        QElapsedTimer clock;
+        UpstreamPacer pacer;
+    };
+    auto pace = std::make_shared<Pace>();
+    pace->clock.start();
+    return [page, script, search, pace](const QUrl &url) -> std::optional<gc::SchemeReply> {
         const QString path = url.path();
         if (path == QLatin1String("/") || path == QLatin1String("/maps/") ||
             path == QLatin1String("/maps"))
             return gc::SchemeReply{"text/html", servicePage(page, url, search)};
         if (path == QLatin1String("/geocodeur.js"))
             return gc::SchemeReply{"text/javascript", script};
+        if (path == QLatin1String("/slot")) {
+            const qint64 now = pace->clock.elapsed();
+            const bool busy = QUrlQuery(url).hasQueryItem(QStringLiteral("busy"));
+            const qint64 wait = busy ? pace->pacer.reserveAfterBusy(now) : pace->pacer.reserve(now);
+            return gc::SchemeReply{"application/json", slotAnswer(wait)};
+        }
         if (path == QLatin1String("/lookup")) {
             const QUrlQuery query(url);
             return gc::SchemeReply{

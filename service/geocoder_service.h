@@ -15,13 +15,38 @@ inline constexpr char kGeocoderHost[] = "geocodeur";
 // The national address search (IGN Géoplateforme) the page asks first.
 inline constexpr char kDefaultUpstream[] = "https://data.geopf.fr/geocodage/search";
 
+// The pace of online requests: at most one every kUpstreamSpacingMs (under
+// 40 a second, the national geocoder allowing 50), and none for
+// kUpstreamBusyPauseMs after the upstream answered 429 (too many requests).
+inline constexpr int kUpstreamSpacingMs = 27;
+inline constexpr int kUpstreamBusyPauseMs = 1000;
+
+// Hands out the moments at which the geocoding pages may send an online
+// request. It lives in the program, so the pace holds across the documents
+// that the run loads one after another. Times are in milliseconds on any
+// steady clock.
+class UpstreamPacer {
+public:
+    // Reserves the next free moment and returns how long to wait for it.
+    qint64 reserve(qint64 now);
+    // As reserve(), after the upstream said it was busy at `now`: the moment
+    // is a pause later at least, and so is every later one.
+    qint64 reserveAfterBusy(qint64 now);
+
+private:
+    qint64 m_next = 0;
+    bool m_started = false;
+};
+
 // Serves the geocoding page, its script and its offline lookup under
 // kGeocoderHost on `handler`. `upstream` is the value of the environment
 // variable GEOCOLLECTEUR_GEOCODER: empty for the Géoplateforme, "off" to stay
 // offline, or the address of another instance of the same search API.
 void installGeocoder(gc::SchemeHandler *handler, const QString &upstream);
 
-// The responder installGeocoder installs.
+// The responder installGeocoder installs. Besides the page and its script it
+// answers /lookup (the offline search) and /slot (the online pace:
+// {"wait":milliseconds}; /slot?busy=1 after a 429).
 gc::SchemeResponder geocoderResponder(const QString &upstream);
 
 // The search address the page asks for `setting` (see installGeocoder): an

@@ -1,11 +1,13 @@
 // CPU time the program spends while a geocoding run waits on its timer.
 // A waiting loop that spun would use a whole core: 1.0 s of CPU per second.
+// The service's page here never answers, so every request waits its delay.
 //
 //   export QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1 GEOCOLLECTEUR_GEOCODER=off
 //   build/bench/run/bench_run_wait [delay-ms=2000] [rows=4]
 #include "geocoder_service.h"
 #include "main_window.h"
 #include "scheme_handler.h"
+#include "web_browser.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -33,7 +35,11 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const int delay = argc > 1 ? atoi(argv[1]) : 2000;
     const int rows = argc > 2 ? atoi(argv[2]) : 4;
-    gc::service::installGeocoder(gc::SchemeHandler::forProfile(), QStringLiteral("off"));
+    gc::SchemeHandler::forProfile()->setResponder(
+        QString::fromLatin1(gc::service::kGeocoderHost), [](const QUrl &) {
+            return std::optional<gc::SchemeReply>(
+                gc::SchemeReply{"text/html", "<html><body>silence</body></html>"});
+        });
 
     gc::MainWindow w;
     w.show();
@@ -45,9 +51,14 @@ int main(int argc, char **argv)
         w.SG1->setCells(1, r, QString::fromLatin1(cities[(r - 1) % 6]));
         w.SG1->setCells(3, r, QStringLiteral("Point %1").arg(r));
     }
-    // Let the engine start before measuring.
+    // Let the engine start, and load the service's pages once, before
+    // measuring: what is measured is the waiting, not the first loads.
     QElapsedTimer warm;
     warm.start();
+    w.CppWebBrowser1->Navigate(w.ServiceBaseAddress + QStringLiteral("maps/#hloc=FR|,Paris,"));
+    while (warm.elapsed() < 1500)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    w.CppWebBrowser1->Navigate(w.ServiceBaseAddress);
     while (warm.elapsed() < 3000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
 

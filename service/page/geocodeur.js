@@ -1,10 +1,17 @@
 // The geocoding page of Geocollecteur.
 //
 // Opened as maps/#hloc=FR|street,city,postcode, it looks the address up and
-// replaces its own location with maps/#pt=FR|lat,lon|zoom|precision, so that
-// the latitude starts at character 39 where the run reads it back. An address
-// it cannot place gives maps/#pt=FR|introuvable. Any other location (the bare
-// base address the run returns to between rows) leaves the page as it is.
+// replaces its own location with maps/#pt=FR|lat,lon|zoom|precision|token, so
+// that the latitude starts at character 39 where the run reads it back. An
+// address it cannot place gives maps/#pt=FR|introuvable|token. The token names
+// the request answered, so the run can tell a fresh answer from a stale one.
+// Any other location (the bare base address the run returns to between rows)
+// leaves the page as it is.
+//
+// Online requests are paced by the program: before each one the page asks
+// /slot when it may send, so that the pace holds across the documents the
+// run loads one after another. A 429 answer is reported there too, which
+// holds every request back for a second.
 //
 // The address is handled as text only: it is never written into the
 // document, never evaluated, and leaves the page only as a URL parameter.
@@ -16,6 +23,9 @@
     const RESULT_KEY = 'p';
     const NOT_FOUND = 'introuvable';
     const ONLINE_TIMEOUT_MS = 3000;
+    const ONLINE_ATTEMPTS = 2; // a second try only after a 429 and its pause
+    const TOO_MANY_REQUESTS = 429;
+    const FALLBACK_SPACING_MS = 30; // when the program's pacing does not answer
     // The offline lookup is answered inside the program within milliseconds;
     // this only ends a request that never comes back, with room to spare for
     // a machine under heavy load.
@@ -91,10 +101,10 @@
         return fill >= 0 ? head + 't'.repeat(fill) + tail : null;
     }
 
-    // The parsed JSON answer of a GET, or null on any failure, bad JSON or
-    // time-out. XMLHttpRequest rather than fetch(): this engine lets only it
-    // reach the program's own scheme.
-    function requestJson(url, timeout) {
+    // The HTTP status and parsed JSON answer of a GET; the answer is null on
+    // any failure, bad JSON or time-out. XMLHttpRequest rather than fetch():
+    // this engine lets only it reach the program's own scheme.
+    function requestStatusAndJson(url, timeout) {
         return new Promise((resolve) => {
             const request = new XMLHttpRequest();
             request.open('GET', url);
@@ -102,13 +112,47 @@
             request.responseType = 'json';
             request.onload = () => {
                 const ok = request.status === 0 || (request.status >= 200 && request.status < 300);
-                resolve(ok ? request.response : null);
+                resolve({ status: request.status, answer: ok ? request.response : null });
             };
-            request.onerror = () => resolve(null);
-            request.ontimeout = () => resolve(null);
-            request.onabort = () => resolve(null);
+            request.onerror = () => resolve({ status: 0, answer: null });
+            request.ontimeout = () => resolve({ status: 0, answer: null });
+            request.onabort = () => resolve({ status: 0, answer: null });
             request.send();
         });
+    }
+
+    async function requestJson(url, timeout) {
+        return (await requestStatusAndJson(url, timeout)).answer;
+    }
+
+    function sleep(milliseconds) {
+        return new Promise((resolve) => setTimeout(resolve, milliseconds));
+    }
+
+    // Waits until the program's pacing lets one more online request go;
+    // `busy` says the upstream has just answered 429.
+    async function waitForSlot(busy) {
+        const answer = await requestJson('/slot' + (busy ? '?busy=1' : ''), OFFLINE_TIMEOUT_MS);
+        const wait = answer ? Number(answer.wait) : NaN;
+        await sleep(Number.isFinite(wait) && wait >= 0 ? wait : FALLBACK_SPACING_MS);
+    }
+
+    // The token of a request: FNV-1a over the ASCII letters and digits of
+    // the text after the tag, %XX escapes decoded, as eight hex digits. The
+    // run computes it the same way from the address it sent.
+    function requestToken(hash) {
+        const text = hash.slice(REQUEST_TAG.length);
+        let h = 0x811c9dc5;
+        for (let i = 0; i < text.length; ++i) {
+            let c = text.charCodeAt(i);
+            if (c === 37 && /^[0-9A-Fa-f]{2}$/.test(text.substr(i + 1, 2))) {
+                c = parseInt(text.substr(i + 1, 2), 16);
+                i += 2;
+            }
+            if ((c >= 48 && c <= 57) || (c >= 65 && c <= 90) || (c >= 97 && c <= 122))
+                h = Math.imul(h ^ c, 0x01000193) >>> 0;
+        }
+        return h.toString(16).padStart(8, '0');
     }
 
     async function lookUpOnline(address) {
@@ -119,7 +163,16 @@
         let url = upstream + '?q=' + encodeURIComponent(q) + '&limit=1&autocomplete=0';
         if (/^[0-9]{5}$/.test(address.postcode))
             url += '&postcode=' + address.postcode;
-        const answer = await requestJson(url, ONLINE_TIMEOUT_MS);
+        let answer = null;
+        for (let attempt = 1; attempt <= ONLINE_ATTEMPTS; ++attempt) {
+            await waitForSlot(false);
+            const reply = await requestStatusAndJson(url, ONLINE_TIMEOUT_MS);
+            if (reply.status !== TOO_MANY_REQUESTS) {
+                answer = reply.answer;
+                break;
+            }
+            await waitForSlot(true); // a second's pause before trying again or falling back
+        }
         const feature = answer && Array.isArray(answer.features) ? answer.features[0] : null;
         const geometry = feature && feature.geometry;
         if (!geometry || !Array.isArray(geometry.coordinates))
@@ -159,7 +212,7 @@
         return lookUpOffline(address);
     }
 
-    function report(request, result) {
+    function report(request, token, result) {
         if (request !== generation)
             return; // a newer address took over
         const prefix = resultPrefix();
@@ -175,23 +228,24 @@
                    + (ZOOM.get(precision) || OTHER_ZOOM) + '|' + precision;
         }
         say(result ? 'Adresse localisée.' : 'Adresse introuvable.');
-        location.replace(prefix + text);
+        location.replace(prefix + text + '|' + token);
     }
 
     function handleLocation() {
         if (!location.hash.startsWith(REQUEST_TAG))
             return;
         const request = ++generation;
+        const token = requestToken(location.hash);
         say('Recherche en cours.');
         let address;
         try {
             address = parseRequest(location.hash);
         } catch (e) {
-            report(request, null);
+            report(request, token, null);
             return;
         }
-        lookUp(address).then((result) => report(request, result),
-                             () => report(request, null));
+        lookUp(address).then((result) => report(request, token, result),
+                             () => report(request, token, null));
     }
 
     window.addEventListener('hashchange', handleLocation);

@@ -36,6 +36,8 @@ QString key(const Row &r)
 
 } // namespace
 
+Q_DECLARE_METATYPE(Row)
+
 class TestGeocodingRun : public QObject {
     Q_OBJECT
 
@@ -138,6 +140,8 @@ private slots:
                                 "1 coordonnées demandées.\n1 coordonnées extraites."));
         QCOMPARE(m_fixture->requests, QStringList{key(kParis)});
         QCOMPARE(w->run.RequestedCount, 2);
+        QCOMPARE(w->Edit3->text(), QStringLiteral("1"));
+        QVERIFY(w->CoordinatesUnsaved);
     }
 
     void stopTakesEffectAtTheNextRow()
@@ -157,7 +161,59 @@ private slots:
         QVERIFY(!w->Label5->isVisible());
         QVERIFY(w->BitBtn3->isVisible());
         QVERIFY(!w->BitBtn1->isVisible());
-        QVERIFY(!w->CoordinatesUnsaved);
+        // Row 1's result is in the table: the close guard protects it.
+        QVERIFY(w->CoordinatesUnsaved);
+    }
+
+    // The stop reports give the figures of the Demandé and Extrait boxes.
+    void stopReportsAgreeWithTheCounters_data()
+    {
+        QTest::addColumn<QList<Row>>("rows");
+        QTest::addColumn<bool>("stop");
+        QTest::addColumn<QString>("requested");
+        QTest::addColumn<QString>("extracted");
+        QTest::addColumn<bool>("unsaved");
+
+        Row noCity = kBrest;
+        noCity.city.clear();
+        QList<Row> located{kParis, kLyon, kBrest};
+        for (Row &r : located) {
+            r.latitude = QStringLiteral("1.0");
+            r.longitude = QStringLiteral("2.0");
+        }
+        QTest::newRow("rows with coordinates, then an empty cell")
+            << (located + QList<Row>{noCity}) << false << "0"
+            << "0" << false;
+        QTest::newRow("a found row, then an empty cell")
+            << QList<Row>{kParis, noCity} << false << "1"
+            << "1" << true;
+        QTest::newRow("stop after a row found nothing")
+            << QList<Row>{kUnknown, kParis} << true << "1"
+            << "0" << false;
+    }
+    void stopReportsAgreeWithTheCounters()
+    {
+        QFETCH(QList<Row>, rows);
+        QFETCH(bool, stop);
+        QFETCH(QString, requested);
+        QFETCH(QString, extracted);
+        QFETCH(bool, unsaved);
+        // An earlier run leaves its row number behind.
+        fill({kParis, kLyon, kBrest});
+        start();
+        w->CoordinatesUnsaved = false;
+        fill(rows);
+        if (stop)
+            QTimer::singleShot(50, w->BitBtn1,
+                               [this] { QTest::mouseClick(w->BitBtn1, Qt::LeftButton); });
+        const auto boxes = start();
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes[0].text.endsWith(requested + QStringLiteral(" coordonnées demandées.\n") +
+                                        extracted + QStringLiteral(" coordonnées extraites.")),
+                 qPrintable(boxes[0].text));
+        QCOMPARE(w->Edit3->text(), requested);
+        QCOMPARE(w->Edit4->text(), extracted);
+        QCOMPARE(w->CoordinatesUnsaved, unsaved);
     }
 
     void stopDuringTheLastRowEndsNormally()

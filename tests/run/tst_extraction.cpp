@@ -5,6 +5,8 @@
 
 using namespace gc;
 
+Q_DECLARE_METATYPE(gc::Freshness)
+
 // A location whose characters from 39 on are `result`.
 static QString locationWith(const QString &result)
 {
@@ -77,21 +79,34 @@ private slots:
         QTest::addColumn<int>("retryCount");
         QTest::addColumn<bool>("written");
         QTest::addColumn<QString>("newLastLatitude");
+        QTest::addColumn<Freshness>("freshness");
         QTest::newRow("usable after another pair")
             << "45.00000"
-            << "48.85837,2.294481|1" << true << 0 << true << "48.85837";
+            << "48.85837,2.294481|1" << true << 0 << true << "48.85837" << Freshness::Unknown;
         QTest::newRow("unusable after a usable pair counts once")
             << "45.00000"
-            << "introuvable" << true << 1 << false << "";
+            << "introuvable" << true << 1 << false << "" << Freshness::Unknown;
         QTest::newRow("unusable after unusable counts twice")
             << ""
-            << "introuvable" << true << 2 << false << "";
+            << "introuvable" << true << 2 << false << "" << Freshness::Unknown;
         QTest::newRow("same pair again is a repetition")
             << "48.85837"
-            << "48.85837,2.294481|1" << true << 1 << false << "48.85837";
+            << "48.85837,2.294481|1" << true << 1 << false << "48.85837" << Freshness::Unknown;
         QTest::newRow("no retry marking while retries are off")
             << ""
-            << "introuvable" << false << 0 << false << "";
+            << "introuvable" << false << 0 << false << "" << Freshness::Unknown;
+        QTest::newRow("same pair again, answered afresh, is written")
+            << "48.85837"
+            << "48.85837,2.294481|1" << true << 0 << true << "48.85837" << Freshness::Fresh;
+        QTest::newRow("fresh not found after not found counts once")
+            << ""
+            << "introuvable" << true << 1 << false << "" << Freshness::Fresh;
+        QTest::newRow("another request's answer is stale even when new")
+            << "45.00000"
+            << "48.85837,2.294481|1" << true << 1 << false << "45.00000" << Freshness::Stale;
+        QTest::newRow("stale, retries off: blanked without a mark")
+            << "45.00000"
+            << "48.85837,2.294481|1" << false << 0 << false << "45.00000" << Freshness::Stale;
     }
     void judgesRetriesAndRepetitions()
     {
@@ -101,10 +116,11 @@ private slots:
         QFETCH(int, retryCount);
         QFETCH(bool, written);
         QFETCH(QString, newLastLatitude);
+        QFETCH(Freshness, freshness);
         RunState state;
         state.LastLatitude = lastLatitude;
         state.LastLongitude = lastLatitude.isEmpty() ? QString() : QStringLiteral("2.294481");
-        const Judgement j = judgeExtraction(state, cutCoordinates(result), retries);
+        const Judgement j = judgeExtraction(state, cutCoordinates(result), retries, freshness);
         QCOMPARE(state.RetryCount, retryCount);
         QCOMPARE(state.RetryPending, retryCount > 0);
         QCOMPARE(!j.pair.latitude.isEmpty(), written);

@@ -172,6 +172,9 @@ private slots:
     void neutralPagesStayAsTheyAre_data();
     void neutralPagesStayAsTheyAre();
     void aNewRequestOnTheSamePage();
+    void answersNameTheirRequest();
+    void pacerKeepsUnderFortyASecond();
+    void pacerPausesASecondAfterBusy();
 };
 
 void TestGeocoderPage::findableAddressesGiveCoordinatesAt39_data()
@@ -353,9 +356,10 @@ void TestGeocoderPage::locationFormAcrossPositions()
     const QString location =
         geocode(QStringLiteral("1 rue"), QStringLiteral("Paris"), QStringLiteral("75002"));
 
-    // What the service wrote: "lat,lon|zoom|precision" from character 39.
+    // What the service wrote: "lat,lon|zoom|precision|token" from character 39.
     const QStringList fields = location.mid(38).split(QLatin1Char('|'));
-    QCOMPARE(fields.size(), 3);
+    QCOMPARE(fields.size(), 4);
+    QCOMPARE(fields.at(3).size(), 8);
     const QString written = fields.at(0);
     const QString writtenLatitude = written.section(QLatin1Char(','), 0, 0);
     const QString writtenLongitude = written.section(QLatin1Char(','), 1);
@@ -417,9 +421,9 @@ void TestGeocoderPage::onlineAnswersAndFallbacks()
     QVERIFY(m_upstreamRequest.isValid()); // the upstream was asked first
     const std::optional<ReadCoordinates> read = readCoordinates(location);
     QVERIFY2(read.has_value(), qPrintable(location));
-    QCOMPARE(location.section(QLatin1Char('|'), -1), precision);
+    QCOMPARE(location.section(QLatin1Char('|'), -2, -2), precision);
     bool zoomIsNumber = false;
-    location.section(QLatin1Char('|'), -2, -2).toInt(&zoomIsNumber);
+    location.section(QLatin1Char('|'), -3, -3).toInt(&zoomIsNumber);
     QVERIFY2(zoomIsNumber, qPrintable(location));
 
     double latitude = 48.8687;
@@ -488,6 +492,53 @@ void TestGeocoderPage::aNewRequestOnTheSamePage()
     QVERIFY(read.has_value());
     QVERIFY(distanceKm(read->latitude.toDouble(), read->longitude.toDouble(), 48.5734, 7.7521) <=
             4.0);
+}
+
+void TestGeocoderPage::answersNameTheirRequest()
+{
+    // The same address answers with the same token, another with another:
+    // the token follows the request, not the place found.
+    const QString first = geocode(QStringLiteral("1 rue A"), QStringLiteral("Rennes"), "35000");
+    const QString again = geocode(QStringLiteral("1 rue A"), QStringLiteral("Rennes"), "35000");
+    const QString other = geocode(QStringLiteral("2 rue B"), QStringLiteral("Rennes"), "35000");
+    const QString token = first.section(QLatin1Char('|'), -1);
+    QCOMPARE(token.size(), 8);
+    QCOMPARE(again.section(QLatin1Char('|'), -1), token);
+    QVERIFY(other.section(QLatin1Char('|'), -1) != token);
+    QCOMPARE(other.section(QLatin1Char('|'), 0, -2), first.section(QLatin1Char('|'), 0, -2));
+    const QString unknown = geocode(QString(), QStringLiteral("Atlantide"), QString());
+    QVERIFY2(unknown.section(QLatin1Char('|'), -2, -2) == QLatin1String("introuvable"),
+             qPrintable(unknown));
+    QCOMPARE(unknown.section(QLatin1Char('|'), -1).size(), 8);
+}
+
+void TestGeocoderPage::pacerKeepsUnderFortyASecond()
+{
+    gc::service::UpstreamPacer pacer;
+    QList<qint64> sendAt;
+    // Pages asking all at once, and again at odd moments.
+    for (int i = 0; i < 100; ++i) {
+        const qint64 now = i < 60 ? 0 : 500 + 7 * i;
+        sendAt.append(now + pacer.reserve(now));
+    }
+    for (qsizetype i = 1; i < sendAt.size(); ++i)
+        QVERIFY(sendAt.at(i) >= sendAt.at(i - 1));
+    for (qsizetype i = 0, j = 0; i < sendAt.size(); ++i) {
+        while (sendAt.at(i) - sendAt.at(j) >= 1000)
+            ++j;
+        QVERIFY2(i - j + 1 <= 40, qPrintable(QString::number(sendAt.at(i))));
+    }
+    // An idle pacer lets the next request go at once.
+    QCOMPARE(pacer.reserve(sendAt.last() + 5000), 0);
+}
+
+void TestGeocoderPage::pacerPausesASecondAfterBusy()
+{
+    gc::service::UpstreamPacer pacer;
+    QCOMPARE(pacer.reserve(100), 0);
+    QVERIFY(pacer.reserveAfterBusy(120) >= 1000);
+    // Later pages wait for the pause too.
+    QVERIFY(300 + pacer.reserve(300) >= 120 + 1000);
 }
 
 GC_WEB_TEST_MAIN(TestGeocoderPage)

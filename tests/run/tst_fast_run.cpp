@@ -1,0 +1,313 @@
+// The run through the real engine and the built-in service: waits that end
+// as soon as the service has answered, results that stay when neighbours
+// share a place, precision marks, and the online path through a stand-in
+// upstream on this machine.
+#include "dialog_answerer.h"
+#include "fixture_geocoder.h"
+#include "geocoder_service.h"
+#include "main_window.h"
+#include "stand_in_upstream.h"
+#include "test_main.h"
+#include "web_browser.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QUrlQuery>
+
+#include <memory>
+
+using gc::MainWindow;
+using gc::Precision;
+
+Q_DECLARE_METATYPE(gc::Precision)
+
+namespace {
+
+struct Row {
+    QString street, city, postcode, description;
+};
+
+QByteArray streetAnswer(double latitude, double longitude)
+{
+    return QByteArrayLiteral("{\"features\":[{\"geometry\":{\"coordinates\":[") +
+           QByteArray::number(longitude, 'g', 12) + ',' + QByteArray::number(latitude, 'g', 12) +
+           "]},\"properties\":{\"score\":0.9,\"type\":\"street\"}}]}";
+}
+
+} // namespace
+
+class TestFastRun : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<MainWindow> w;
+    std::unique_ptr<FixtureGeocoder> m_fixture;
+
+    void fill(const QList<Row> &rows)
+    {
+        w->SG1->setRowCount(int(rows.size()) + 1);
+        for (int i = 0; i < rows.size(); ++i) {
+            const Row &r = rows.at(i);
+            const QString texts[4] = {r.street, r.city, r.postcode, r.description};
+            for (int c = 0; c < 4; ++c)
+                w->SG1->setCells(c, i + 1, texts[c]);
+        }
+    }
+
+    QList<DialogAnswerer::Seen> start(QStringList answers = {})
+    {
+        DialogAnswerer answerer(std::move(answers));
+        QTest::mouseClick(w->BitBtn3, Qt::LeftButton);
+        return answerer.seen;
+    }
+
+    QString pair(int row) const
+    {
+        return w->SG1->Cells(4, row) + QLatin1Char(' ') + w->SG1->Cells(5, row);
+    }
+
+    // A window whose browser has loaded the service's base address.
+    void openWindow(int delay)
+    {
+        w = std::make_unique<MainWindow>();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        w->Edit1->setText(QString::number(delay));
+        QSignalSpy loaded(w->CppWebBrowser1, &gc::WebBrowser::navigateComplete2);
+        w->CppWebBrowser1->Navigate(w->ServiceBaseAddress);
+        QVERIFY(loaded.wait(20000));
+    }
+
+    void useService(const QString &upstream)
+    {
+        gc::service::installGeocoder(gc::SchemeHandler::forProfile(), upstream);
+        m_fixture.reset();
+    }
+
+private slots:
+    void cleanup() { w.reset(); }
+
+    void everyWaitEndsWithTheAnswer()
+    {
+        useService(QStringLiteral("off"));
+        openWindow(4000);
+        const QStringList towns{"Rennes",  "Rennes",  "Vannes", "Brest",  "Brest",
+                                "Quimper", "Lorient", "Nantes", "Angers", "Angers"};
+        QList<Row> rows;
+        for (int i = 0; i < 20; ++i)
+            rows.append({QStringLiteral("%1 rue de la Gare").arg(i + 1), towns.at(i % 10), "",
+                         QStringLiteral("Point %1").arg(i + 1)});
+        fill(rows);
+        QSignalSpy ticks(w->Timer1, &QTimer::timeout);
+        QElapsedTimer clock;
+        clock.start();
+        const auto boxes = start();
+        qInfo() << "20 rows at 4000 ms:" << clock.elapsed() << "ms";
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].text,
+                 QStringLiteral("Coordonnées demandées = 20\nCoordonnées extraites = 20"));
+        // No wait ran to its delay: each ended as the page answered or the
+        // base address loaded.
+        QCOMPARE(ticks.size(), 0);
+        for (int row = 1; row <= 20; ++row)
+            QVERIFY2(!w->SG1->Cells(4, row).isEmpty(), qPrintable(QString::number(row)));
+        QCOMPARE(pair(2), pair(1));
+        QVERIFY(pair(3) != pair(2));
+    }
+
+    // The page and the run name a request alike however the engine
+    // re-escapes its address: every answer ends its wait.
+    void awkwardAddressesAreAnsweredToo()
+    {
+        useService(QStringLiteral("off"));
+        openWindow(4000);
+        fill({{"Bât. B | porte #3", "Paris", "75002", "Barre"},
+              {"l'\"Étoile\"", "Saint-Denis\"'", "93200", "Guillemets"},
+              {"", "Besan%E7on", "25000", "Octet seul"},
+              {"%", "%%zz%C3%", "%G1", "Échappements"},
+              {"quai É", "Évian", "74500", "Accents"},
+              {"<script>x</script>", "Lyon", "69002", "Balise"},
+              {"  1 rue  ", " Brest ", "29200", "Espaces"},
+              {"1,2 rue, bis", "Nantes", "44000", "Virgules"}});
+        QSignalSpy ticks(w->Timer1, &QTimer::timeout);
+        const auto boxes = start();
+        QCOMPARE(ticks.size(), 0);
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].text,
+                 QStringLiteral("Coordonnées demandées = 8\nCoordonnées extraites = 7"));
+        QCOMPARE(w->SG1->precision(4), Precision::NotFound);
+    }
+
+    void neverAnsweringPageWaitsTheWholeDelay()
+    {
+        m_fixture = std::make_unique<FixtureGeocoder>();
+        openWindow(300);
+        w->CheckBox1->setChecked(false); // retries on
+        fill({{"1 rue A", "Paris", "75001", "Tour"}, {"7 rue", "silence", "", "Muet"}});
+        QSignalSpy ticks(w->Timer1, &QTimer::timeout);
+        QElapsedTimer clock;
+        clock.start();
+        start();
+        // Row 1 waits twice the delay, row 2 the delay: the fixture's pages
+        // carry no token, and the silent one never answers.
+        QVERIFY(clock.elapsed() >= 2 * 300 + 300);
+        QVERIFY(ticks.size() >= 2);
+        QCOMPARE(pair(1), QStringLiteral("48.85837 2.294481"));
+        QCOMPARE(pair(2), QStringLiteral(" "));
+        QCOMPARE(w->run.RetryCount, 1);
+        QVERIFY(w->run.RetryPending);
+        QCOMPARE(w->SG1->precision(1), Precision::HouseNumber);
+        QCOMPARE(w->SG1->precision(2), Precision::NotFound);
+    }
+
+    void stopInAFastRunStopsAtTheNextRow()
+    {
+        useService(QStringLiteral("off"));
+        openWindow(4000);
+        QList<Row> rows;
+        for (int i = 0; i < 10; ++i)
+            rows.append({"", i % 2 ? "Lyon" : "Lille", "", QStringLiteral("P%1").arg(i)});
+        fill(rows);
+        // Stop as row 3's result is written, in the middle of its waits.
+        connect(w->SG1->gridModel(), &QAbstractItemModel::dataChanged, w.get(), [this] {
+            if (!w->SG1->Cells(4, 3).isEmpty() && w->BitBtn1->isVisible())
+                QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
+        });
+        const auto boxes = start();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].text, QStringLiteral("Arrêt à la demande de l'utilisateur.\n"
+                                               "3 coordonnées demandées.\n"
+                                               "3 coordonnées extraites."));
+        QCOMPARE(w->Edit3->text(), QStringLiteral("3"));
+        QCOMPARE(w->Edit4->text(), QStringLiteral("3"));
+        for (int row = 1; row <= 3; ++row)
+            QVERIFY(!w->SG1->Cells(4, row).isEmpty());
+        for (int row = 4; row <= 10; ++row)
+            QCOMPARE(pair(row), QStringLiteral(" "));
+        QVERIFY(w->CoordinatesUnsaved);
+    }
+
+    void sameTownRowsAreAllWritten()
+    {
+        useService(QStringLiteral("off"));
+        openWindow(4000);
+        fill({{"1 rue A", "Rennes", "35000", "Un"},
+              {"2 rue B", "Rennes", "35000", "Deux"},
+              {"3 rue C", "Rennes", "35000", "Trois"},
+              {"5 rue E", "Atlantide", "", "Cinq"},
+              {"4 rue D", "Vannes", "56000", "Quatre"}});
+        const auto boxes = start();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].text,
+                 QStringLiteral("Coordonnées demandées = 5\nCoordonnées extraites = 4"));
+        QVERIFY(!w->SG1->Cells(4, 1).isEmpty());
+        QCOMPARE(pair(2), pair(1));
+        QCOMPARE(pair(3), pair(1));
+        QCOMPARE(pair(4), QStringLiteral(" "));
+        QVERIFY(!w->SG1->Cells(4, 5).isEmpty());
+        QVERIFY(pair(5) != pair(1));
+        for (int row : {1, 2, 3, 5})
+            QCOMPARE(w->SG1->precision(row), Precision::Municipality);
+        QCOMPARE(w->SG1->precision(4), Precision::NotFound);
+        const QString summary =
+            QStringLiteral("Précision : 0 à la rue, 4 à la commune, 1 introuvable");
+        QCOMPARE(w->Edit3->toolTip(), summary);
+        QCOMPARE(w->Edit4->toolTip(), summary);
+        QCOMPARE(w->Edit4->accessibleDescription(), summary);
+        QCOMPARE(w->run.RetryCount, 0);
+    }
+
+    void streetLevelAnswersOnline()
+    {
+        StandInUpstream upstream;
+        upstream.answer = [](const QUrl &url) {
+            const QString q =
+                QUrlQuery(url).queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded);
+            return q.contains(QLatin1String("Atlantide")) ? QByteArray("{\"features\":[]}")
+                                                          : streetAnswer(48.8687, 2.3316);
+        };
+        useService(upstream.searchAddress());
+        openWindow(4000);
+        fill({{"12 rue de la Paix", "Paris", "75002", "Opéra"},
+              {"14 rue de la Paix", "Paris", "75002", "Voisin"},
+              {"1 rue", "Atlantide", "", "Nulle part"}});
+        const auto boxes = start();
+        QCOMPARE(upstream.requests.size(), 3);
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].text,
+                 QStringLiteral("Coordonnées demandées = 3\nCoordonnées extraites = 2"));
+        QCOMPARE(pair(1), QStringLiteral("48.86870 2.331600"));
+        QCOMPARE(pair(2), pair(1));
+        QCOMPARE(pair(3), QStringLiteral(" "));
+        QCOMPARE(w->SG1->precision(1), Precision::Street);
+        QCOMPARE(w->SG1->precision(2), Precision::Street);
+        QCOMPARE(w->SG1->precision(3), Precision::NotFound);
+        QCOMPARE(w->Edit3->toolTip(),
+                 QStringLiteral("Précision : 2 à la rue, 0 à la commune, 1 introuvable"));
+    }
+
+    void busyUpstreamIsAskedAgainASecondLater_data()
+    {
+        QTest::addColumn<QList<int>>("statuses");
+        QTest::addColumn<Precision>("precision");
+        QTest::newRow("busy once: the second try answers") << QList<int>{429} << Precision::Street;
+        QTest::newRow("busy twice: the offline lookup answers")
+            << QList<int>{429, 429} << Precision::Municipality;
+    }
+    void busyUpstreamIsAskedAgainASecondLater()
+    {
+        QFETCH(QList<int>, statuses);
+        QFETCH(Precision, precision);
+        StandInUpstream upstream;
+        upstream.statuses = statuses;
+        upstream.answer = [](const QUrl &) { return streetAnswer(45.7578, 4.8320); };
+        useService(upstream.searchAddress());
+        openWindow(4000);
+        fill({{"1 place Bellecour", "Lyon", "69002", "Place"}});
+        start();
+        QCOMPARE(upstream.requests.size(), 2);
+        QVERIFY(upstream.requests.at(1).at - upstream.requests.at(0).at >= 1000);
+        QVERIFY(!w->SG1->Cells(4, 1).isEmpty());
+        QCOMPARE(w->SG1->precision(1), precision);
+        if (precision == Precision::Street)
+            QCOMPARE(pair(1), QStringLiteral("45.75780 4.832000"));
+    }
+
+    void closingAfterAResultAsksFirst_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("OK closes") << "OK" << true;
+        QTest::newRow("Annuler keeps the run going") << "Annuler" << false;
+    }
+    void closingAfterAResultAsksFirst()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, closes);
+        m_fixture = std::make_unique<FixtureGeocoder>();
+        openWindow(300);
+        fill({{"1 rue A", "Paris", "75001", "Tour"}, {"3 rue C", "Lyon", "69001", "Place"}});
+        QSignalSpy closed(w.get(), &MainWindow::closed);
+        bool asked = false;
+        connect(w->SG1->gridModel(), &QAbstractItemModel::dataChanged, w.get(), [&] {
+            if (!asked && !w->SG1->Cells(4, 1).isEmpty()) {
+                asked = true;
+                QTimer::singleShot(0, w.get(), [this] { w->close(); });
+            }
+        });
+        const auto boxes = start({answer});
+        QVERIFY(asked);
+        QVERIFY(!boxes.isEmpty());
+        QCOMPARE(boxes[0].title, QStringLiteral("Avertissement"));
+        QVERIFY2(boxes[0].text.contains(QStringLiteral("coordonnées extraites")),
+                 qPrintable(boxes[0].text));
+        QCOMPARE(closed.size(), closes ? 1 : 0);
+        // Closing ends the run silently; staying lets it reach its report.
+        QCOMPARE(boxes.size(), closes ? 1 : 2);
+        QCOMPARE(pair(2).trimmed().isEmpty(), closes);
+    }
+};
+
+GC_WEB_TEST_MAIN(TestFastRun)
+#include "tst_fast_run.moc"

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QList>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUrl>
+
+#include <functional>
+
+// A stand-in for the online address search on 127.0.0.1: answers every GET
+// with the JSON that `answer` gives for the request, or first with the
+// statuses queued in `statuses`, and keeps when each request came.
+class StandInUpstream : public QObject {
+public:
+    struct Request {
+        qint64 at; // ms since the server started
+        QUrl url;
+    };
+
+    StandInUpstream()
+    {
+        m_clock.start();
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { serve(socket); });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+        m_server.listen(QHostAddress::LocalHost);
+    }
+
+    // The search address to give the geocoding service.
+    QString searchAddress() const
+    {
+        return QStringLiteral("http://127.0.0.1:%1/search").arg(m_server.serverPort());
+    }
+
+    std::function<QByteArray(const QUrl &)> answer;
+    QList<int> statuses; // taken one per request before answering 200
+    QList<Request> requests;
+
+private:
+    void serve(QTcpSocket *socket)
+    {
+        QByteArray &pending = m_pending[socket];
+        pending += socket->readAll();
+        const qsizetype end = pending.indexOf("\r\n\r\n");
+        if (end < 0)
+            return;
+        const QList<QByteArray> line = pending.left(pending.indexOf("\r\n")).split(' ');
+        m_pending.remove(socket);
+        const QByteArray method = line.value(0);
+        const QUrl url(QStringLiteral("http://127.0.0.1") + QString::fromLatin1(line.value(1)));
+        int status = 200;
+        QByteArray body;
+        if (method == "OPTIONS") {
+            status = 204;
+        } else {
+            requests.append({m_clock.elapsed(), url});
+            if (!statuses.isEmpty())
+                status = statuses.takeFirst();
+            if (status == 200 && answer)
+                body = answer(url);
+        }
+        QByteArray reply = "HTTP/1.1 " + QByteArray::number(status) + " X\r\n";
+        reply += "Content-Type: application/json\r\n"
+                 "Access-Control-Allow-Origin: *\r\n"
+                 "Access-Control-Allow-Methods: GET\r\n"
+                 "Access-Control-Allow-Headers: *\r\n"
+                 "Access-Control-Allow-Private-Network: true\r\n"
+                 "Connection: close\r\n"
+                 "Content-Length: " +
+                 QByteArray::number(body.size()) + "\r\n\r\n" + body;
+        socket->write(reply);
+        socket->disconnectFromHost();
+    }
+
+    QTcpServer m_server;
+    QElapsedTimer m_clock;
+    QHash<QTcpSocket *, QByteArray> m_pending;
+};
