@@ -3,9 +3,31 @@
 #include "table_columns.h"
 #include "windows1252.h"
 
+#include <algorithm>
+
 namespace gc {
 
 namespace {
+
+// A cell that holds ";", a double quote, CR or LF goes out between double
+// quotes, its quotes doubled, so that it reads back as the same one cell.
+void appendCell(QString &text, const QString &cell)
+{
+    const bool quoted = std::any_of(cell.cbegin(), cell.cend(), [](QChar c) {
+        return c == u';' || c == u'"' || c == u'\r' || c == u'\n';
+    });
+    if (!quoted) {
+        text += cell;
+        return;
+    }
+    text += u'"';
+    for (const QChar c : cell) {
+        if (c == u'"')
+            text += u'"';
+        text += c;
+    }
+    text += u'"';
+}
 
 } // namespace
 
@@ -18,7 +40,7 @@ DelimitedText formatDelimited(const QList<QStringList> &rows, TextEncoding prefe
         for (int column = 0; column < kColumnCount; ++column) {
             if (column > 0)
                 text += u';';
-            text += cellOf(row, column);
+            appendCell(text, cellOf(row, column));
         }
         text += u"\r\n";
     }
