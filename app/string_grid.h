@@ -3,6 +3,7 @@
 #include "grid_model.h"
 
 #include <QRect>
+#include <QSet>
 #include <QTableView>
 
 namespace gc {
@@ -20,6 +21,12 @@ public:
 
     Precision precision(int row) const { return m_model->precision(row); }
     void setPrecision(int row, Precision precision) { m_model->setPrecision(row, precision); }
+
+    // Replaces every data row by `rows` (see GridModel::replaceDataRows).
+    void replaceDataRows(QVector<GridModel::Row> rows)
+    {
+        m_model->replaceDataRows(std::move(rows));
+    }
 
     int RowCount() const { return m_model->gridRowCount(); }
     void setRowCount(int rows) { m_model->setGridRowCount(rows); }
@@ -56,6 +63,7 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -68,12 +76,18 @@ private:
     // A cell editor has just been created on `index`, before it sees the
     // keystroke that opened it.
     void followEditor(QWidget *editor, const QModelIndex &index);
+    // Reports a release whose press the table or its editor received.
     void reportKeyRelease(const QKeyEvent *event);
+    // Forgets the keys held down once the focus has left the table and its
+    // editor: their releases go elsewhere.
+    void forgetKeysIfFocusLeft();
     // Puts the open editor away, keeping its text in its cell.
     void putEditorAway();
 
     GridModel *m_model;
     QPersistentModelIndex m_editing;
+    // Keys pressed in the table or its editor and not released yet.
+    QSet<int> m_pressedKeys;
 };
 
 } // namespace gc
