@@ -19,7 +19,7 @@ QString saveFailureReason(int errorNumber, const QString &systemText)
     case EPERM:
         return QStringLiteral("Vous n'avez pas le droit d'écrire à cet endroit.");
     case ENOENT:
-        return QStringLiteral("Le dossier de destination n'existe pas.");
+        return QStringLiteral("Le dossier ou le fichier est introuvable.");
     case ENOTDIR:
         return QStringLiteral("Le chemin passe par un fichier qui n'est pas un dossier.");
     case EISDIR:

@@ -192,7 +192,7 @@ void TestAtomicSave::saysWhyInFrench_data()
     QTest::newRow("a folder") << "dossier"
                               << "Ce nom est celui d'un dossier.";
     QTest::newRow("inside a missing folder") << "absent/liste.csv"
-                                             << "Le dossier de destination n'existe pas.";
+                                             << "Le dossier ou le fichier est introuvable.";
     QTest::newRow("inside a file") << "old.csv/liste.csv"
                                    << "Le chemin passe par un fichier qui n'est pas un dossier.";
     QTest::newRow("a name too long")
