@@ -13,8 +13,12 @@ namespace {
 // quotes, its quotes doubled, so that it reads back as the same one cell.
 void appendCell(QString &text, const QString &cell)
 {
+    // The four characters, as bits of one mask over the first 64 code points.
+    constexpr quint64 kShaping =
+        (quint64(1) << ';') | (quint64(1) << '"') | (quint64(1) << '\r') | (quint64(1) << '\n');
     const bool quoted = std::any_of(cell.cbegin(), cell.cend(), [](QChar c) {
-        return c == u';' || c == u'"' || c == u'\r' || c == u'\n';
+        const char16_t u = c.unicode();
+        return u < 64 && (kShaping >> u) & 1;
     });
     if (!quoted) {
         text += cell;
