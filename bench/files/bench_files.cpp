@@ -138,6 +138,16 @@ int main(int argc, char **argv)
     std::printf("delimited export, 10,000 lines (%.2f MB): median %.2f ms\n",
                 delimited.size() / 1e6, delimitedMs);
 
+    // The same table with a ";" in every description, so that every line
+    // holds a quoted field.
+    QList<QStringList> quotedTable = table;
+    for (QStringList &row : quotedTable)
+        row[3] += u"; quai"_s;
+    const QByteArray quotedFile = formatDelimited(quotedTable, TextEncoding::Windows1252).bytes;
+    const double quotedMs = medianMs(runs, [&] { scanLinesOnly(quotedFile); });
+    std::printf("scanner alone, a quoted description on every line: median %.3f ms, %.0f MB/s\n",
+                quotedMs, quotedFile.size() / 1e6 / (quotedMs / 1e3));
+
     // GPX of 10,000 qualifying rows, against GPSBabel converting the same rows.
     QByteArray gpx;
     const double gpxMs = medianMs(runs, [&] { gpx = formatGpx(table); });
