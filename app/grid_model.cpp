@@ -74,6 +74,30 @@ void GridModel::setGridRowCount(int rows)
     }
 }
 
+void GridModel::replaceDataRows(QVector<Row> rows)
+{
+    const int before = m_rowCount;
+    const int after = int(rows.size()) + 1;
+    if (after < before) {
+        beginRemoveRows({}, after - 1, before - 2);
+        m_rowCount = after;
+        endRemoveRows();
+    }
+    m_store.resize(1);
+    m_store.reserve(after);
+    for (Row &row : rows)
+        m_store.append(std::move(row));
+    m_precision.clear();
+    if (after > before) {
+        beginInsertRows({}, before - 1, after - 2);
+        m_rowCount = after;
+        endInsertRows();
+    }
+    const int kept = qMin(before, after) - 1; // data rows the view showed before
+    if (kept > 0)
+        emit dataChanged(index(0, 0), index(kept - 1, kColumns - 1));
+}
+
 void GridModel::setRowTexts(int row, const QString &commaList)
 {
     const QStringList texts = commaList.split(QLatin1Char(','));

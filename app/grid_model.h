@@ -13,11 +13,13 @@ namespace gc {
 
 // The texts of the work table. Row 0 is the header row, shown by the view's
 // header; data rows are 1 to rowCount() - 1. Lowering the row count hides
-// rows without erasing them: their texts show again when it grows back.
+// rows without erasing them: their texts show again when it grows back,
+// until a load replaces the table.
 class GridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     static constexpr int kColumns = kColumnCount;
+    using Row = std::array<QString, kColumns>;
 
     explicit GridModel(QObject *parent = nullptr);
 
@@ -32,6 +34,11 @@ public:
     Precision precision(int row) const;
     void setPrecision(int row, Precision precision);
 
+    // Makes `rows` the data rows, from row 1 on, and the row count
+    // rows.size() + 1. Every text and precision mark the table held before,
+    // hidden rows included, is gone; the header row stays.
+    void replaceDataRows(QVector<Row> rows);
+
     // The texts of one grid row from a comma-separated list.
     void setRowTexts(int row, const QString &commaList);
 
@@ -44,10 +51,9 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 private:
-    using Row = std::array<QString, kColumns>;
     void ensureStored(int rows);
 
-    QVector<Row> m_store; // grid rows, header included; never shrinks
+    QVector<Row> m_store;           // grid rows, header included; shrinks only on a load
     QVector<Precision> m_precision; // by grid row, as far as any was set
     int m_rowCount = 2;
 };

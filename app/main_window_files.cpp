@@ -7,10 +7,14 @@
 #include "delimited_writer.h"
 #include "framework.h"
 #include "gpx_writer.h"
+#include "unsaved_work.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+
+#include <algorithm>
+#include <iterator>
 
 namespace gc {
 
@@ -27,10 +31,46 @@ void confirmOverwrite(const QString &path)
         Abort();
 }
 
-void reportCreated(const QString &path)
+void reportCreated(const QString &path, const QString &more = QString())
 {
-    MessageDlg(QStringLiteral("Le fichier\n") + path + QStringLiteral("\na été correctement créé."),
+    MessageDlg(QStringLiteral("Le fichier\n") + path +
+                   QStringLiteral("\na été correctement créé.") + more,
                DialogKind::Information, ButtonOk);
+}
+
+// What a GPX save adds to its success message when rows were left out.
+QString leftOutOfGpx(int rows)
+{
+    if (rows == 0)
+        return QString();
+    if (rows == 1)
+        return QStringLiteral("\n\n1 ligne n'a pas été écrite : sa latitude ou sa longitude "
+                              "n'est pas un nombre valide.");
+    return QStringLiteral("\n\n%1 lignes n'ont pas été écrites : leur latitude ou leur longitude "
+                          "n'est pas un nombre valide.")
+        .arg(rows);
+}
+
+// What a load says of the data lines past the limit.
+QString linesNotLoaded(int lines)
+{
+    const QString first = QStringLiteral("Seules les %1 premières lignes de données du fichier ont "
+                                         "été chargées.\n")
+                              .arg(kMaxDelimitedLines - 1);
+    if (lines == 1)
+        return first + QStringLiteral("1 ligne n'a pas été chargée.");
+    return first + QStringLiteral("%1 lignes n'ont pas été chargées.").arg(lines);
+}
+
+QVector<GridModel::Row> tableRowsOf(const DelimitedScan &scan)
+{
+    QVector<GridModel::Row> rows;
+    rows.reserve(scan.rows.size());
+    for (const ScannedRow &line : scan.rows) {
+        GridModel::Row &row = rows.emplace_back();
+        std::copy(std::begin(line.cells), std::end(line.cells), row.begin());
+    }
+    return rows;
 }
 
 } // namespace
@@ -49,15 +89,22 @@ QList<QStringList> MainWindow::dataRows() const
     return rows;
 }
 
-// Load button: reads a delimited text file into the table.
+// Load button: replaces the table with a delimited text file's lines.
 void MainWindow::BitBtn5Click()
 {
     if (!OpenDialog1.Execute(this))
         return;
     const QString path = OpenDialog1.FileName;
     const QFileInfo info(path);
-    if (!info.exists() || info.isDir())
+    if (!info.exists())
         return;
+    // A named pipe would block the window until something writes to it.
+    if (!info.isFile()) {
+        ShowMessage(QStringLiteral("Le chemin\n") + path +
+                    QStringLiteral("\nne désigne pas un fichier ordinaire : il ne peut pas être "
+                                   "chargé."));
+        return;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         ShowMessage(QStringLiteral("Impossible d'ouvrir le fichier à importer"));
@@ -65,21 +112,25 @@ void MainWindow::BitBtn5Click()
     }
     const DelimitedScan scan = scanDelimited(file.readAll());
     file.close();
-
-    for (qsizetype i = 0; i < scan.rows.size(); ++i) {
-        const ScannedRow &line = scan.rows.at(i);
-        const int row = int(i) + 1;
-        const int columns = line.hasCoordinates ? kColumnCount : int(ColLatitude);
-        for (int c = 0; c < columns; ++c)
-            SG1->setCells(c, row, line.cells[c]);
+    if (scan.rows.isEmpty()) {
+        ShowMessage(QStringLiteral("Le fichier\n") + path +
+                    QStringLiteral("\nne contient aucune ligne de données : rien n'a été chargé."));
+        return;
     }
-    if (!scan.rows.isEmpty())
-        SG1->setRowCount(int(scan.rows.size()) + 1);
+    const QString question =
+        unsavedWorkQuestion(PoiListDirty, CoordinatesUnsaved, WorkDropper::Load);
+    if (!question.isEmpty() &&
+        MessageDlg(question, DialogKind::Warning, ButtonOk | ButtonCancel) != DialogResult::Ok)
+        Abort();
+
+    SG1->replaceDataRows(tableRowsOf(scan));
     m_fileEncoding = scan.encoding;
     PoiListDirty = false;
     CoordinatesUnsaved = false;
     writeRowCount();
     setWindowTitle(path);
+    if (scan.linesLeftOut > 0)
+        MessageDlg(linesNotLoaded(scan.linesLeftOut), DialogKind::Warning, ButtonOk);
 }
 
 // Delimited-text save button: writes the rows that have a city or a postcode.
@@ -90,8 +141,9 @@ void MainWindow::BitBtn8Click()
     const QString path = SaveDialog2.FileName;
     confirmOverwrite(path);
     const DelimitedText text = formatDelimited(dataRows(), m_fileEncoding);
-    if (!saveAtomically(path, text.bytes)) {
-        ShowMessage(QStringLiteral("Impossible de creer le fichier CSV"));
+    QString reason;
+    if (!saveAtomically(path, text.bytes, &reason)) {
+        ShowMessage(QStringLiteral("Impossible de creer le fichier CSV\n") + reason);
         return;
     }
     PoiListDirty = false;
@@ -99,18 +151,21 @@ void MainWindow::BitBtn8Click()
 }
 
 // GPX save button: writes a waypoint for every row with a description and
-// both coordinates.
+// both coordinates, when they are numbers within range.
 void MainWindow::BitBtn6Click()
 {
     if (!SaveDialog1.Execute(this))
         return;
     const QString path = SaveDialog1.FileName;
     confirmOverwrite(path);
-    if (!saveAtomically(path, formatGpx(dataRows()))) {
-        ShowMessage(QStringLiteral("Impossible de creer le fichier GPX"));
+    int leftOut = 0;
+    const QByteArray gpx = formatGpx(dataRows(), &leftOut);
+    QString reason;
+    if (!saveAtomically(path, gpx, &reason)) {
+        ShowMessage(QStringLiteral("Impossible de creer le fichier GPX\n") + reason);
         return;
     }
-    reportCreated(path);
+    reportCreated(path, leftOutOfGpx(leftOut));
     CoordinatesUnsaved = false;
 }
 

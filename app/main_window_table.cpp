@@ -6,6 +6,7 @@
 #include "map_preview.h"
 #include "marker_position.h"
 #include "precision.h"
+#include "unsaved_work.h"
 #include "web_browser.h"
 
 #include <QCheckBox>
@@ -18,26 +19,6 @@
 #include <stdexcept>
 
 namespace gc {
-
-namespace {
-
-// What closing asks when work is unsaved; empty when nothing is.
-QString unsavedWorkQuestion(bool poiListDirty, bool coordinatesUnsaved)
-{
-    if (poiListDirty && !coordinatesUnsaved)
-        return QStringLiteral("La liste des Poi n'a pas été sauvegardée\ndans un fichier CSV.\n\n"
-                              "Quitter quand même ?");
-    if (coordinatesUnsaved && !poiListDirty)
-        return QStringLiteral("La liste des coordonnées extraites n'a pas été sauvegardée\n"
-                              "dans un fichier GPX.\n\nQuitter quand même ?");
-    if (poiListDirty && coordinatesUnsaved)
-        return QStringLiteral(
-            "- La liste des Poi n'a pas été sauvegardée dans un fichier CSV.\n"
-            "- La liste des coordonnées extraites n'a pas été sauvegardée dans un fichier GPX.\n\n"
-            "Quitter quand même ?");
-    return QString();
-}
-} // namespace
 
 // Cell editor text set: any edit marks the list as unsaved.
 void MainWindow::SG1SetEditText(int, int, const QString &)
@@ -122,7 +103,8 @@ void MainWindow::BitBtn7Click()
 // The main window asked to close: unsaved work is never lost without a question.
 void MainWindow::FormCloseQuery(bool &canClose)
 {
-    const QString question = unsavedWorkQuestion(PoiListDirty, CoordinatesUnsaved);
+    const QString question =
+        unsavedWorkQuestion(PoiListDirty, CoordinatesUnsaved, WorkDropper::Close);
     if (question.isEmpty())
         return;
     if (MessageDlg(question, DialogKind::Warning, ButtonOk | ButtonCancel) != DialogResult::Ok)

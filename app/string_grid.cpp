@@ -1,5 +1,6 @@
 #include "string_grid.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -156,6 +157,7 @@ void StringGrid::putEditorAway()
 
 void StringGrid::keyPressEvent(QKeyEvent *event)
 {
+    m_pressedKeys.insert(event->key());
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && state() != EditingState && currentIndex().isValid()) {
         // Enter opens the editor on the current cell, its text whole and selected.
@@ -207,8 +209,26 @@ void StringGrid::keyReleaseEvent(QKeyEvent *event)
 void StringGrid::reportKeyRelease(const QKeyEvent *event)
 {
     // A held key repeats its press, not its release.
-    if (!event->isAutoRepeat())
+    if (event->isAutoRepeat())
+        return;
+    // The release of a key pressed elsewhere (Enter that answered a box)
+    // is not the table's.
+    if (m_pressedKeys.remove(event->key()))
         emit keyReleased(event->key(), event->modifiers());
+}
+
+void StringGrid::focusOutEvent(QFocusEvent *event)
+{
+    QTableView::focusOutEvent(event);
+    forgetKeysIfFocusLeft();
+}
+
+void StringGrid::forgetKeysIfFocusLeft()
+{
+    // The focus widget is already the new one when the old one hears of it.
+    const QWidget *focus = QApplication::focusWidget();
+    if (!focus || (focus != this && !isAncestorOf(focus)))
+        m_pressedKeys.clear();
 }
 
 void StringGrid::mouseReleaseEvent(QMouseEvent *event)
@@ -231,9 +251,14 @@ bool StringGrid::eventFilter(QObject *watched, QEvent *event)
             const QPoint p = horizontalHeader()->viewport()->mapTo(this, me->position().toPoint());
             emit mouseReleased(me->button(), me->modifiers(), p.x(), p.y());
         }
-    } else if (event->type() == QEvent::KeyRelease && qobject_cast<QLineEdit *>(watched)) {
+    } else if (qobject_cast<QLineEdit *>(watched)) {
         // The cell editor's keys are the table's keys.
-        reportKeyRelease(static_cast<QKeyEvent *>(event));
+        if (event->type() == QEvent::KeyPress)
+            m_pressedKeys.insert(static_cast<QKeyEvent *>(event)->key());
+        else if (event->type() == QEvent::KeyRelease)
+            reportKeyRelease(static_cast<QKeyEvent *>(event));
+        else if (event->type() == QEvent::FocusOut)
+            forgetKeysIfFocusLeft();
     }
     return QTableView::eventFilter(watched, event);
 }

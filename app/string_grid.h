@@ -3,6 +3,7 @@
 #include "grid_model.h"
 
 #include <QRect>
+#include <QSet>
 #include <QTableView>
 
 namespace gc {
@@ -20,6 +21,12 @@ public:
 
     Precision precision(int row) const { return m_model->precision(row); }
     void setPrecision(int row, Precision precision) { m_model->setPrecision(row, precision); }
+
+    // Replaces every data row by `rows` (see GridModel::replaceDataRows).
+    void replaceDataRows(QVector<GridModel::Row> rows)
+    {
+        m_model->replaceDataRows(std::move(rows));
+    }
 
     int RowCount() const { return m_model->gridRowCount(); }
     void setRowCount(int rows) { m_model->setGridRowCount(rows); }
@@ -46,8 +53,9 @@ public:
 signals:
     // The cell editor's text changed, or the editor was put away.
     void editTextSet(int column, int row, const QString &text);
-    // A key released in the table or in its cell editor (a held key's
-    // repeats are not releases).
+    // A key released in the table or in its cell editor after its press
+    // reached them too (a held key's repeats are not releases; the release
+    // of Enter that answered a box is not the table's).
     void keyReleased(int key, Qt::KeyboardModifiers modifiers);
     // A mouse button released over the cells or the header, at a point in
     // the table's own coordinates.
@@ -56,6 +64,7 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -68,12 +77,18 @@ private:
     // A cell editor has just been created on `index`, before it sees the
     // keystroke that opened it.
     void followEditor(QWidget *editor, const QModelIndex &index);
+    // Reports a release whose press the table or its editor received.
     void reportKeyRelease(const QKeyEvent *event);
+    // Forgets the keys held down once the focus has left the table and its
+    // editor: their releases go elsewhere.
+    void forgetKeysIfFocusLeft();
     // Puts the open editor away, keeping its text in its cell.
     void putEditorAway();
 
     GridModel *m_model;
     QPersistentModelIndex m_editing;
+    // Keys pressed in the table or its editor and not released yet.
+    QSet<int> m_pressedKeys;
 };
 
 } // namespace gc

@@ -1,31 +1,49 @@
 #include "atomic_save.h"
 
 #include "files_logging.h"
+#include "save_failure.h"
 
+#include <QFileInfo>
 #include <QSaveFile>
+
+#include <cerrno>
 
 namespace gc {
 
 bool saveAtomically(const QString &path, const QByteArray &bytes, QString *errorText)
 {
-    QSaveFile file(path);
-    // Never fall back to writing the target in place: that is what could
-    // leave it half-written.
-    file.setDirectWriteFallback(false);
     QString reason;
-    // Unbuffered: a buffered QSaveFile flushes on commit() and reports
-    // success even when the disk took only part of the bytes.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        reason = file.errorString();
-    } else if (file.write(bytes) != bytes.size()) {
-        // A short write (disk full, file size limit) sets no error of Qt's
-        // own; the system's reason is still at hand. Left uncommitted, the
-        // temporary file is removed and the target stays as it was.
-        reason = qt_error_string();
-        if (file.error() != QFileDevice::NoError)
-            reason = file.errorString();
-    } else if (!file.commit()) {
-        reason = file.errorString();
+    const QFileInfo target(path);
+    // QSaveFile turns these two down before any system call, so no errno
+    // tells why.
+    if (target.isDir()) {
+        reason = saveFailureReason(EISDIR, QString());
+    } else if (target.exists() && !target.isWritable()) {
+        reason = saveFailureReason(EACCES, QString());
+    } else {
+        QSaveFile file(path);
+        // Never fall back to writing the target in place: that is what could
+        // leave it half-written.
+        file.setDirectWriteFallback(false);
+        // The errno of the failing call, taken before anything else can
+        // change it.
+        errno = 0;
+        // Unbuffered: a buffered QSaveFile flushes on commit() and reports
+        // success even when the disk took only part of the bytes.
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+            reason = saveFailureReason(errno, file.errorString());
+        } else if (errno = 0, file.write(bytes) != bytes.size()) {
+            // A short write (disk full, file size limit) sets no error of
+            // Qt's own; the system's reason is still at hand. Left
+            // uncommitted, the temporary file is removed and the target
+            // stays as it was.
+            const int error = errno;
+            const QString systemText =
+                file.error() != QFileDevice::NoError ? file.errorString() : qt_error_string(error);
+            reason = saveFailureReason(error, systemText);
+        } else if (errno = 0, !file.commit()) {
+            reason = saveFailureReason(errno, file.errorString());
+        }
     }
     if (reason.isEmpty())
         return true;

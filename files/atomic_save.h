@@ -7,8 +7,10 @@ namespace gc {
 
 // Replaces the file at `path` with `bytes`: they go to a temporary file in
 // the same folder, which is then renamed over the target, so the old file
-// stays whole unless the new one is complete. False (with Qt's reason in
-// `errorText`) when the file cannot be created, written or committed.
+// stays whole unless the new one is complete. False when the file cannot be
+// created, written or committed, with the reason in `errorText`: a French
+// sentence for the common system errors (see saveFailureReason), else the
+// system's own words.
 bool saveAtomically(const QString &path, const QByteArray &bytes, QString *errorText = nullptr);
 
 } // namespace gc

@@ -20,6 +20,9 @@ DelimitedLineScanner::DelimitedLineScanner(QByteArrayView bytes)
     : m_pos(bytes.data())
     , m_end(bytes.data() + bytes.size())
 {
+    // Without any CR, as Linux and macOS tools write, lines end at LF.
+    if (!std::memchr(m_pos, '\r', m_end - m_pos))
+        m_lineEnd = '\n';
 }
 
 const char *DelimitedLineScanner::find(char c) const
@@ -27,15 +30,109 @@ const char *DelimitedLineScanner::find(char c) const
     return static_cast<const char *>(std::memchr(m_pos, c, m_end - m_pos));
 }
 
-void DelimitedLineScanner::skipOneByte()
+void DelimitedLineScanner::endLine(char terminator)
 {
-    if (m_pos < m_end)
+    // After a CR the LF that normally follows goes unseen.
+    if (terminator == '\r' && m_pos < m_end)
         ++m_pos;
+}
+
+void DelimitedLineScanner::skipEmptyLines()
+{
+    while (m_pos < m_end && *m_pos == m_lineEnd) {
+        ++m_pos;
+        endLine(m_lineEnd);
+    }
+}
+
+char DelimitedLineScanner::readField(int index, Stop stop)
+{
+    QByteArray &buffer = m_buffers[index];
+    bool quoted = false;
+    bool buffered = false; // the field is built in `buffer`, not a span of the data
+    QByteArrayView inQuotes;
+    if (m_pos < m_end && *m_pos == '"') {
+        quoted = true;
+        ++m_pos;
+        while (true) {
+            const char *quote = find('"');
+            const char *const textEnd = quote ? quote : m_end;
+            if (buffered)
+                buffer.append(m_pos, textEnd - m_pos);
+            else
+                inQuotes = span(m_pos, textEnd);
+            if (!quote) {
+                // The quote never closes: the field runs to the end of the data.
+                m_pos = m_end;
+                m_fields[index] = buffered ? QByteArrayView(buffer) : inQuotes;
+                return 0;
+            }
+            if (quote + 1 < m_end && quote[1] == '"') {
+                // "" is one quote, kept; the quoted text goes on.
+                if (!buffered) {
+                    buffer.resize(0);
+                    buffer.append(inQuotes.data(), inQuotes.size());
+                    buffered = true;
+                }
+                buffer.append('"');
+                m_pos = quote + 2;
+                continue;
+            }
+            m_pos = quote + 1;
+            break;
+        }
+    }
+
+    // The unquoted text, up to the field's terminator.
+    const char *at = nullptr;
+    switch (stop) {
+    case Stop::Semicolon:
+        at = find(';');
+        break;
+    case Stop::LineEndOrSemicolon: {
+        // The line-end search stops at the ";" so that a file without line
+        // ends stays linear.
+        const char *semicolon = find(';');
+        const char *const limit = semicolon ? semicolon : m_end;
+        at = static_cast<const char *>(std::memchr(m_pos, m_lineEnd, limit - m_pos));
+        if (!at)
+            at = semicolon;
+        break;
+    }
+    case Stop::LineEnd:
+        at = find(m_lineEnd);
+        break;
+    }
+    const char *const restEnd = at ? at : m_end;
+    const bool dropSemicolons =
+        stop == Stop::LineEnd && std::memchr(m_pos, ';', restEnd - m_pos) != nullptr;
+    if (!quoted && !dropSemicolons) {
+        m_fields[index] = span(m_pos, restEnd);
+    } else if (quoted && !buffered && m_pos == restEnd) {
+        m_fields[index] = inQuotes;
+    } else {
+        if (!buffered) {
+            buffer.resize(0);
+            buffer.append(inQuotes.data(), inQuotes.size());
+        }
+        if (dropSemicolons) {
+            for (const char *p = m_pos; p < restEnd; ++p) {
+                if (*p != ';')
+                    buffer.append(*p);
+            }
+        } else {
+            buffer.append(m_pos, restEnd - m_pos);
+        }
+        m_fields[index] = buffer;
+    }
+    m_pos = at ? at + 1 : m_end;
+    return at ? *at : 0;
 }
 
 bool DelimitedLineScanner::next()
 {
-    if (m_line >= kMaxDelimitedLines || m_end - m_pos <= 3)
+    skipEmptyLines();
+    if (m_end - m_pos <= 3)
         return false;
     ++m_line;
     m_fields.fill(QByteArrayView());
@@ -44,57 +141,24 @@ bool DelimitedLineScanner::next()
     // Street, city, postcode: up to ";". The end of the data ends the line
     // with the later fields empty.
     for (int i = ColStreet; i < ColDescription; ++i) {
-        const char *semicolon = find(';');
-        if (!semicolon) {
-            m_fields[i] = span(m_pos, m_end);
-            m_pos = m_end;
+        if (readField(i, Stop::Semicolon) == 0)
             return true;
-        }
-        m_fields[i] = span(m_pos, semicolon);
-        m_pos = semicolon + 1;
     }
 
-    // Description: up to CR or ";", whichever comes first. The CR search
-    // stops at the ";" so that a file without CR stays linear.
-    const char *semicolon = find(';');
-    const char *const limit = semicolon ? semicolon : m_end;
-    const char *cr = static_cast<const char *>(std::memchr(m_pos, '\r', limit - m_pos));
-    if (cr || !semicolon) {
-        const char *stop = cr ? cr : m_end;
-        m_fields[ColDescription] = span(m_pos, stop);
-        m_pos = cr ? cr + 1 : m_end;
-        skipOneByte();
+    // Description: up to the line end or ";", whichever comes first.
+    const char terminator = readField(ColDescription, Stop::LineEndOrSemicolon);
+    if (terminator != ';') {
+        endLine(terminator);
         return true;
     }
-    m_fields[ColDescription] = span(m_pos, semicolon);
-    m_pos = semicolon + 1;
     m_hasCoordinates = true;
 
     // Latitude: up to ";"; the end of the data leaves the longitude empty.
-    semicolon = find(';');
-    if (!semicolon) {
-        m_fields[ColLatitude] = span(m_pos, m_end);
-        m_pos = m_end;
+    if (readField(ColLatitude, Stop::Semicolon) == 0)
         return true;
-    }
-    m_fields[ColLatitude] = span(m_pos, semicolon);
-    m_pos = semicolon + 1;
 
-    // Longitude: up to CR, every ";" before it dropped.
-    cr = find('\r');
-    const char *stop = cr ? cr : m_end;
-    if (std::memchr(m_pos, ';', stop - m_pos)) {
-        m_longitude.clear();
-        for (const char *p = m_pos; p < stop; ++p) {
-            if (*p != ';')
-                m_longitude.append(*p);
-        }
-        m_fields[ColLongitude] = m_longitude;
-    } else {
-        m_fields[ColLongitude] = span(m_pos, stop);
-    }
-    m_pos = cr ? cr + 1 : m_end;
-    skipOneByte();
+    // Longitude: up to the line end, every ";" before it dropped.
+    endLine(readField(ColLongitude, Stop::LineEnd));
     return true;
 }
 
@@ -108,13 +172,18 @@ DelimitedScan scanDelimited(const QByteArray &bytes)
     while (lines.next()) {
         if (lines.lineNumber() < 2)
             continue; // the header line
+        if (lines.lineNumber() > kMaxDelimitedLines) {
+            ++scan.linesLeftOut;
+            continue;
+        }
         ScannedRow &row = scan.rows.emplace_back();
         row.hasCoordinates = lines.hasCoordinates();
         const int fieldCount = row.hasCoordinates ? kDelimitedFieldCount : ColLatitude;
         for (int i = 0; i < fieldCount; ++i)
             row.cells[i] = decodeText(lines.field(i), guess.encoding);
     }
-    qCDebug(lcFiles) << "scanned" << scan.rows.size() << "data rows as"
+    qCDebug(lcFiles) << "scanned" << scan.rows.size() << "data rows," << scan.linesLeftOut
+                     << "left out, as"
                      << (scan.encoding == TextEncoding::Utf8 ? "UTF-8" : "Windows-1252");
     return scan;
 }

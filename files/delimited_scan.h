@@ -15,55 +15,78 @@ namespace gc {
 // Fields of a line, in file order: street, city, postcode, description,
 // latitude, longitude.
 constexpr int kDelimitedFieldCount = kColumnCount;
-// The header line and at most 10,000 data lines are read.
+// The header line and at most 10,000 data lines are loaded.
 constexpr int kMaxDelimitedLines = 10001;
 
 // Walks a delimited file's lines by the import's fixed terminators: fields 1
-// to 3 end at ";", the description at CR or ";", the latitude at ";", the
-// longitude at CR (";" before it dropped), every field at the end of the
-// data. After the field that ends a line one byte (normally the LF) is
-// skipped unseen. A line starts only while more than three bytes remain.
-// Bytes come out as they are; no decoding happens here.
+// to 3 end at ";", the description at the line end or ";", the latitude at
+// ";", the longitude at the line end (";" before it dropped), every field at
+// the end of the data.
+//
+// The line end is CR when the data holds any CR byte, and then one byte
+// after it (normally the LF) is skipped unseen; in data without any CR it is
+// LF alone. A line end where a line would start (an empty line) is skipped.
+// A line starts only while more than three bytes remain.
+//
+// A field whose first byte is a double quote is quoted: up to the closing
+// quote, ";", CR and LF are text and "" is one quote; the quotes are not
+// kept. Bytes after the closing quote join the field up to its terminator,
+// by the field's own rule. A quote that never closes runs to the end of the
+// data. Bytes come out as they are; no decoding happens here.
 class DelimitedLineScanner {
 public:
     explicit DelimitedLineScanner(QByteArrayView bytes);
 
     // Scans the next line; false when no line starts (three bytes or fewer
-    // left, or the line limit reached).
+    // left). The line limit is the caller's.
     bool next();
 
-    // 1 for the header line, 2 for the first data line...
+    // 1 for the header line, 2 for the first data line... Empty lines are
+    // not counted.
     int lineNumber() const { return m_line; }
     // A field's bytes, valid until the next call of next(). Fields the line
     // did not reach are empty.
     QByteArrayView field(int index) const { return m_fields[index]; }
-    // False when the description ended the line (at CR or at the end of the
-    // data) or the data ended before it: latitude and longitude were not read.
+    // False when the description ended the line (at the line end or at the
+    // end of the data) or the data ended before it: latitude and longitude
+    // were not read.
     bool hasCoordinates() const { return m_hasCoordinates; }
 
 private:
+    enum class Stop { Semicolon, LineEndOrSemicolon, LineEnd };
+
     const char *find(char c) const;
-    void skipOneByte();
+    // Reads field `index` from the current position; returns the byte that
+    // ended it, or 0 at the end of the data.
+    char readField(int index, Stop stop);
+    // Moves past the line end that ended a line.
+    void endLine(char terminator);
+    void skipEmptyLines();
 
     const char *m_pos;
     const char *m_end;
+    char m_lineEnd = '\r';
     int m_line = 0;
     bool m_hasCoordinates = false;
     std::array<QByteArrayView, kDelimitedFieldCount> m_fields;
-    QByteArray m_longitude; // the longitude with its ";" dropped, when it had any
+    // Fields that are not a plain span of the data: unquoted, or with the
+    // longitude's ";" dropped.
+    std::array<QByteArray, kDelimitedFieldCount> m_buffers;
 };
 
-// One data line of a delimited file. When hasCoordinates is false the last
-// two cells are empty and the table keeps the latitude and longitude it had.
+// One data line of a delimited file. When hasCoordinates is false the line
+// stopped at its description and the last two cells are empty.
 struct ScannedRow {
     QString cells[kDelimitedFieldCount];
     bool hasCoordinates = false;
 };
 
 // A scanned file: rows[0] comes from line 2 (the header line is skipped
-// whatever it holds), and the encoding its fields were decoded from.
+// whatever it holds), at most 10,000 rows, the count of data lines past that
+// limit that were left out, and the encoding the fields were decoded from.
 struct DelimitedScan {
     QVector<ScannedRow> rows;
+    int linesLeftOut = 0;
     TextEncoding encoding = TextEncoding::Windows1252;
 };
 

@@ -3,9 +3,35 @@
 #include "table_columns.h"
 #include "windows1252.h"
 
+#include <algorithm>
+
 namespace gc {
 
 namespace {
+
+// A cell that holds ";", a double quote, CR or LF goes out between double
+// quotes, its quotes doubled, so that it reads back as the same one cell.
+void appendCell(QString &text, const QString &cell)
+{
+    // The four characters, as bits of one mask over the first 64 code points.
+    constexpr quint64 kShaping =
+        (quint64(1) << ';') | (quint64(1) << '"') | (quint64(1) << '\r') | (quint64(1) << '\n');
+    const bool quoted = std::any_of(cell.cbegin(), cell.cend(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return u < 64 && (kShaping >> u) & 1;
+    });
+    if (!quoted) {
+        text += cell;
+        return;
+    }
+    text += u'"';
+    for (const QChar c : cell) {
+        if (c == u'"')
+            text += u'"';
+        text += c;
+    }
+    text += u'"';
+}
 
 } // namespace
 
@@ -18,7 +44,7 @@ DelimitedText formatDelimited(const QList<QStringList> &rows, TextEncoding prefe
         for (int column = 0; column < kColumnCount; ++column) {
             if (column > 0)
                 text += u';';
-            text += cellOf(row, column);
+            appendCell(text, cellOf(row, column));
         }
         text += u"\r\n";
     }

@@ -16,7 +16,9 @@ struct DelimitedText {
 
 // The table as delimited text: the header line, then one line for every data
 // row with a city or a postcode, its six cells joined by ";", each line ended
-// by CR LF. Cells go out as they are (no quoting, escaping or trimming); a
+// by CR LF. A cell that holds ";", a double quote, CR or LF is enclosed in
+// double quotes with its quotes doubled, which the scanner reads back as the
+// same cell; every other cell goes out as it is (no escaping or trimming). A
 // missing cell counts as empty. `rows` are the data rows in table order, cells
 // in column order (street, city, postcode, description, latitude, longitude).
 // The file is in `preferred` (the encoding of the last file loaded), unless

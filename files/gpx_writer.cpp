@@ -53,10 +53,46 @@ void appendEscaped(QString &out, const QString &value, Content content)
     }
 }
 
+// True when `text`, its decimal comma read as a point, is a decimal number
+// (optional sign, digits with at most one point, no exponent) between
+// -`limit` and `limit`. Blanks around it are allowed: an XML reader drops
+// them from a number-typed attribute. Decided on the digits, exactly.
+bool isCoordinate(QStringView text, int limit)
+{
+    const auto blank = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
+    while (!text.isEmpty() && blank(text.front()))
+        text = text.mid(1);
+    while (!text.isEmpty() && blank(text.back()))
+        text.chop(1);
+    qsizetype i = 0;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
+        ++i;
+    int digits = 0;
+    int whole = 0;            // the whole part, as far as it matters
+    bool fraction = false;    // past the point
+    bool fractionZero = true; // every digit after the point is 0
+    for (; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= u'0' && c <= u'9') {
+            ++digits;
+            if (fraction)
+                fractionZero = fractionZero && c == u'0';
+            else if (whole <= limit)
+                whole = whole * 10 + (c - u'0');
+        } else if ((c == u'.' || c == u',') && !fraction) {
+            fraction = true;
+        } else {
+            return false;
+        }
+    }
+    return digits > 0 && (whole < limit || (whole == limit && fractionZero));
+}
+
 } // namespace
 
-QByteArray formatGpx(const QList<QStringList> &rows)
+QByteArray formatGpx(const QList<QStringList> &rows, int *leftOut)
 {
+    int invalid = 0;
     QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
                                   "<gpx version=\"1.0\" creator=\"Geocollecteur\">\r\n");
     for (const QStringList &row : rows) {
@@ -65,6 +101,10 @@ QByteArray formatGpx(const QList<QStringList> &rows)
         const QString longitude = cellOf(row, ColLongitude);
         if (description.isEmpty() || latitude.isEmpty() || longitude.isEmpty())
             continue;
+        if (!isCoordinate(latitude, 90) || !isCoordinate(longitude, 180)) {
+            ++invalid;
+            continue;
+        }
         text += u"<wpt lat=\"";
         appendEscaped(text, latitude, Content::Coordinate);
         text += u"\" lon=\"";
@@ -74,6 +114,8 @@ QByteArray formatGpx(const QList<QStringList> &rows)
         text += u"</name></wpt>\r\n";
     }
     text += u"</gpx>\r\n";
+    if (leftOut)
+        *leftOut = invalid;
     // Every lone surrogate is gone already; plain UTF-8 conversion is exact.
     return text.toUtf8();
 }

@@ -4,6 +4,7 @@
 
 #include "atomic_save.h"
 #include "delimited_scan.h"
+#include "delimited_writer.h"
 #include "gpx_writer.h"
 #include "windows1252.h"
 
@@ -129,6 +130,23 @@ int main(int argc, char **argv)
                 wide.size() / 1e6, wideMs, wide.size() / 1e6 / (wideMs / 1e3));
     const double checkMs = medianMs(21, [&] { g_sink = isValidUtf8(wide); });
     std::printf("UTF-8 check of the same: %.0f MB/s\n", wide.size() / 1e6 / (checkMs / 1e3));
+
+    // The delimited save of the same table.
+    QByteArray delimited;
+    const double delimitedMs = medianMs(
+        runs, [&] { delimited = formatDelimited(table, TextEncoding::Windows1252).bytes; });
+    std::printf("delimited export, 10,000 lines (%.2f MB): median %.2f ms\n",
+                delimited.size() / 1e6, delimitedMs);
+
+    // The same table with a ";" in every description, so that every line
+    // holds a quoted field.
+    QList<QStringList> quotedTable = table;
+    for (QStringList &row : quotedTable)
+        row[3] += u"; quai"_s;
+    const QByteArray quotedFile = formatDelimited(quotedTable, TextEncoding::Windows1252).bytes;
+    const double quotedMs = medianMs(runs, [&] { scanLinesOnly(quotedFile); });
+    std::printf("scanner alone, a quoted description on every line: median %.3f ms, %.0f MB/s\n",
+                quotedMs, quotedFile.size() / 1e6 / (quotedMs / 1e3));
 
     // GPX of 10,000 qualifying rows, against GPSBabel converting the same rows.
     QByteArray gpx;

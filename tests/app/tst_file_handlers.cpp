@@ -12,6 +12,10 @@
 
 #include <memory>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 using gc::MainWindow;
 
 namespace {
@@ -48,6 +52,46 @@ QString overwriteText(const QString &path)
 {
     return QStringLiteral("Le fichier :\n") + path +
            QStringLiteral("\nexiste déja. \n\nL'écraser ?");
+}
+
+const QString kLoadOverListQuestion =
+    QStringLiteral("La liste des Poi n'a pas été sauvegardée\n"
+                   "dans un fichier CSV.\n\nCharger quand même ?");
+const QString kLoadOverCoordinatesQuestion =
+    QStringLiteral("La liste des coordonnées extraites n'a pas été sauvegardée\n"
+                   "dans un fichier GPX.\n\nCharger quand même ?");
+const QString kLoadOverBothQuestion = QStringLiteral(
+    "- La liste des Poi n'a pas été sauvegardée dans un fichier CSV.\n"
+    "- La liste des coordonnées extraites n'a pas été sauvegardée dans un fichier GPX.\n\n"
+    "Charger quand même ?");
+
+QString noDataText(const QString &path)
+{
+    return QStringLiteral("Le fichier\n") + path +
+           QStringLiteral("\nne contient aucune ligne de données : rien n'a été chargé.");
+}
+
+QString notAFileText(const QString &path)
+{
+    return QStringLiteral("Le chemin\n") + path +
+           QStringLiteral("\nne désigne pas un fichier ordinaire : il ne peut pas être chargé.");
+}
+
+// `count` numbered data lines, "rue 1;ville 1;1;poi 1;41;21" on, CR LF ends.
+QByteArray numberedLines(int count)
+{
+    QByteArray file = kHeader;
+    for (int i = 1; i <= count; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        file += "rue " + n + ";ville " + n + ";" + n + ";poi " + n + ";4" + n + ";2" + n + "\r\n";
+    }
+    return file;
+}
+
+QStringList numberedRow(int i)
+{
+    const QString n = QString::number(i);
+    return {"rue " + n, "ville " + n, n, "poi " + n, "4" + n, "2" + n};
 }
 
 } // namespace
@@ -130,6 +174,29 @@ class TestFileHandlers : public QObject {
 
     QPushButton *button(const QString &name) const { return w->findChild<QPushButton *>(name); }
 
+    // Loads `bytes` through the load button, the boxes answered with `answers`.
+    std::unique_ptr<DialogAnswerer> load(const QByteArray &bytes, QStringList answers = {},
+                                         const QString &name = QStringLiteral("points.csv"))
+    {
+        const QString path = pathOf(name);
+        [&] { QVERIFY(writeFile(path, bytes)); }();
+        auto answerer = answerFileDialog(path, std::move(answers));
+        QTest::mouseClick(w->BitBtn5, Qt::LeftButton);
+        return answerer;
+    }
+
+    // Enter pressed and released on the table, as a user does.
+    void pressEnterOnTheTable()
+    {
+        QApplication::setActiveWindow(w.get());
+        [&] { QVERIFY(QTest::qWaitForWindowActive(w.get())); }();
+        w->SG1->setFocus();
+        QTest::keyPress(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+
 private slots:
     void init()
     {
@@ -198,68 +265,231 @@ private slots:
                  QStringList());
     }
 
-    // A load writes rows 1 on, sets the row count, shows the path and the
-    // count, and clears both flags. A four-field line leaves the row's
-    // coordinates as they were; rows past the new count keep their texts.
-    void loadFillsTheTable_data()
+    // A load replaces the whole table by the file's data lines: rows 1 on,
+    // the row count, the path and the count shown, both flags cleared.
+    // Cells the file does not fill are empty, hidden rows of the table
+    // before are gone, and so are the precision marks. A file without data
+    // lines is refused and changes nothing; lines past the limit are
+    // counted. The table held unsaved work, so the load asks first.
+    void loadReplacesTheTable_data()
     {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<int>("rowCount");
-        QTest::addColumn<Rows>("rows");
+        QTest::addColumn<int>("rowCount"); // 0: nothing loaded
+        QTest::addColumn<Rows>("rows");    // the first data rows expected
+        QTest::addColumn<QStringList>("boxes");
+        const QStringList question{kLoadOverBothQuestion};
+        const Rows untouched;
         QTest::newRow("six, four and six fields")
-            << kHeader + "1 rue A;Paris;75001;Tour;48.85;2.29\r\na;b;c;d\r\nx;y;z;w;;\r\n"
+            << kHeader + "1 rue A;Paris;75001;Tour;48.85;2.29\r\nBrest;b;c;d\r\nx;y;z;w;;\r\n"
             << 4
             << Rows{{"1 rue A", "Paris", "75001", "Tour", "48.85", "2.29"},
-                    {"a", "b", "c", "d", "c4r2", "c5r2"},
-                    {"x", "y", "z", "w", "", ""},
-                    {"c0r4", "c1r4", "c2r4", "c3r4", "c4r4", "c5r4"},
-                    {"c0r5", "c1r5", "c2r5", "c3r5", "c4r5", "c5r5"}};
-        QTest::newRow("header only")
-            << kHeader << 6 << Rows{{"c0r1", "c1r1", "c2r1", "c3r1", "c4r1", "c5r1"}};
-        QTest::newRow("empty file")
-            << QByteArray() << 6 << Rows{{"c0r1", "c1r1", "c2r1", "c3r1", "c4r1", "c5r1"}};
+                    {"Brest", "b", "c", "d", "", ""},
+                    {"x", "y", "z", "w", "", ""}}
+            << question;
+        QTest::newRow("LF line ends")
+            << QByteArray("Rue;Ville;CP;Description;Latitude;Longitude\n"
+                          "1 rue A;Paris;75001;Tour;48.85;2.29\na;b;c;d\n")
+            << 3
+            << Rows{{"1 rue A", "Paris", "75001", "Tour", "48.85", "2.29"},
+                    {"a", "b", "c", "d", "", ""}}
+            << question;
+        QTest::newRow("empty lines skipped")
+            << kHeader + "\r\na;b;c;d;1;2\r\n\r\n\r\n2 rue Victor Hugo;Brest;29200;Port\r\n\r\n"
+            << 3
+            << Rows{{"a", "b", "c", "d", "1", "2"},
+                    {"2 rue Victor Hugo", "Brest", "29200", "Port", "", ""}}
+            << question;
+        QTest::newRow("quoted field holding ';'")
+            << kHeader +
+                   "\"3; rue Neuve\";Lille;59000;Agence Nord\r\n\"a\"\"b\";c;d;e;\"1,5\";2\r\n"
+            << 3
+            << Rows{{"3; rue Neuve", "Lille", "59000", "Agence Nord", "", ""},
+                    {"a\"b", "c", "d", "e", "1,5", "2"}}
+            << question;
         QTest::newRow("Windows-1252 text")
             << kHeader + "2 place de l'\xc9glise;Saint-\xc9tienne;42000;Caf\xe9\r\n"
-            << 2 << Rows{{"2 place de l'Église", "Saint-Étienne", "42000", "Café", "c4r1", "c5r1"}};
+            << 2 << Rows{{"2 place de l'Église", "Saint-Étienne", "42000", "Café", "", ""}}
+            << question;
         QTest::newRow("UTF-8 text")
             << kHeader + "2 place de l'\xc3\x89glise;Saint-\xc3\x89tienne;42000;Caf\xc3\xa9;1;2\r\n"
-            << 2 << Rows{{"2 place de l'Église", "Saint-Étienne", "42000", "Café", "1", "2"}};
+            << 2 << Rows{{"2 place de l'Église", "Saint-Étienne", "42000", "Café", "1", "2"}}
+            << question;
+        QTest::newRow("header only") << kHeader << 0 << untouched << QStringList{noDataText("")};
+        QTest::newRow("empty file")
+            << QByteArray() << 0 << untouched << QStringList{noDataText("")};
+        QTest::newRow("header only, LF line end")
+            << QByteArray("Rue;Ville;CP;Description;Latitude;Longitude\n") << 0 << untouched
+            << QStringList{noDataText("")};
+        QTest::newRow("empty lines only")
+            << QByteArray("\r\n\r\n\r\n\r\n") << 0 << untouched << QStringList{noDataText("")};
+        QTest::newRow("10,000 data lines")
+            << numberedLines(10000) << 10001 << Rows{numberedRow(1), numberedRow(2)} << question;
+        QTest::newRow("10,001 data lines")
+            << numberedLines(10001) << 10001 << Rows{numberedRow(1)}
+            << QStringList{kLoadOverBothQuestion,
+                           "Seules les 10000 premières lignes de données du fichier ont été "
+                           "chargées.\n1 ligne n'a pas été chargée."};
+        QTest::newRow("10,050 data lines")
+            << numberedLines(10050) << 10001 << Rows{numberedRow(1)}
+            << QStringList{kLoadOverBothQuestion,
+                           "Seules les 10000 premières lignes de données du fichier ont été "
+                           "chargées.\n50 lignes n'ont pas été chargées."};
     }
-    void loadFillsTheTable()
+    void loadReplacesTheTable()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(int, rowCount);
         QFETCH(Rows, rows);
+        QFETCH(QStringList, boxes);
         fill(5);
+        w->SG1->setRowCount(4); // rows 4 and 5 hidden, their texts kept
+        w->Edit6->setText(QStringLiteral("3"));
+        for (int r = 1; r <= 5; ++r)
+            w->SG1->setPrecision(r, gc::Precision::Street);
         w->PoiListDirty = true;
         w->CoordinatesUnsaved = true;
+        const Rows before = tableRows(5);
         const QString path = pathOf(QStringLiteral("points.csv"));
-        QVERIFY(writeFile(path, bytes));
-        const auto answerer = answerFileDialog(path);
 
-        QTest::mouseClick(w->BitBtn5, Qt::LeftButton);
+        const auto answerer = load(bytes, {"OK", "OK"});
 
-        QCOMPARE(answerer->seen.size(), 0);
+        QStringList seen;
+        for (const DialogAnswerer::Seen &box : answerer->seen)
+            seen << box.text;
+        if (rowCount == 0) {
+            QCOMPARE(seen, QStringList{noDataText(path)});
+            QCOMPARE(answerer->seen.constFirst().title, QStringLiteral("Geocollecteur"));
+            QCOMPARE(w->SG1->RowCount(), 4);
+            QCOMPARE(w->Edit6->text(), QStringLiteral("3"));
+            QCOMPARE(w->windowTitle(), kCaption);
+            QVERIFY(w->PoiListDirty);
+            QVERIFY(w->CoordinatesUnsaved);
+            QCOMPARE(tableRows(5), before);
+            for (int r = 1; r <= 5; ++r)
+                QCOMPARE(w->SG1->precision(r), gc::Precision::Street);
+            return;
+        }
+        QCOMPARE(seen, boxes);
         QCOMPARE(w->SG1->RowCount(), rowCount);
         QCOMPARE(w->Edit6->text(), QString::number(rowCount - 1));
         QCOMPARE(w->windowTitle(), path);
         QVERIFY(!w->PoiListDirty);
         QVERIFY(!w->CoordinatesUnsaved);
         QCOMPARE(tableRows(int(rows.size())), rows);
+        // Nothing of the table before shows again when rows are added.
+        w->SG1->setRowCount(rowCount + 3);
+        for (int r = 1; r < rowCount + 3; ++r) {
+            QCOMPARE(w->SG1->precision(r), gc::Precision::None);
+            if (r < rowCount)
+                continue;
+            for (int c = 0; c < 6; ++c)
+                QCOMPARE(w->SG1->Cells(c, r), QString());
+        }
         QCOMPARE(readFile(path), bytes);
+    }
+
+    // A load over unsaved work asks in the close guard's words; OK loads,
+    // "Annuler" leaves everything as it was.
+    void loadOverUnsavedWorkAsks_data()
+    {
+        QTest::addColumn<bool>("dirty");
+        QTest::addColumn<bool>("unsaved");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("nothing unsaved") << false << false << QString() << QString();
+        QTest::newRow("list edited, OK") << true << false << kLoadOverListQuestion << "OK";
+        QTest::newRow("list edited, cancel") << true << false << kLoadOverListQuestion << "Annuler";
+        QTest::newRow("coordinates found, OK")
+            << false << true << kLoadOverCoordinatesQuestion << "OK";
+        QTest::newRow("coordinates found, cancel")
+            << false << true << kLoadOverCoordinatesQuestion << "Annuler";
+        QTest::newRow("both, OK") << true << true << kLoadOverBothQuestion << "OK";
+        QTest::newRow("both, cancel") << true << true << kLoadOverBothQuestion << "Annuler";
+    }
+    void loadOverUnsavedWorkAsks()
+    {
+        QFETCH(bool, dirty);
+        QFETCH(bool, unsaved);
+        QFETCH(QString, question);
+        QFETCH(QString, answer);
+        fill(3);
+        w->PoiListDirty = dirty;
+        w->CoordinatesUnsaved = unsaved;
+        const Rows before = tableRows(3);
+
+        const auto answerer = load(kHeader + "a;b;c;d;1;2\r\n", {answer});
+
+        if (question.isEmpty()) {
+            QCOMPARE(answerer->seen.size(), 0);
+        } else {
+            QCOMPARE(answerer->seen.size(), 1);
+            const DialogAnswerer::Seen &box = answerer->seen.constFirst();
+            QCOMPARE(box.title, QStringLiteral("Avertissement"));
+            QCOMPARE(box.icon, QMessageBox::Warning);
+            QCOMPARE(box.text, question);
+            QStringList buttons = box.buttons;
+            buttons.sort();
+            QCOMPARE(buttons, QStringList({"Annuler", "OK"}));
+        }
+        if (answer == QLatin1String("Annuler")) {
+            QCOMPARE(tableRows(3), before);
+            QCOMPARE(w->SG1->RowCount(), 4);
+            QCOMPARE(w->PoiListDirty, dirty);
+            QCOMPARE(w->CoordinatesUnsaved, unsaved);
+            QCOMPARE(w->windowTitle(), kCaption);
+            QCOMPARE(w->Edit6->text(), QString());
+        } else {
+            QCOMPARE(tableRows(1), Rows({{"a", "b", "c", "d", "1", "2"}}));
+            QCOMPARE(w->SG1->RowCount(), 2);
+            QVERIFY(!w->PoiListDirty);
+            QVERIFY(!w->CoordinatesUnsaved);
+            QCOMPARE(w->windowTitle(), pathOf(QStringLiteral("points.csv")));
+        }
+    }
+
+    // Rows of an earlier, longer file never come back; within one file, a
+    // removed row comes back with its texts when Enter adds it again.
+    void earlierFileNeverComesBack()
+    {
+        QVERIFY(load(numberedLines(5))->seen.isEmpty());
+        QCOMPARE(w->SG1->RowCount(), 6);
+        // The dialog would come up on the file just loaded, selected; the
+        // name typed next would lose to that selection.
+        w->OpenDialog1.FileName.clear();
+        QVERIFY(load(kHeader + "a;b;c;d;1;2\r\ne;f;g;h\r\ni;j;k;l;5;6\r\n", {},
+                     QStringLiteral("court.csv"))
+                    ->seen.isEmpty());
+        QCOMPARE(w->SG1->RowCount(), 4);
+
+        // The last row removed by a right click, then brought back by Enter.
+        {
+            DialogAnswerer answerer({QStringLiteral("&Oui")});
+            const QRect last = w->SG1->visualRect(w->SG1->model()->index(2, 0));
+            QTest::mouseClick(w->SG1->viewport(), Qt::RightButton, {}, last.center());
+            QCOMPARE(answerer.seen.size(), 1);
+        }
+        QCOMPARE(w->SG1->RowCount(), 3);
+        pressEnterOnTheTable();
+        pressEnterOnTheTable();
+        pressEnterOnTheTable();
+        QCOMPARE(w->SG1->RowCount(), 6);
+        QCOMPARE(w->Edit6->text(), QStringLiteral("5"));
+        QCOMPARE(tableRows(5), Rows({{"a", "b", "c", "d", "1", "2"},
+                                     {"e", "f", "g", "h", "", ""},
+                                     {"i", "j", "k", "l", "5", "6"},
+                                     QStringList(6, QString()),
+                                     QStringList(6, QString())}));
     }
 
     // Loading and closing at once asks nothing.
     void loadThenCloseAsksNothing()
     {
-        const QString path = pathOf(QStringLiteral("points.csv"));
-        QVERIFY(writeFile(path, kHeader + "a;b;c;d;1;2\r\n"));
         w->PoiListDirty = true;
         w->CoordinatesUnsaved = true;
-        const auto answerer = answerFileDialog(path);
-        QTest::mouseClick(w->BitBtn5, Qt::LeftButton);
+        const auto answerer = load(kHeader + "a;b;c;d;1;2\r\n", {"OK"});
+        QCOMPARE(answerer->seen.size(), 1);
         QVERIFY(w->close());
-        QCOMPARE(answerer->seen.size(), 0);
+        QCOMPARE(answerer->seen.size(), 1);
     }
 
     // A typed name that names no file: nothing happens, no message.
@@ -289,16 +519,66 @@ private slots:
         QCOMPARE(w->Edit6->text(), QString());
     }
 
-    // A file that exists but cannot be opened (a local socket): the plain
-    // box, nothing else changes.
+    // A path that is no regular file is refused before anything is opened:
+    // a named pipe would block the window until something writes to it.
+    void pathThatIsNoRegularFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("named pipe") << "pipe";
+        QTest::newRow("local socket") << "socket";
+        QTest::newRow("device") << "device";
+        QTest::newRow("link to a named pipe") << "link";
+    }
+    void pathThatIsNoRegularFile()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("named pipes, sockets and devices as files are Unix's");
+#else
+        QFETCH(QString, kind);
+        QString path = pathOf(QStringLiteral("entrée.csv"));
+        QLocalServer socket;
+        if (kind == QLatin1String("pipe") || kind == QLatin1String("link")) {
+            const QString pipe = pathOf(QStringLiteral("tube"));
+            QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+            if (kind == QLatin1String("link"))
+                QVERIFY(QFile::link(pipe, path));
+            else
+                path = pipe;
+        } else if (kind == QLatin1String("socket")) {
+            socket.setSocketOptions(QLocalServer::UserAccessOption);
+            QVERIFY(socket.listen(path));
+        } else {
+            path = QStringLiteral("/dev/zero");
+        }
+        QVERIFY(QFileInfo::exists(path));
+        fill(2);
+        w->CoordinatesUnsaved = true;
+        const Rows before = tableRows(2);
+        const auto answerer = answerFileDialog(path);
+
+        QTest::mouseClick(w->BitBtn5, Qt::LeftButton);
+
+        QCOMPARE(answerer->seen.size(), 1);
+        const DialogAnswerer::Seen &box = answerer->seen.constFirst();
+        QCOMPARE(box.title, QStringLiteral("Geocollecteur"));
+        QCOMPARE(box.text, notAFileText(path));
+        QCOMPARE(box.buttons, QStringList{"OK"});
+        QCOMPARE(tableRows(2), before);
+        QCOMPARE(w->SG1->RowCount(), 3);
+        QVERIFY(w->CoordinatesUnsaved);
+        QCOMPARE(w->windowTitle(), kCaption);
+#endif
+    }
+
+    // A regular file that cannot be opened: the plain box, nothing else
+    // changes.
     void fileThatCannotBeOpened()
     {
-#ifdef Q_OS_UNIX
-        QLocalServer socket;
-        socket.setSocketOptions(QLocalServer::UserAccessOption);
-        const QString path = pathOf(QStringLiteral("prise.csv"));
-        QVERIFY(socket.listen(path));
-        QVERIFY(QFileInfo::exists(path));
+        const QString path = pathOf(QStringLiteral("secret.csv"));
+        QVERIFY(writeFile(path, kHeader + "a;b;c;d;1;2\r\n"));
+        QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+        if (QFile probe(path); probe.open(QIODevice::ReadOnly))
+            QSKIP("this user reads files without read right anyway (root)");
         fill(2);
         w->CoordinatesUnsaved = true;
         const Rows before = tableRows(2);
@@ -316,9 +596,6 @@ private slots:
         QCOMPARE(w->SG1->RowCount(), 3);
         QVERIFY(w->CoordinatesUnsaved);
         QCOMPARE(w->windowTitle(), kCaption);
-#else
-        QSKIP("a local socket is a file only on Unix");
-#endif
     }
 
     // The delimited save writes the rows that have a city or a postcode,
@@ -384,6 +661,85 @@ private slots:
         QVERIFY(unsavedWhileShown);
         QVERIFY(!w->CoordinatesUnsaved);
         QVERIFY(w->PoiListDirty);
+    }
+
+    // A ";" typed in a cell, or a quote or a line end, survives a save and a
+    // load: the cells come back as they were, and the GPX of the reloaded
+    // table has the coordinates in their place.
+    void tableSurvivesSaveThenLoad()
+    {
+        const Rows rows = {{"1 rue A", "Brest", "29200", "Brest ; port", "48,38", "-4,49"},
+                           {"\"3; rue Neuve\"", "Lille", "", "Agence \"Nord\"", "", ""},
+                           {"a\r\nb", ";", "\n", "\"", "50.6", "3.06;"}};
+        setRows(rows);
+        w->PoiListDirty = true;
+        const QString path = pathOf(QStringLiteral("liste.csv"));
+        {
+            const auto answerer = answerFileDialog(path, {"OK"});
+            QTest::mouseClick(w->BitBtn8, Qt::LeftButton);
+            QCOMPARE(answerer->seen.size(), 1);
+        }
+        QVERIFY(!w->PoiListDirty);
+        w->BitBtn7->click(); // the eraser: the load must bring every cell back
+
+        {
+            const auto answerer = answerFileDialog(path);
+            QTest::mouseClick(w->BitBtn5, Qt::LeftButton);
+            QCOMPARE(answerer->seen.size(), 0);
+        }
+        QCOMPARE(w->SG1->RowCount(), 4);
+        QCOMPARE(tableRows(3), rows);
+
+        const QString gpxPath = pathOf(QStringLiteral("points.gpx"));
+        const auto answerer = answerFileDialog(gpxPath, {"OK"});
+        QTest::mouseClick(w->BitBtn6, Qt::LeftButton);
+        QCOMPARE(answerer->seen.size(), 1);
+        QVERIFY(readFile(gpxPath).contains(
+            "<wpt lat=\"48.38\" lon=\"-4.49\"><name>Brest ; port</name></wpt>"));
+    }
+
+    // Rows whose coordinates are no numbers in range are left out of the GPX;
+    // the success message says how many.
+    void gpxSaveLeavesOutRowsThatAreNoNumbers_data()
+    {
+        QTest::addColumn<Rows>("rows");
+        QTest::addColumn<QByteArray>("waypoints");
+        QTest::addColumn<QString>("more");
+        const QStringList good{"1 rue A", "Paris", "", "Tour", "48,85", "2.29"};
+        QTest::newRow("none left out")
+            << Rows{good, {"", "", "", "Sans coordonnées", "", ""}}
+            << QByteArray("<wpt lat=\"48.85\" lon=\"2.29\"><name>Tour</name></wpt>\r\n")
+            << QString();
+        QTest::newRow("one left out")
+            << Rows{{"", "", "", "Port", " port", "48.4"}, good}
+            << QByteArray("<wpt lat=\"48.85\" lon=\"2.29\"><name>Tour</name></wpt>\r\n")
+            << QStringLiteral("\n\n1 ligne n'a pas été écrite : sa latitude ou sa longitude "
+                              "n'est pas un nombre valide.");
+        QTest::newRow("three left out")
+            << Rows{{"", "", "", "a", "91", "2"},
+                    {"", "", "", "b", "45", "181"},
+                    {"", "", "", "c", "48°N", "2"}}
+            << QByteArray()
+            << QStringLiteral("\n\n3 lignes n'ont pas été écrites : leur latitude ou leur "
+                              "longitude n'est pas un nombre valide.");
+    }
+    void gpxSaveLeavesOutRowsThatAreNoNumbers()
+    {
+        QFETCH(Rows, rows);
+        QFETCH(QByteArray, waypoints);
+        QFETCH(QString, more);
+        setRows(rows);
+        w->CoordinatesUnsaved = true;
+        const QString path = pathOf(QStringLiteral("points.gpx"));
+        const auto answerer = answerFileDialog(path, {"OK"});
+
+        QTest::mouseClick(w->BitBtn6, Qt::LeftButton);
+
+        QCOMPARE(readFile(path), kGpxHead + waypoints + kGpxTail);
+        QCOMPARE(answerer->seen.size(), 1);
+        QCOMPARE(answerer->seen.constFirst().title, QStringLiteral("Information"));
+        QCOMPARE(answerer->seen.constFirst().text, createdText(path) + more);
+        QVERIFY(!w->CoordinatesUnsaved);
     }
 
     // Saving over an existing file asks first; "Annuler" ends the save
@@ -477,29 +833,33 @@ private slots:
         QTest::addColumn<QString>("buttonName");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("message");
-        const QString csvFailure = QStringLiteral("Impossible de creer le fichier CSV");
-        const QString gpxFailure = QStringLiteral("Impossible de creer le fichier GPX");
+        QTest::addColumn<bool>("existing"); // the file exists before
+        // The failure, then the system's reason on a second line.
+        const QString csvFailure = QStringLiteral("Impossible de creer le fichier CSV\n");
+        const QString gpxFailure = QStringLiteral("Impossible de creer le fichier GPX\n");
+        const QString tooLong = QStringLiteral("Le nom du fichier est trop long.");
+        const QString noFolder = QStringLiteral("Le dossier ou le fichier est introuvable.");
         // An existing file whose name leaves no room for the temporary file
         // that replaces it.
         const QString longName = QString(247, QLatin1Char('n'));
         QTest::newRow("delimited, file that cannot be replaced")
-            << "BitBtn8" << longName + ".csv" << csvFailure;
+            << "BitBtn8" << longName + ".csv" << csvFailure + tooLong << true;
         QTest::newRow("GPX, file that cannot be replaced")
-            << "BitBtn6" << longName + ".gpx" << gpxFailure;
+            << "BitBtn6" << longName + ".gpx" << gpxFailure + tooLong << true;
         QTest::newRow("delimited, where no file can be created")
             << "BitBtn8"
-            << "/proc/geocollecteur-liste.csv" << csvFailure;
+            << "/proc/geocollecteur-liste.csv" << csvFailure + noFolder << false;
         QTest::newRow("GPX, where no file can be created")
             << "BitBtn6"
-            << "/proc/geocollecteur-sortie.gpx" << gpxFailure;
+            << "/proc/geocollecteur-sortie.gpx" << gpxFailure + noFolder << false;
     }
     void failedSave()
     {
         QFETCH(QString, buttonName);
         QFETCH(QString, name);
         QFETCH(QString, message);
+        QFETCH(bool, existing);
         const QString path = QDir::isAbsolutePath(name) ? name : pathOf(name);
-        const bool existing = !QDir::isAbsolutePath(name);
         if (existing)
             QVERIFY(writeFile(path, kOldContent));
         fill(2);

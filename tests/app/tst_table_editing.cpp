@@ -292,6 +292,60 @@ private slots:
         QCOMPARE(w->SG1->RowCount(), 3);
     }
 
+    // Enter pressed in the removal box closes it on the press; its release
+    // then reaches the table, which never had the press: no row is added.
+    void enterReleasedAfterTheRemovalBox_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("rowCount");
+        QTest::newRow("Enter answers Oui") << "&Oui" << 3;
+        QTest::newRow("Escape answers Annuler") << "Annuler" << 4;
+    }
+    void enterReleasedAfterTheRemovalBox()
+    {
+        QFETCH(QString, answer);
+        QFETCH(int, rowCount);
+        fill(3);
+        makeCurrent(0, 1);
+        DialogAnswerer answerer;
+        const Qt::Key key = answer == QLatin1String("&Oui") ? Qt::Key_Return : Qt::Key_Escape;
+        answerer.onBox = [key](const DialogAnswerer::Seen &) {
+            QTest::keyPress(QApplication::activeModalWidget(), key);
+        };
+        click(Qt::RightButton, 4, 3);
+        QCOMPARE(answerer.seen.size(), 1);
+
+        QTest::keyRelease(keyboard(w.get()), key);
+        QCoreApplication::processEvents();
+
+        QCOMPARE(keyboard(w.get()), w->SG1);
+        QCOMPARE(w->SG1->RowCount(), rowCount);
+        QCOMPARE(w->Edit6->text(), rowCount == 3 ? QStringLiteral("2") : QString());
+        // The table's own Enter still adds a row.
+        press(Qt::Key_Return);
+        QCOMPARE(w->SG1->RowCount(), rowCount + 1);
+    }
+
+    // A release whose press went to another window is not the table's,
+    // even when the table had that key pressed before it lost the focus.
+    void releaseOfAKeyPressedElsewhere()
+    {
+        makeCurrent(0, 1);
+        QTest::keyRelease(w->SG1, Qt::Key_Return);
+        QCOMPARE(w->SG1->RowCount(), 2);
+
+        QTest::keyPress(w->SG1, Qt::Key_Return); // opens the editor
+        QVERIFY(editorOpen());
+        w->Edit1->setFocus(); // the release goes elsewhere
+        QTest::keyRelease(w->Edit1, Qt::Key_Return);
+        w->SG1->setFocus();
+        QTest::keyRelease(w->SG1, Qt::Key_Return);
+        QCOMPARE(w->SG1->RowCount(), 2);
+
+        press(Qt::Key_Return);
+        QCOMPARE(w->SG1->RowCount(), 3);
+    }
+
     void clicksThatRemoveNothing_data()
     {
         QTest::addColumn<Qt::MouseButton>("button");

@@ -45,7 +45,10 @@ void checkDecoding(const QByteArray &bytes, const gc::DelimitedScan &scan)
     const gc::EncodingGuess guess = gc::guessEncoding(bytes);
     check(scan.encoding == guess.encoding, "encoding");
     const QList<reference::Line> lines = reference::scanLines(bytes.mid(guess.bomLength));
-    check(scan.rows.size() == qMax<qsizetype>(0, lines.size() - 1), "row count");
+    const qsizetype dataLines = qMax<qsizetype>(0, lines.size() - 1);
+    const qsizetype loaded = qMin<qsizetype>(dataLines, gc::kMaxDelimitedLines - 1);
+    check(scan.rows.size() == loaded, "row count");
+    check(scan.linesLeftOut == dataLines - loaded, "lines left out");
     for (qsizetype r = 0; r < scan.rows.size(); ++r) {
         const reference::Line &line = lines[r + 1];
         const gc::ScannedRow &row = scan.rows[r];
@@ -63,48 +66,55 @@ void checkDecoding(const QByteArray &bytes, const gc::DelimitedScan &scan)
     }
 }
 
-bool breaksLines(const QString &cell)
+// A coordinate a GPX reader takes as a number within `limit`.
+bool readsAsCoordinate(QStringView text, double limit)
 {
-    return cell.contains(u';') || cell.contains(u'\r') || cell.contains(u'\n');
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    return ok && value >= -limit && value <= limit;
 }
 
 void checkWritersWith(const gc::DelimitedScan &scan)
 {
     QList<QStringList> table;
     QList<QStringList> expected; // what a delimited save reads back as
-    int waypoints = 0;
+    int named = 0;               // rows with a description and both coordinates
     for (const gc::ScannedRow &row : scan.rows) {
-        QStringList cells;
-        bool breaks = false;
-        for (const QString &cell : row.cells) {
-            cells << cell;
-            breaks = breaks || breaksLines(cell);
-        }
-        if (breaks)
-            continue;
+        const QStringList cells(std::begin(row.cells), std::end(row.cells));
         table << cells;
         if (!cells[1].isEmpty() || !cells[2].isEmpty())
             expected << cells;
         if (!cells[3].isEmpty() && !cells[4].isEmpty() && !cells[5].isEmpty())
-            ++waypoints;
+            ++named;
     }
 
+    // Whatever the cells hold, a save reads back as the same cells.
     const gc::DelimitedText text = gc::formatDelimited(table, scan.encoding);
     const gc::DelimitedScan back = gc::scanDelimited(text.bytes);
     check(back.rows.size() == expected.size(), "saved rows read back");
     for (qsizetype r = 0; r < expected.size(); ++r) {
+        check(back.rows[r].hasCoordinates, "saved rows have coordinates");
         for (int f = 0; f < gc::kDelimitedFieldCount; ++f)
             check(back.rows[r].cells[f] == expected[r][f], "saved cell read back");
     }
 
-    QXmlStreamReader xml(gc::formatGpx(table));
+    // Every waypoint written has coordinates a reader takes as numbers in
+    // range; the rows left out make up the rest.
+    int leftOut = -1;
+    QXmlStreamReader xml(gc::formatGpx(table, &leftOut));
     int elements = 0;
     while (!xml.atEnd()) {
-        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"wpt")
-            ++elements;
+        if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != u"wpt")
+            continue;
+        ++elements;
+        const QXmlStreamAttributes attributes = xml.attributes();
+        check(readsAsCoordinate(attributes.value(QLatin1StringView("lat")), 90),
+              "latitude a number in range");
+        check(readsAsCoordinate(attributes.value(QLatin1StringView("lon")), 180),
+              "longitude a number in range");
     }
     check(!xml.hasError(), "GPX well-formed");
-    check(elements == waypoints, "one waypoint per qualifying row");
+    check(leftOut >= 0 && elements + leftOut == named, "waypoints and rows left out");
 }
 
 } // namespace

@@ -3,8 +3,9 @@
 #include <QByteArray>
 #include <QList>
 
-// The import's field table followed one byte at a time, as plainly as it
-// reads, to check the block-wise scanner against.
+// The import's field rules followed one byte at a time, as plainly as they
+// read, to check the block-wise scanner against. Every line is returned; the
+// line limit is not applied here.
 namespace reference {
 
 struct Line {
@@ -16,6 +17,7 @@ inline QList<Line> scanLines(const QByteArray &bytes)
 {
     QList<Line> lines;
     const qsizetype size = bytes.size();
+    const char lineEnd = bytes.contains('\r') ? '\r' : '\n';
     qsizetype position = 0;
     // Reads one byte; false at the end of the data.
     const auto read = [&](char &c) {
@@ -24,58 +26,74 @@ inline QList<Line> scanLines(const QByteArray &bytes)
         c = bytes[position++];
         return true;
     };
-    for (int n = 1; n <= 10001; ++n) {
+    // The byte that follows a CR line end is thrown away unseen.
+    const auto afterLineEnd = [&](char terminator) {
+        char unseen;
+        if (terminator == '\r')
+            read(unseen);
+    };
+    // Kinds of field by what ends them.
+    enum Kind { Semicolon, LineEndOrSemicolon, LineEndDroppingSemicolons };
+    // Reads one field into `text`; returns the byte that ended it, or 0 at
+    // the end of the data.
+    const auto readField = [&](QByteArray &text, Kind kind) -> char {
+        char c = 0;
+        if (position < size && bytes[position] == '"') {
+            read(c); // the opening quote
+            while (true) {
+                if (!read(c))
+                    return 0;
+                if (c != '"') {
+                    text += c;
+                    continue;
+                }
+                if (position < size && bytes[position] == '"') {
+                    read(c);
+                    text += '"';
+                    continue;
+                }
+                break; // the closing quote
+            }
+        }
+        while (true) {
+            if (!read(c))
+                return 0;
+            if (kind == Semicolon && c == ';')
+                return c;
+            if (kind == LineEndOrSemicolon && (c == ';' || c == lineEnd))
+                return c;
+            if (kind == LineEndDroppingSemicolons) {
+                if (c == lineEnd)
+                    return c;
+                if (c == ';')
+                    continue;
+            }
+            text += c;
+        }
+    };
+
+    while (true) {
+        while (position < size && bytes[position] == lineEnd) {
+            char c;
+            read(c);
+            afterLineEnd(c); // an empty line
+        }
         if (position + 3 >= size)
             break;
         Line line;
-        char c = 0;
         bool ended = false; // the end of the data was met
-        for (int field = 0; field < 3 && !ended; ++field) {
-            while (true) {
-                if (!read(c)) {
-                    ended = true;
-                    break;
-                }
-                if (c == ';')
-                    break;
-                line.fields[field] += c;
-            }
-        }
-        bool descriptionEndedAtSemicolon = false;
+        for (int field = 0; field < 3 && !ended; ++field)
+            ended = readField(line.fields[field], Semicolon) == 0;
         if (!ended) {
-            while (true) {
-                if (!read(c)) {
-                    ended = true;
-                    break;
-                }
-                if (c == '\r')
-                    break;
-                if (c == ';') {
-                    descriptionEndedAtSemicolon = true;
-                    break;
-                }
-                line.fields[3] += c;
+            const char terminator = readField(line.fields[3], LineEndOrSemicolon);
+            if (terminator == ';') {
+                line.hasCoordinates = true;
+                if (readField(line.fields[4], Semicolon) != 0)
+                    afterLineEnd(readField(line.fields[5], LineEndDroppingSemicolons));
+            } else {
+                afterLineEnd(terminator);
             }
         }
-        if (descriptionEndedAtSemicolon) {
-            line.hasCoordinates = true;
-            while (true) {
-                if (!read(c)) {
-                    ended = true;
-                    break;
-                }
-                if (c == ';')
-                    break;
-                line.fields[4] += c;
-            }
-            while (!ended) {
-                if (!read(c) || c == '\r')
-                    break;
-                if (c != ';')
-                    line.fields[5] += c;
-            }
-        }
-        read(c); // the byte after the line, unseen
         lines.append(line);
     }
     return lines;

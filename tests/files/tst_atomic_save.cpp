@@ -1,9 +1,12 @@
 #include "atomic_save.h"
+#include "save_failure.h"
 
 #include <QtTest>
 
 #ifdef Q_OS_UNIX
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #endif
@@ -23,6 +26,10 @@ private slots:
     void failsInAFolderWithoutWriteRight();
     void failsOnAFullDisk_data();
     void failsOnAFullDisk();
+    void saysWhyInFrench_data();
+    void saysWhyInFrench();
+    void commonSystemErrorsInFrench_data();
+    void commonSystemErrorsInFrench();
 
 private:
     // Everything in the test folder, so a stray temporary file shows.
@@ -135,7 +142,9 @@ void TestAtomicSave::failsInAFolderWithoutWriteRight()
             QSKIP("this user writes into read-only folders anyway (root)");
         }
     }
-    QVERIFY(!saveAtomically(path, "new"));
+    QString error;
+    QVERIFY(!saveAtomically(path, "new", &error));
+    QCOMPARE(error, QString("Vous n'avez pas le droit d'écrire à cet endroit."));
     QCOMPARE(readAll(path), QByteArray("old"));
 }
 
@@ -167,12 +176,62 @@ void TestAtomicSave::failsOnAFullDisk()
     std::signal(SIGXFSZ, oldHandler);
 
     QVERIFY(!succeeded);
-    QVERIFY(!error.isEmpty());
+    QCOMPARE(error, QString("Le fichier dépasse la taille permise."));
     QCOMPARE(readAll(path), QByteArray("old"));
     QCOMPARE(folderEntries(), QStringList{"liste.csv"});
 #else
     QSKIP("needs a POSIX file-size limit");
 #endif
+}
+
+// The reason of a failed save is the system's, in French.
+void TestAtomicSave::saysWhyInFrench_data()
+{
+    QTest::addColumn<QString>("target"); // relative to the test folder
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a folder") << "dossier"
+                              << "Ce nom est celui d'un dossier.";
+    QTest::newRow("inside a missing folder") << "absent/liste.csv"
+                                             << "Le dossier ou le fichier est introuvable.";
+    QTest::newRow("inside a file") << "old.csv/liste.csv"
+                                   << "Le chemin passe par un fichier qui n'est pas un dossier.";
+    QTest::newRow("a name too long")
+        << QString(260, QLatin1Char('n')) << "Le nom du fichier est trop long.";
+}
+
+void TestAtomicSave::saysWhyInFrench()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, reason);
+    QVERIFY(QDir(m_dir->path()).mkdir("dossier"));
+    writeFile(m_dir->filePath("old.csv"), "old");
+    QString error;
+    QVERIFY(!saveAtomically(m_dir->filePath(target), "new", &error));
+    QCOMPARE(error, reason);
+    QCOMPARE(folderEntries(), QStringList({"dossier", "old.csv"}));
+}
+
+// The common errors have French sentences; any other keeps the system's text.
+void TestAtomicSave::commonSystemErrorsInFrench_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("disk full") << ENOSPC << "Le disque est plein.";
+    QTest::newRow("quota") << EDQUOT << "Le quota d'espace disque est dépassé.";
+    QTest::newRow("read-only file system")
+        << EROFS << "Le système de fichiers est en lecture seule.";
+    QTest::newRow("permission") << EACCES << "Vous n'avez pas le droit d'écrire à cet endroit.";
+    QTest::newRow("operation not permitted")
+        << EPERM << "Vous n'avez pas le droit d'écrire à cet endroit.";
+    QTest::newRow("another error") << ELOOP << "system words";
+    QTest::newRow("no error number") << 0 << "system words";
+}
+
+void TestAtomicSave::commonSystemErrorsInFrench()
+{
+    QFETCH(int, error);
+    QFETCH(QString, reason);
+    QCOMPARE(saveFailureReason(error, "system words"), reason);
 }
 
 QTEST_GUILESS_MAIN(TestAtomicSave)

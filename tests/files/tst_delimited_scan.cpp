@@ -111,9 +111,63 @@ void TestDelimitedScan::scansLikeTheFieldTable_data()
     QTest::newRow("trailing four bytes read")
         << kHeader + "a;b;c;d;1;2\r\nwxyz"
         << Rows{{"a", "b", "c", "d", "1", "2"}, {"wxyz", "", "", ""}} << cp1252;
-    QTest::newRow("empty line starts the next street")
+    QTest::newRow("empty line skipped")
         << kHeader + "a;b;c;d;1;2\r\n\r\ne;f;g;h;3;4\r\n"
-        << Rows{{"a", "b", "c", "d", "1", "2"}, {"\r\ne", "f", "g", "h", "3", "4"}} << cp1252;
+        << Rows{{"a", "b", "c", "d", "1", "2"}, {"e", "f", "g", "h", "3", "4"}} << cp1252;
+    QTest::newRow("empty lines before the header and after a four-field line skipped")
+        << "\r\n\r\n" + kHeader + "a;b;c;d\r\n\r\n\r\ne;f;g;h\r\n"
+        << Rows{{"a", "b", "c", "d"}, {"e", "f", "g", "h"}} << cp1252;
+    QTest::newRow("empty line, then a four-byte last line")
+        << kHeader + "a;b;c;d;1;2\r\n\r\nwxyz"
+        << Rows{{"a", "b", "c", "d", "1", "2"}, {"wxyz", "", "", ""}} << cp1252;
+    QTest::newRow("a line of blanks is no empty line") << kHeader + " \r\na;b;c;d\r\n"
+                                                       << Rows{{" \r\na", "b", "c", "d"}} << cp1252;
+    QTest::newRow("LF line ends in a file without CR")
+        << QByteArray("Rue;Ville;CP;Description;Latitude;Longitude\n"
+                      "a;b;c;d;1;2\ne;f;g;h\ni;j;k;l;;\n")
+        << Rows{{"a", "b", "c", "d", "1", "2"}, {"e", "f", "g", "h"}, {"i", "j", "k", "l", "", ""}}
+        << cp1252;
+    QTest::newRow("LF line ends: empty lines skipped, no LF at the end")
+        << QByteArray("\nR;V;C;D\n\na;b;c;d;1;2\n\n\ne;f;g;h;3;4")
+        << Rows{{"a", "b", "c", "d", "1", "2"}, {"e", "f", "g", "h", "3", "4"}} << cp1252;
+    QTest::newRow("LF line ends: the next byte is no longer skipped")
+        << QByteArray("R;V;C;D\nab;c;d;e;1;2\nfg;h;i;j\n")
+        << Rows{{"ab", "c", "d", "e", "1", "2"}, {"fg", "h", "i", "j"}} << cp1252;
+    QTest::newRow("LF line ends: fewer than three ';' run on, ';' in the longitude dropped")
+        << QByteArray("R;V;C;D\na;b\nc;d;e;f;1;2;x\n") << Rows{{"a", "b\nc", "d", "e", "f", "12x"}}
+        << cp1252;
+    QTest::newRow("LF line ends in UTF-8")
+        << QByteArray("R;V;C;D\n\xC3\xA9;b;c;d\n") << Rows{{u"é"_s, "b", "c", "d"}} << utf8;
+    QTest::newRow("quoted field holds ';'")
+        << kHeader + "\"3; rue Neuve\";Lille;59000;Agence Nord\r\n"
+        << Rows{{"3; rue Neuve", "Lille", "59000", "Agence Nord"}} << cp1252;
+    QTest::newRow("\"\" in a quoted field is one quote")
+        << kHeader + "a;b;c;\"Le \"\"Petit\"\" \"\"\";1;2\r\n"
+        << Rows{{"a", "b", "c", "Le \"Petit\" \"", "1", "2"}} << cp1252;
+    QTest::newRow("CR and LF in quoted fields are text")
+        << kHeader + "\"a\r\nb\";c;d;\"ligne 1\r\nligne 2\r\";\"4\n\";\"\r\"\r\ne;f;g;h\r\n"
+        << Rows{{"a\r\nb", "c", "d", "ligne 1\r\nligne 2\r", "4\n", "\r"}, {"e", "f", "g", "h"}}
+        << cp1252;
+    QTest::newRow("LF in a quoted field of a file without CR")
+        << QByteArray("R;V;C;D\n\"a\nb\";c;d;\"e\nf\"\ng;h;i;j\n")
+        << Rows{{"a\nb", "c", "d", "e\nf"}, {"g", "h", "i", "j"}} << cp1252;
+    QTest::newRow("quoted longitude keeps its ';', the ones after the quote are dropped")
+        << kHeader + "a;b;c;d;\"1;5\";\"2;5\";x;\r\n"
+        << Rows{{"a", "b", "c", "d", "1;5", "2;5x"}} << cp1252;
+    QTest::newRow("quoted description ends the line at CR")
+        << kHeader + "a;b;c;\"d\"\r\ne;f;g;h;1;2\r\n"
+        << Rows{{"a", "b", "c", "d"}, {"e", "f", "g", "h", "1", "2"}} << cp1252;
+    QTest::newRow("bytes after the closing quote join the field")
+        << kHeader + "\"a;b\"c\"d;\"\"x;\"\";\"e\" ;1;2\r\n"
+        << Rows{{"a;bc\"d", "x", "", "e ", "1", "2"}} << cp1252;
+    QTest::newRow("a quote inside an unquoted field is a byte")
+        << kHeader + "ab\"c;d\"\";e;f\"\r\n"
+        << Rows{{"ab\"c", "d\"\"", "e", "f\""}} << cp1252;
+    QTest::newRow("a quote that never closes runs to the end")
+        << kHeader + "a;\"b;c;d\r\ne;f;g;h\r\n"
+        << Rows{{"a", "b;c;d\r\ne;f;g;h\r\n", "", ""}} << cp1252;
+    QTest::newRow("quoted UTF-8") << kHeader + "\"\xC3\xA9;\xC3\xA0\";b;c;d\r\n"
+                                  << Rows{{u"é;à"_s, "b", "c", "d"}} << utf8;
     QTest::newRow("fewer than three ';' run on")
         << kHeader + "a;b\r\nc;d;e;f;1;2\r\nA;B;C;D;3;4\r\n"
         << Rows{{"a", "b\r\nc", "d", "e", "f", "12"}, {"A", "B", "C", "D", "3", "4"}} << cp1252;
@@ -126,10 +180,9 @@ void TestDelimitedScan::scansLikeTheFieldTable_data()
     QTest::newRow("CR alone costs the next line its first byte")
         << kHeader + "a;b;c;d;1;2\rXe;f;g;h;3;4\r"
         << Rows{{"a", "b", "c", "d", "1", "2"}, {"e", "f", "g", "h", "3", "4"}} << cp1252;
-    QTest::newRow("blanks and quotes kept")
+    QTest::newRow("blanks kept, quotes of a quoted field not")
         << kHeader + " \"a\" ; b ;\"c\";  d  \r\n\"1;2\";b;c;d;1;2\r\n"
-        << Rows{{" \"a\" ", " b ", "\"c\"", "  d  "}, {"\"1", "2\"", "b", "c", "d", "12"}}
-        << cp1252;
+        << Rows{{" \"a\" ", " b ", "c", "  d  "}, {"1;2", "b", "c", "d", "1", "2"}} << cp1252;
     QTest::newRow("NUL bytes kept") << kHeader + raw("a\0b;\0;c;d\0;1;2\0\r\n")
                                     << Rows{{withNul({u"a\0b", 3}), withNul({u"\0", 1}), "c",
                                              withNul({u"d\0", 2}), "1", withNul({u"2\0", 2})}}
@@ -179,20 +232,30 @@ void TestDelimitedScan::scansLikeTheFieldTable()
 
 void TestDelimitedScan::readsAtMostTenThousandDataLines_data()
 {
-    QTest::addColumn<int>("lines");
+    QTest::addColumn<QByteArray>("file");
     QTest::addColumn<int>("rows");
-    QTest::newRow("9,999") << 9999 << 9999;
-    QTest::newRow("10,000") << 10000 << 10000;
-    QTest::newRow("10,001") << 10001 << 10000;
-    QTest::newRow("10,050") << 10050 << 10000;
+    QTest::addColumn<int>("leftOut");
+    QTest::newRow("9,999") << numberedLines(9999) << 9999 << 0;
+    QTest::newRow("10,000") << numberedLines(10000) << 10000 << 0;
+    QTest::newRow("10,001") << numberedLines(10001) << 10000 << 1;
+    QTest::newRow("10,050") << numberedLines(10050) << 10000 << 50;
+    // Empty lines are no data lines; a line past the limit is counted by
+    // the same rules, a quoted line end included.
+    QTest::newRow("10,000 and empty lines") << numberedLines(10000) + "\r\n\r\n\r\n\r\n"
+                                            << 10000 << 0;
+    QTest::newRow("two lines past the limit, one holding a quoted line end")
+        << numberedLines(10000) + "a;\"b\r\nc;d;e\";f;g\r\n\r\nh;i;j;k\r\n"
+        << 10000 << 2;
 }
 
 void TestDelimitedScan::readsAtMostTenThousandDataLines()
 {
-    QFETCH(int, lines);
+    QFETCH(QByteArray, file);
     QFETCH(int, rows);
-    const DelimitedScan scan = scanDelimited(numberedLines(lines));
+    QFETCH(int, leftOut);
+    const DelimitedScan scan = scanDelimited(file);
     QCOMPARE(scan.rows.size(), rows);
+    QCOMPARE(scan.linesLeftOut, leftOut);
     const ScannedRow &last = scan.rows.last();
     const QString n = QString::number(rows);
     QCOMPARE(cellsOf(last),

@@ -17,11 +17,12 @@ const QByteArray kHeader = "Rue;Ville;CP;Description;Latitude;Longitude\r\n";
 
 // A small table with the cells that go wrong most easily: accents, a ";" and
 // an "&" inside cells, empty cells, short rows, rows that must be left out.
+// The cell with ";" is quoted.
 const Rows kTrickyTable = {
     {u"1 rue de l'Église"_s, u"Pont-l'Évêque"_s, "14130", u"Café & tabac"_s, "", ""},
     {"rue sans ville", "", "", "desc", "48.1", "2.2"}, // no city, no postcode: left out
     {"", "", "75001"},                                 // postcode only, short row
-    {"", "Paris", "", "a;b", "48,85", "2,35"},         // ";" written as it stands
+    {"", "Paris", "", "a;b", "48,85", "2,35"},         // ";" quoted
     {},                                                // empty row: left out
     {u"Œuvre"_s, u"Chaumont"_s, "52000", u"€ 5"_s, "48.1", "5.1"},
 };
@@ -58,7 +59,7 @@ void TestDelimitedWriter::writesExactBytes_data()
         << kTrickyTable << cp1252
         << kHeader + "1 rue de l'\xC9glise;Pont-l'\xC9v\xEAque;14130;Caf\xE9 & tabac;;\r\n"
                      ";;75001;;;\r\n"
-                     ";Paris;;a;b;48,85;2,35\r\n"
+                     ";Paris;;\"a;b\";48,85;2,35\r\n"
                      "\x8Cuvre;Chaumont;52000;\x80 5;48.1;5.1\r\n"
         << cp1252;
     QTest::newRow("tricky table in UTF-8")
@@ -66,7 +67,7 @@ void TestDelimitedWriter::writesExactBytes_data()
         << kHeader + "1 rue de l'\xC3\x89glise;Pont-l'\xC3\x89v\xC3\xAAque;14130;Caf\xC3\xA9 & "
                      "tabac;;\r\n"
                      ";;75001;;;\r\n"
-                     ";Paris;;a;b;48,85;2,35\r\n"
+                     ";Paris;;\"a;b\";48,85;2,35\r\n"
                      "\xC5\x92uvre;Chaumont;52000;\xE2\x82\xAC 5;48.1;5.1\r\n"
         << utf8;
     QTest::newRow("a character Windows-1252 lacks makes the whole file UTF-8")
@@ -86,8 +87,18 @@ void TestDelimitedWriter::writesExactBytes_data()
         << Rows{{u"Ã©"_s, "Nice", "", "", "", ""}} << cp1252
         << kHeader + "\xC3\x83\xC2\xA9;Nice;;;;\r\n"
         << utf8;
-    QTest::newRow("CR and LF inside cells written as they are")
-        << Rows{{"a\r\nb", "c\n", "", "d\r", "", ""}} << cp1252 << kHeader + "a\r\nb;c\n;;d\r;;\r\n"
+    QTest::newRow("cells with CR or LF quoted")
+        << Rows{{"a\r\nb", "c\n", "", "d\r", "", ""}} << cp1252
+        << kHeader + "\"a\r\nb\";\"c\n\";;\"d\r\";;\r\n"
+        << cp1252;
+    QTest::newRow("cells with quotes quoted, their quotes doubled")
+        << Rows{{"Le \"Petit\"", "\"", "\"\"", "Brest ; port", "1;", "\";\""}} << cp1252
+        << kHeader + "\"Le \"\"Petit\"\"\";\"\"\"\";\"\"\"\"\"\";\"Brest ; "
+                     "port\";\"1;\";\"\"\";\"\"\"\r\n"
+        << cp1252;
+    QTest::newRow("other punctuation and blanks not quoted")
+        << Rows{{" a, b ", "'c'", "\t", "d|e", "", ""}} << cp1252
+        << kHeader + " a, b ;'c';\t;d|e;;\r\n"
         << cp1252;
     const QString longCell(5000, u'x');
     QTest::newRow("line longer than 1,000 bytes written whole")
@@ -112,12 +123,10 @@ void TestDelimitedWriter::roundTrip_data()
     QTest::addColumn<Rows>("rows");
     QTest::addColumn<TextEncoding>("preferred");
 
-    // Every character of the code page except the three that shape a line.
+    // Every character of the code page, the three that shape a line too.
     QByteArray bytes;
-    for (int b = 1; b < 256; ++b) {
-        if (b != ';' && b != '\r' && b != '\n')
-            bytes += char(b);
-    }
+    for (int b = 1; b < 256; ++b)
+        bytes += char(b);
     const QString codePage = fromWindows1252(bytes);
     const Rows tricky = {
         {u"  12, rue de l'Église  "_s, u"Saint-Étienne"_s, "42000", u"\"Chez Zoé\" & fils"_s,
@@ -129,6 +138,41 @@ void TestDelimitedWriter::roundTrip_data()
     QTest::newRow("French table in UTF-8") << tricky << TextEncoding::Utf8;
     QTest::newRow("CJK and emoji force UTF-8")
         << Rows{{u"東京"_s, u"\U0001F600"_s, "", u"ü"_s, "1", "2"}} << TextEncoding::Windows1252;
+    // Cells that shape a line or look quoted: each must come back as the
+    // one cell it was, wherever it stands in the row.
+    const QStringList trickyCells = {
+        "Brest ; port",
+        ";",
+        ";;",
+        "\"",
+        "\"\"",
+        "\"3; rue Neuve\"",
+        "\"quoted\" then text",
+        "text then \"quoted\"",
+        "a\r\nb",
+        "\r\n",
+        "\r",
+        "\n",
+        "line\n",
+        "\r\n\r\n",
+        " \" ",
+        "\";\r\n\"",
+        "2;5",
+    };
+    for (int column = 0; column < 6; ++column) {
+        Rows rows;
+        for (const QString &cell : trickyCells) {
+            QStringList row = {"rue", "Ville", "", "desc", "48.1", "2.2"};
+            row[column] = cell;
+            rows << row;
+        }
+        QTest::addRow("tricky cells in column %d", column) << rows << TextEncoding::Windows1252;
+    }
+    QTest::newRow("tricky cells in UTF-8")
+        << Rows{{u"«\"é;\"»"_s, u"Wrocław\r\n"_s, "", "", "", ""}} << TextEncoding::Windows1252;
+    QTest::newRow("rows of quotes and line ends only")
+        << Rows{{"", "\"", "", "", "", ""}, {"\r\n", "v", "\"\"", "", "\r\n", ""}}
+        << TextEncoding::Windows1252;
     QTest::newRow("every byte of Windows-1252")
         << Rows{{codePage.left(120), "v", "", codePage.mid(120), "1", "2"}}
         << TextEncoding::Windows1252;

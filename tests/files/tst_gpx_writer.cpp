@@ -28,6 +28,9 @@ private slots:
     void fixedPartsHaveTheirSizes();
     void writesExactBytes_data();
     void writesExactBytes();
+    void coordinatesThatAreNoNumbersLeftOut_data();
+    void coordinatesThatAreNoNumbersLeftOut();
+    void countsEveryRowLeftOut();
 };
 
 void TestGpxWriter::fixedPartsHaveTheirSizes()
@@ -68,15 +71,12 @@ void TestGpxWriter::writesExactBytes_data()
         << Rows{waypointRow(u"Tom & Jerry's <b>\"x\"</b>"_s, "1", "2")}
         << QByteArray("<wpt lat=\"1\" lon=\"2\"><name>Tom &amp; Jerry's "
                       "&lt;b&gt;&quot;x&quot;&lt;/b&gt;</name></wpt>\r\n");
-    QTest::newRow("markup in coordinates escaped too")
-        << Rows{waypointRow("a", "1\"<", "&2")}
-        << QByteArray("<wpt lat=\"1&quot;&lt;\" lon=\"&amp;2\"><name>a</name></wpt>\r\n");
     QTest::newRow("decimal comma in coordinates becomes a point, not in the name")
         << Rows{waypointRow("Lyon, Bellecour", "45,7578", "-4,832")}
         << QByteArray("<wpt lat=\"45.7578\" lon=\"-4.832\"><name>Lyon, Bellecour</name></wpt>\r\n");
-    QTest::newRow("other coordinate text goes out as it stands")
-        << Rows{waypointRow("a", " 45°N ", "abc")}
-        << QByteArray("<wpt lat=\" 45\xC2\xB0N \" lon=\"abc\"><name>a</name></wpt>\r\n");
+    QTest::newRow("blanks around a coordinate go out as they stand")
+        << Rows{waypointRow("a", " 45.5\t", "\r\n-4 ")}
+        << QByteArray("<wpt lat=\" 45.5\t\" lon=\"\r\n-4 \"><name>a</name></wpt>\r\n");
     QTest::newRow("controls XML forbids become U+FFFD, tab LF CR stay")
         << Rows{waypointRow(QStringView(u"a\0b\x01\x1F\t\n\r\x7F", 9).toString(), "1", "2")}
         << QByteArray("<wpt lat=\"1\" lon=\"2\"><name>a\xEF\xBF\xBD"
@@ -100,7 +100,101 @@ void TestGpxWriter::writesExactBytes()
 {
     QFETCH(Rows, rows);
     QFETCH(QByteArray, waypoints);
+    int leftOut = -1;
+    QCOMPARE(formatGpx(rows, &leftOut), kHead + waypoints + kTail);
+    QCOMPARE(leftOut, 0);
     QCOMPARE(formatGpx(rows), kHead + waypoints + kTail);
+}
+
+// A row whose latitude or longitude a reader would not take as a number in
+// range is left out, and counted.
+void TestGpxWriter::coordinatesThatAreNoNumbersLeftOut_data()
+{
+    QTest::addColumn<QString>("latitude");
+    QTest::addColumn<QString>("longitude");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("decimal point") << "48.8606"
+                                   << "2.3376" << true;
+    QTest::newRow("decimal comma") << "45,7578"
+                                   << "-4,832" << true;
+    QTest::newRow("whole numbers, signs") << "+45"
+                                          << "-4" << true;
+    QTest::newRow("no digit before or after the point") << ".5"
+                                                        << "5." << true;
+    QTest::newRow("leading zeros") << "-0090"
+                                   << "00180.000" << true;
+    QTest::newRow("the limits") << "-90"
+                                << "180" << true;
+    QTest::newRow("the other limits") << "90.0"
+                                      << "-180.00" << true;
+    QTest::newRow("latitude just past 90") << "90.0001"
+                                           << "2" << false;
+    QTest::newRow("latitude past -90") << "-91"
+                                       << "2" << false;
+    QTest::newRow("longitude past 180") << "45"
+                                        << "180.5" << false;
+    QTest::newRow("longitude far past 180") << "45"
+                                            << "123456789012345678901234567890" << false;
+    QTest::newRow("degrees and a letter") << " 45°N "
+                                          << "2" << false;
+    QTest::newRow("a word") << "45"
+                            << "abc" << false;
+    QTest::newRow("markup") << "1\"<"
+                            << "&2" << false;
+    QTest::newRow("sign alone") << "-"
+                                << "2" << false;
+    QTest::newRow("point alone") << "45"
+                                 << "." << false;
+    QTest::newRow("two points") << "1.2.3"
+                                << "2" << false;
+    QTest::newRow("comma and point") << "45"
+                                     << "1,234.5" << false;
+    QTest::newRow("exponent") << "4.5e1"
+                              << "2" << false;
+    QTest::newRow("hexadecimal") << "0x10"
+                                 << "2" << false;
+    QTest::newRow("not a number") << "NaN"
+                                  << "2" << false;
+    QTest::newRow("infinity") << "45"
+                              << "inf" << false;
+    QTest::newRow("sign after a blank") << "- 45"
+                                        << "2" << false;
+    QTest::newRow("blank inside") << "4 5"
+                                  << "2" << false;
+    QTest::newRow("two signs") << "+-45"
+                               << "2" << false;
+    QTest::newRow("full-width digits") << u"４５"_s << "2" << false;
+    QTest::newRow("Arabic-Indic digits") << u"٤٥"_s << "2" << false;
+}
+
+void TestGpxWriter::coordinatesThatAreNoNumbersLeftOut()
+{
+    QFETCH(QString, latitude);
+    QFETCH(QString, longitude);
+    QFETCH(bool, written);
+    const Rows rows = {waypointRow("avant", "1", "2"), waypointRow("ligne", latitude, longitude),
+                       waypointRow("", "x", "y"), waypointRow("après", "3", "4")};
+    int leftOut = -1;
+    const QByteArray gpx = formatGpx(rows, &leftOut);
+    QCOMPARE(gpx.contains("<name>ligne</name>"), written);
+    QCOMPARE(leftOut, written ? 0 : 1);
+    QVERIFY(gpx.contains("<name>avant</name>"));
+    QVERIFY(gpx.contains("<name>apr\xC3\xA8s</name>"));
+    QCOMPARE(gpx.count("<wpt "), written ? 3 : 2);
+}
+
+void TestGpxWriter::countsEveryRowLeftOut()
+{
+    int leftOut = -1;
+    const QByteArray gpx = formatGpx({waypointRow("a", "91", "2"), waypointRow("b", "1", "2"),
+                                      waypointRow("c", "1", "x"), waypointRow("d", "", "x"),
+                                      waypointRow("e", "1,5", "2,5")},
+                                     &leftOut);
+    QCOMPARE(leftOut, 2);
+    QCOMPARE(gpx, kHead +
+                      "<wpt lat=\"1\" lon=\"2\"><name>b</name></wpt>\r\n"
+                      "<wpt lat=\"1.5\" lon=\"2.5\"><name>e</name></wpt>\r\n" +
+                      kTail);
 }
 
 QTEST_GUILESS_MAIN(TestGpxWriter)
