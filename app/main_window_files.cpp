@@ -124,6 +124,9 @@ void MainWindow::BitBtn5Click()
         Abort();
 
     SG1->replaceDataRows(tableRowsOf(scan));
+    // The map may still show a row of the earlier file: its marker no
+    // longer belongs to any row of this one.
+    m_previewRow = 0;
     m_fileEncoding = scan.encoding;
     PoiListDirty = false;
     CoordinatesUnsaved = false;

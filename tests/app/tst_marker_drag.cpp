@@ -1,3 +1,4 @@
+#include "dialog_answerer.h"
 #include "main_window.h"
 #include "map_preview.h"
 #include "maps_layer.h"
@@ -7,6 +8,9 @@
 #include "web_browser.h"
 
 #include <QEventLoop>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -243,6 +247,38 @@ private slots:
         QVERIFY(!w->CoordinatesUnsaved);
         // Row 2, still there, is not written in its place.
         QCOMPARE(w->SG1->Cells(kLatitude, 2), QStringLiteral("45.76"));
+    }
+
+    // A file loaded since the row was shown: the marker belongs to no row of
+    // the new table, so its drop writes nothing.
+    void dropAfterALoadWritesNothing()
+    {
+        QVERIFY(showOnTheMap(3));
+        const QString path = m_temp.filePath(QStringLiteral("autre.csv"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Rue;Ville;CP;Description;Lat;Lon\r\n"
+                   "1 rue A;Rennes;35000;Un;;\r\n"
+                   "2 rue B;Brest;29200;Deux;;\r\n"
+                   "3 rue C;Vannes;56000;Trois;;\r\n");
+        file.close();
+        DialogAnswerer answerer({QStringLiteral("OK")});
+        answerer.onOtherDialog = [path](QWidget *widget) {
+            auto *dialog = qobject_cast<QFileDialog *>(widget);
+            QVERIFY(dialog);
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->setText(path);
+            static_cast<QDialog *>(dialog)->accept();
+        };
+        QTest::mouseClick(w->BitBtn5, Qt::LeftButton);
+        QCOMPARE(w->SG1->Cells(3, 3), QStringLiteral("Trois"));
+
+        report(QStringLiteral("gc-position=45.5000000,4.5000000"));
+        QTest::qWait(500);
+        QVERIFY(w->SG1->Cells(kLatitude, 3).isEmpty());
+        QCOMPARE(w->SG1->precision(3), Precision::None);
+        QVERIFY(!w->CoordinatesUnsaved);
     }
 };
 
