@@ -138,18 +138,23 @@ int main(int argc, char **argv)
     w = shownWindow();
     fillThroughTheGrid(*w);
     const int steps = 200;
-    const double scroll = medianMs(
-        [&] {
-            w->SG1->setTopRow(1);
-            paint(*w);
-        },
-        [&] {
-            for (int i = 0; i < steps; ++i) {
-                w->SG1->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
-                paint(*w);
-            }
-        });
-    report("scroll a page down and paint, per page", scroll / steps);
+    // From the top, `steps` pages down, each painted: the median time per page.
+    const auto scrollPerPage = [&] {
+        return medianMs(
+                   [&] {
+                       w->SG1->setTopRow(1);
+                       paint(*w);
+                   },
+                   [&] {
+                       for (int i = 0; i < steps; ++i) {
+                           w->SG1->verticalScrollBar()->triggerAction(
+                               QAbstractSlider::SliderPageStepAdd);
+                           paint(*w);
+                       }
+                   }) /
+               steps;
+    };
+    report("scroll a page down and paint, per page", scrollPerPage());
 
     const double topRow = medianMs(
         [&] {
@@ -176,18 +181,7 @@ int main(int argc, char **argv)
                                    gc::Precision::NotFound, gc::Precision::Manual};
     for (int r = 1; r <= kDataRows; ++r)
         w->SG1->setPrecision(r, kinds[r % 4]);
-    const double markedScroll = medianMs(
-        [&] {
-            w->SG1->setTopRow(1);
-            paint(*w);
-        },
-        [&] {
-            for (int i = 0; i < steps; ++i) {
-                w->SG1->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
-                paint(*w);
-            }
-        });
-    report("scroll a page down and paint, every row marked, per page", markedScroll / steps);
+    report("scroll a page down and paint, every row marked, per page", scrollPerPage());
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("adresses.csv"));

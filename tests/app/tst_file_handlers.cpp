@@ -1,5 +1,6 @@
 // Loading and saving through the window's buttons, with the file dialogs and
 // the boxes answered as a user would.
+#include "address_lines.h"
 #include "dialog_answerer.h"
 #include "main_window.h"
 #include "test_main.h"
@@ -23,7 +24,6 @@ namespace {
 using Rows = QList<QStringList>;
 
 const QString kCaption = QStringLiteral("Geocollecteur  beta 10");
-const QByteArray kHeader = "Rue;Ville;CP;Description;Latitude;Longitude\r\n";
 const QByteArray kGpxHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
                             "<gpx version=\"1.0\" creator=\"Geocollecteur\">\r\n";
 const QByteArray kGpxTail = "</gpx>\r\n";
@@ -75,17 +75,6 @@ QString notAFileText(const QString &path)
 {
     return QStringLiteral("Le chemin\n") + path +
            QStringLiteral("\nne désigne pas un fichier ordinaire : il ne peut pas être chargé.");
-}
-
-// `count` numbered data lines, "rue 1;ville 1;1;poi 1;41;21" on, CR LF ends.
-QByteArray numberedLines(int count)
-{
-    QByteArray file = kHeader;
-    for (int i = 1; i <= count; ++i) {
-        const QByteArray n = QByteArray::number(i);
-        file += "rue " + n + ";ville " + n + ";" + n + ";poi " + n + ";4" + n + ";2" + n + "\r\n";
-    }
-    return file;
 }
 
 QStringList numberedRow(int i)

@@ -2,6 +2,7 @@
 #include "main_window.h"
 #include "map_preview.h"
 #include "maps_layer.h"
+#include "page_script.h"
 #include "preview_window.h"
 #include "scheme_handler.h"
 #include "test_main.h"
@@ -26,20 +27,6 @@ namespace {
 
 constexpr int kLatitude = 4;
 constexpr int kLongitude = 5;
-
-// Runs `script` in the page and returns its value.
-QVariant evaluate(QWebEnginePage *page, const QString &script)
-{
-    QVariant result;
-    QEventLoop loop;
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-    page->runJavaScript(script, [&](const QVariant &value) {
-        result = value;
-        loop.quit();
-    });
-    loop.exec();
-    return result;
-}
 
 } // namespace
 

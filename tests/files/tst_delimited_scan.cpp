@@ -1,3 +1,4 @@
+#include "address_lines.h"
 #include "delimited_scan.h"
 
 #include <QtTest>
@@ -8,8 +9,6 @@ using namespace Qt::StringLiterals;
 Q_DECLARE_METATYPE(gc::TextEncoding)
 
 namespace {
-
-const QByteArray kHeader = "Rue;Ville;CP;Description;Latitude;Longitude\r\n";
 
 // Expected data rows: six cells when latitude and longitude were read, four
 // when the line stopped at its description.
@@ -33,16 +32,6 @@ template <qsizetype N> QByteArray raw(const char (&text)[N])
 QString withNul(QStringView text)
 {
     return text.toString();
-}
-
-QByteArray numberedLines(int count)
-{
-    QByteArray file = kHeader;
-    for (int i = 1; i <= count; ++i) {
-        const QByteArray n = QByteArray::number(i);
-        file += "rue " + n + ";ville " + n + ";" + n + ";poi " + n + ";4" + n + ";2" + n + "\r\n";
-    }
-    return file;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "map_preview.h"
 #include "maps_layer.h"
+#include "page_script.h"
 #include "preview_window.h"
 #include "scheme_handler.h"
 #include "test_main.h"
@@ -39,21 +40,6 @@ QList<MapPlace> placesAround(double, double, double, int limit)
                                  {QStringLiteral("Avon"), 48.4097, 2.7247, 14000},
                                  {QStringLiteral("Samois-sur-Seine"), 48.4539, 2.7525, 2100}};
     return places.mid(0, limit);
-}
-
-// Runs `script` in the page and returns its value. Waits in an event loop:
-// the engine needs the UI thread to answer.
-QVariant evaluate(QWebEnginePage *page, const QString &script)
-{
-    QVariant result;
-    QEventLoop loop;
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-    page->runJavaScript(script, [&](const QVariant &value) {
-        result = value;
-        loop.quit();
-    });
-    loop.exec();
-    return result;
 }
 
 // Shows one row and waits until its map carries the marker.
