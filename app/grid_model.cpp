@@ -130,6 +130,10 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
     case Qt::BackgroundRole:
         return QBrush(precisionBackground(precisionClass(mark)));
     case Qt::DecorationRole:
+        // In the wider longitude cell only: beside the latitude's eight
+        // characters it would crowd them out of their narrow column.
+        if (index.column() != ColLongitude)
+            return {};
         return precisionGlyph(precisionClass(mark));
     case Qt::ToolTipRole:
     case Qt::AccessibleDescriptionRole:

@@ -111,7 +111,9 @@ private slots:
             QCOMPARE(toolTipAt(3, column), marked ? text : w->SG1->toolTip());
             QCOMPARE(accessibleDescription(3, column), text);
             QCOMPARE(backgroundOf(shot, 3, column) != plain, marked);
-            QCOMPARE(!glyphOf(3, column).isNull(), marked);
+            // The glyph stands in the longitude cell, leaving the narrow
+            // latitude column to its eight characters.
+            QCOMPARE(!glyphOf(3, column).isNull(), marked && column == kLongitude);
         }
         // The other cells of the row carry no mark.
         QCOMPARE(toolTipAt(3, kDescription), w->SG1->toolTip());
@@ -132,7 +134,7 @@ private slots:
         const QImage shot = w->SG1->viewport()->grab().toImage();
         const auto look = [&](int row) {
             return std::make_pair(backgroundOf(shot, row, kLatitude).rgb(),
-                                  glyphOf(row, kLatitude));
+                                  glyphOf(row, kLongitude));
         };
         const int fine = 1, coarse = 3, notFound = 6, manual = 7;
         QCOMPARE(look(2), look(fine));
