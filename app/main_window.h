@@ -124,6 +124,9 @@ private:
     // handler silently once the window has closed under it.
     void waitUntil(const std::function<bool()> &done);
     void writeRowCount();
+    // Shows a row in the map preview and remembers it as the row shown;
+    // false, and no row remembered, when its coordinates are no position.
+    bool showRowOnMap(int row);
     // The data rows' texts, rows 1 to RowCount() - 1.
     QList<QStringList> dataRows() const;
 

@@ -55,11 +55,18 @@ void MainWindow::SG1MouseUp(Qt::MouseButton button, int x, int y)
     if (row < 1 || CheckBox3->isChecked() || !m_preview)
         return;
     // Coordinates that cannot be numbers hide the map and end the click.
+    if (!showRowOnMap(row))
+        Abort();
+}
+
+bool MainWindow::showRowOnMap(int row)
+{
     m_previewRow = 0;
     if (!m_preview->showRow(SG1->Cells(ColLatitude, row), SG1->Cells(ColLongitude, row),
                             SG1->Cells(ColDescription, row), precisionText(SG1->precision(row))))
-        Abort();
+        return false;
     m_previewRow = row;
+    return true;
 }
 
 void MainWindow::setMapPreview(preview::MapPreview *preview)
@@ -87,8 +94,7 @@ void MainWindow::Form2MarkerDropped(const preview::MarkerPosition &position)
     SG1->setCells(ColLongitude, row, preview::serviceCoordinate(position.longitude));
     SG1->setPrecision(row, Precision::Manual);
     CoordinatesUnsaved = true;
-    m_preview->showRow(SG1->Cells(ColLatitude, row), SG1->Cells(ColLongitude, row),
-                       SG1->Cells(ColDescription, row), precisionText(Precision::Manual));
+    showRowOnMap(row);
 }
 
 // Eraser button: empties every data cell.

@@ -68,13 +68,9 @@ private slots:
             return;
         }
         QCOMPARE(answerer.seen.size(), 1);
-        const DialogAnswerer::Seen &box = answerer.seen.constFirst();
-        QCOMPARE(box.title, QStringLiteral("Avertissement"));
-        QCOMPARE(box.icon, QMessageBox::Warning);
-        QCOMPARE(box.text, question);
-        QStringList buttons = box.buttons;
-        buttons.sort();
-        QCOMPARE(buttons, QStringList({"Annuler", "OK"}));
+        compareUnsavedWorkBox(answerer.seen.constFirst(), question);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(w->PoiListDirty, dirty);
         QCOMPARE(w->CoordinatesUnsaved, unsaved);
     }

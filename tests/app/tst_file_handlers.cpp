@@ -412,13 +412,9 @@ private slots:
             QCOMPARE(answerer->seen.size(), 0);
         } else {
             QCOMPARE(answerer->seen.size(), 1);
-            const DialogAnswerer::Seen &box = answerer->seen.constFirst();
-            QCOMPARE(box.title, QStringLiteral("Avertissement"));
-            QCOMPARE(box.icon, QMessageBox::Warning);
-            QCOMPARE(box.text, question);
-            QStringList buttons = box.buttons;
-            buttons.sort();
-            QCOMPARE(buttons, QStringList({"Annuler", "OK"}));
+            compareUnsavedWorkBox(answerer->seen.constFirst(), question);
+            if (QTest::currentTestFailed())
+                return;
         }
         if (answer == QLatin1String("Annuler")) {
             QCOMPARE(tableRows(3), before);

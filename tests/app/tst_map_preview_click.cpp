@@ -3,6 +3,7 @@
 #include "map_preview.h"
 #include "preview_window.h"
 #include "test_main.h"
+#include "window_with_preview.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -32,22 +33,15 @@ class TestMapPreviewClick : public QObject {
 
     void clickRow(int row, Qt::MouseButton button, int column = 1)
     {
-        const QRect cell = w->SG1->visualRect(w->SG1->model()->index(row - 1, column));
-        QTest::mouseClick(w->SG1->viewport(), button, {}, cell.center());
+        clickCell(w->SG1, row, column, button);
     }
 
 private slots:
     void init()
     {
-        w = std::make_unique<MainWindow>();
-        form2 = std::make_unique<PreviewWindow>();
-        preview = std::make_unique<MapPreview>(form2.get());
-        QProcessEnvironment env;
-        env.insert(QStringLiteral("TEMP"), m_temp.path());
-        preview->setEnvironment(env);
-        w->setMapPreview(preview.get());
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        openWithPreview(w, form2, preview, m_temp.path());
+        if (QTest::currentTestFailed())
+            return;
         w->SG1->setRowCount(4);
         setRow(1, QStringLiteral("Chez l'ami"), QStringLiteral("48,85341"),
                QStringLiteral("2,34880"));

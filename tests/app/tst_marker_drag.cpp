@@ -7,6 +7,7 @@
 #include "scheme_handler.h"
 #include "test_main.h"
 #include "web_browser.h"
+#include "window_with_preview.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -43,11 +44,7 @@ class TestMarkerDrag : public QObject {
     QWebEnginePage *page() const { return form2->CppWebBrowser1->page(); }
     QVariant js(const QString &script) const { return evaluate(page(), script); }
 
-    void clickRow(int row)
-    {
-        const QRect cell = w->SG1->visualRect(w->SG1->model()->index(row - 1, 0));
-        QTest::mouseClick(w->SG1->viewport(), Qt::LeftButton, {}, cell.center());
-    }
+    void clickRow(int row) { clickCell(w->SG1, row, 0, Qt::LeftButton); }
 
     // Shows `row` on the map and waits until the marker is there.
     bool showOnTheMap(int row)
@@ -86,15 +83,9 @@ private slots:
 
     void init()
     {
-        w = std::make_unique<MainWindow>();
-        form2 = std::make_unique<PreviewWindow>();
-        preview = std::make_unique<MapPreview>(form2.get());
-        QProcessEnvironment env;
-        env.insert(QStringLiteral("TEMP"), m_temp.path());
-        preview->setEnvironment(env);
-        w->setMapPreview(preview.get());
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        openWithPreview(w, form2, preview, m_temp.path());
+        if (QTest::currentTestFailed())
+            return;
         w->SG1->setRowCount(4);
         w->SG1->setCells(3, 2, QStringLiteral("Gare <b>Part-Dieu</b>"));
         w->SG1->setCells(kLatitude, 2, QStringLiteral("45.76"));

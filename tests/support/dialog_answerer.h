@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStringList>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -84,3 +85,15 @@ private:
     QTimer m_poll;
     QPointer<QWidget> m_handled;
 };
+
+// Checks that `box` was the unsaved-work question `question`: a warning
+// with OK and Annuler.
+inline void compareUnsavedWorkBox(const DialogAnswerer::Seen &box, const QString &question)
+{
+    QCOMPARE(box.title, QStringLiteral("Avertissement"));
+    QCOMPARE(box.icon, QMessageBox::Warning);
+    QCOMPARE(box.text, question);
+    QStringList buttons = box.buttons;
+    buttons.sort();
+    QCOMPARE(buttons, QStringList({"Annuler", "OK"}));
+}
