@@ -31,14 +31,19 @@ void GridModel::setCell(int column, int row, const QString &text)
         return;
     ensureStored(row + 1);
     m_store[row][column] = text;
-    if ((column == ColLatitude || column == ColLongitude) && row < m_precision.size())
+    // A mark taken off changes both coordinate cells' look.
+    int first = column;
+    int last = column;
+    if ((column == ColLatitude || column == ColLongitude) && row < m_precision.size() &&
+        m_precision.at(row) != Precision::None) {
         m_precision[row] = Precision::None;
+        first = ColLatitude;
+        last = ColLongitude;
+    }
     if (row == 0)
         emit headerDataChanged(Qt::Horizontal, column, column);
-    else if (row < m_rowCount) {
-        const QModelIndex i = index(row - 1, column);
-        emit dataChanged(i, i);
-    }
+    else if (row < m_rowCount)
+        emit dataChanged(index(row - 1, first), index(row - 1, last));
 }
 
 Precision GridModel::precision(int row) const

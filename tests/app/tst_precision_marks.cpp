@@ -6,7 +6,10 @@
 #include <QHelpEvent>
 #include <QIcon>
 #include <QImage>
+#include <QSignalSpy>
 #include <QToolTip>
+
+#include <algorithm>
 
 using gc::MainWindow;
 using gc::Precision;
@@ -157,6 +160,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
         w->SG1->setFocus();
         w->SG1->setCurrentIndex(w->SG1->model()->index(1, kLongitude));
+        QSignalSpy changes(w->SG1->model(), &QAbstractItemModel::dataChanged);
         // Each key pressed, then released where the focus is by then.
         for (const char key : {'2', '.', '5', '\r'}) {
             const Qt::Key code = key == '\r' ? Qt::Key_Return : Qt::Key(key);
@@ -168,6 +172,16 @@ private slots:
         QCOMPARE(w->SG1->Cells(kLongitude, 2), QStringLiteral("2.5"));
         QCOMPARE(toolTipAt(2, kLatitude), w->SG1->toolTip());
         QCOMPARE(accessibleDescription(2, kLatitude), QString());
+        // The other coordinate cell is repainted without its mark too.
+        const QModelIndex latitude = w->SG1->model()->index(1, kLatitude);
+        const bool latitudeRepainted =
+            std::any_of(changes.cbegin(), changes.cend(), [&](const auto &args) {
+                const auto from = args.at(0).template value<QModelIndex>();
+                const auto to = args.at(1).template value<QModelIndex>();
+                return from.row() <= latitude.row() && latitude.row() <= to.row() &&
+                       from.column() <= kLatitude && kLatitude <= to.column();
+            });
+        QVERIFY(latitudeRepainted);
     }
 };
 
