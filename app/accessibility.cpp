@@ -1,7 +1,7 @@
-#include "accessibility.h"
+#include "app/accessibility.h"
 
-#include "main_window.h"
-#include "web_browser.h"
+#include "app/main_window.h"
+#include "browser/web_browser.h"
 
 #include <QAccessibleWidget>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "framework.h"
+#include "app/framework.h"
 
 #include <QMessageBox>
 #include <QPushButton>

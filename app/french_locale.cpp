@@ -1,4 +1,4 @@
-#include "french_locale.h"
+#include "app/french_locale.h"
 
 #include <QApplication>
 #include <QLibraryInfo>

@@ -1,6 +1,6 @@
-#include "grid_model.h"
+#include "app/grid_model.h"
 
-#include "precision_look.h"
+#include "app/precision_look.h"
 
 #include <QBrush>
 

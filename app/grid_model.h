@@ -1,7 +1,7 @@
 #pragma once
 
-#include "precision.h"
-#include "table_columns.h"
+#include "files/table_columns.h"
+#include "run/precision.h"
 
 #include <QAbstractTableModel>
 #include <QStringList>

@@ -1,11 +1,11 @@
-#include "framework.h"
-#include "french_locale.h"
-#include "geocoder_service.h"
-#include "main_window.h"
-#include "map_preview.h"
-#include "maps_layer.h"
-#include "preview_window.h"
-#include "scheme_handler.h"
+#include "app/framework.h"
+#include "app/french_locale.h"
+#include "app/main_window.h"
+#include "browser/scheme_handler.h"
+#include "preview/map_preview.h"
+#include "preview/maps_layer.h"
+#include "preview/preview_window.h"
+#include "service/geocoder_service.h"
 
 #include <QIcon>
 

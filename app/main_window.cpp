@@ -1,9 +1,9 @@
-#include "main_window.h"
+#include "app/main_window.h"
 
-#include "accessibility.h"
-#include "framework.h"
-#include "request_address.h"
-#include "web_browser.h"
+#include "app/accessibility.h"
+#include "app/framework.h"
+#include "browser/web_browser.h"
+#include "run/request_address.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

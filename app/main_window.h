@@ -1,9 +1,9 @@
 #pragma once
 
-#include "file_dialog.h"
-#include "run_state.h"
-#include "string_grid.h"
-#include "text_encoding.h"
+#include "app/file_dialog.h"
+#include "app/string_grid.h"
+#include "files/text_encoding.h"
+#include "run/run_state.h"
 
 #include <QWidget>
 

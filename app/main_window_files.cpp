@@ -1,13 +1,13 @@
 // Loading and saving the work table: delimited text in, delimited text and
 // GPX out.
-#include "main_window.h"
+#include "app/main_window.h"
 
-#include "atomic_save.h"
-#include "delimited_scan.h"
-#include "delimited_writer.h"
-#include "framework.h"
-#include "gpx_writer.h"
-#include "unsaved_work.h"
+#include "app/framework.h"
+#include "app/unsaved_work.h"
+#include "files/atomic_save.h"
+#include "files/delimited_scan.h"
+#include "files/delimited_writer.h"
+#include "files/gpx_writer.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,11 +1,11 @@
 // The geocoding run: Start, Stop, the pacing timer and the extraction.
-#include "main_window.h"
+#include "app/main_window.h"
 
-#include "framework.h"
-#include "request_address.h"
-#include "run_summary.h"
-#include "service_answer.h"
-#include "web_browser.h"
+#include "app/framework.h"
+#include "browser/web_browser.h"
+#include "run/request_address.h"
+#include "run/run_summary.h"
+#include "run/service_answer.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,13 +1,13 @@
 // The user's own changes to the work table, the close guard and the
 // page-source probe.
-#include "main_window.h"
+#include "app/main_window.h"
 
-#include "framework.h"
-#include "map_preview.h"
-#include "marker_position.h"
-#include "precision.h"
-#include "unsaved_work.h"
-#include "web_browser.h"
+#include "app/framework.h"
+#include "app/unsaved_work.h"
+#include "browser/web_browser.h"
+#include "preview/map_preview.h"
+#include "preview/marker_position.h"
+#include "run/precision.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

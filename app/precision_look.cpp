@@ -1,4 +1,4 @@
-#include "precision_look.h"
+#include "app/precision_look.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "precision.h"
+#include "run/precision.h"
 
 #include <QColor>
 #include <QIcon>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "grid_model.h"
+#include "app/grid_model.h"
 
 #include <QRect>
 #include <QSet>

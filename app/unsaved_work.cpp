@@ -1,4 +1,4 @@
-#include "unsaved_work.h"
+#include "app/unsaved_work.h"
 
 namespace gc {
 

@@ -1,4 +1,4 @@
-#include "logging.h"
+#include "browser/logging.h"
 
 Q_LOGGING_CATEGORY(lcBrowser, "gc.browser", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcPage, "gc.page")

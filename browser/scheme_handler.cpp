@@ -1,6 +1,6 @@
-#include "scheme_handler.h"
+#include "browser/scheme_handler.h"
 
-#include "logging.h"
+#include "browser/logging.h"
 
 #include <QBuffer>
 #include <QWebEngineProfile>

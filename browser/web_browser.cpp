@@ -1,6 +1,6 @@
-#include "web_browser.h"
+#include "browser/web_browser.h"
 
-#include "logging.h"
+#include "browser/logging.h"
 
 #include <QDir>
 #include <QTimer>

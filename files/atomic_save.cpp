@@ -1,7 +1,7 @@
-#include "atomic_save.h"
+#include "files/atomic_save.h"
 
-#include "files_logging.h"
-#include "save_failure.h"
+#include "files/files_logging.h"
+#include "files/save_failure.h"
 
 #include <QFileInfo>
 #include <QSaveFile>

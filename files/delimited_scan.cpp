@@ -1,7 +1,7 @@
-#include "delimited_scan.h"
+#include "files/delimited_scan.h"
 
-#include "files_logging.h"
-#include "table_columns.h"
+#include "files/files_logging.h"
+#include "files/table_columns.h"
 
 #include <cstring>
 

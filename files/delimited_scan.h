@@ -1,7 +1,7 @@
 #pragma once
 
-#include "table_columns.h"
-#include "text_encoding.h"
+#include "files/table_columns.h"
+#include "files/text_encoding.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

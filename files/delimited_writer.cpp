@@ -1,7 +1,7 @@
-#include "delimited_writer.h"
+#include "files/delimited_writer.h"
 
-#include "table_columns.h"
-#include "windows1252.h"
+#include "files/table_columns.h"
+#include "files/windows1252.h"
 
 #include <algorithm>
 

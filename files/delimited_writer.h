@@ -1,6 +1,6 @@
 #pragma once
 
-#include "text_encoding.h"
+#include "files/text_encoding.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,3 +1,3 @@
-#include "files_logging.h"
+#include "files/files_logging.h"
 
 Q_LOGGING_CATEGORY(lcFiles, "gc.files", QtInfoMsg)

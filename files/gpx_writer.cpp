@@ -1,7 +1,7 @@
-#include "gpx_writer.h"
+#include "files/gpx_writer.h"
 
-#include "table_columns.h"
-#include "text_encoding.h"
+#include "files/table_columns.h"
+#include "files/text_encoding.h"
 
 namespace gc {
 

@@ -1,4 +1,4 @@
-#include "save_failure.h"
+#include "files/save_failure.h"
 
 #include <cerrno>
 

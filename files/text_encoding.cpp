@@ -1,6 +1,6 @@
-#include "text_encoding.h"
+#include "files/text_encoding.h"
 
-#include "windows1252.h"
+#include "files/windows1252.h"
 
 #include <QStringDecoder>
 

@@ -1,4 +1,4 @@
-#include "windows1252.h"
+#include "files/windows1252.h"
 
 #include <QHash>
 

@@ -1,6 +1,6 @@
-#include "gazetteer_places.h"
+#include "preview/gazetteer_places.h"
 
-#include "gazetteer.h"
+#include "service/gazetteer.h"
 
 namespace gc::preview {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "maps_layer.h"
+#include "preview/maps_layer.h"
 
 namespace gc::preview {
 

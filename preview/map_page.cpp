@@ -1,6 +1,6 @@
-#include "map_page.h"
+#include "preview/map_page.h"
 
-#include "windows1252.h"
+#include "files/windows1252.h"
 
 #include <QStringBuilder>
 

@@ -1,10 +1,10 @@
-#include "map_preview.h"
+#include "preview/map_preview.h"
 
-#include "map_page.h"
-#include "page_file.h"
-#include "preview_logging.h"
-#include "preview_window.h"
-#include "web_browser.h"
+#include "browser/web_browser.h"
+#include "preview/map_page.h"
+#include "preview/page_file.h"
+#include "preview/preview_logging.h"
+#include "preview/preview_window.h"
 
 #include <QFileInfo>
 #include <QUrl>

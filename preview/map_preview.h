@@ -1,6 +1,6 @@
 #pragma once
 
-#include "marker_position.h"
+#include "preview/marker_position.h"
 
 #include <QObject>
 #include <QProcessEnvironment>

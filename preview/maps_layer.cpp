@@ -1,9 +1,9 @@
-#include "maps_layer.h"
+#include "preview/maps_layer.h"
 
-#include "gazetteer_places.h"
-#include "map_page.h"
-#include "preview_logging.h"
-#include "scheme_handler.h"
+#include "browser/scheme_handler.h"
+#include "preview/gazetteer_places.h"
+#include "preview/map_page.h"
+#include "preview/preview_logging.h"
 
 #include <QFile>
 #include <QHash>

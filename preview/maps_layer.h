@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "scheme_handler.h"
+#include "browser/scheme_handler.h"
 
 namespace gc::preview {
 

@@ -1,6 +1,6 @@
-#include "page_file.h"
+#include "preview/page_file.h"
 
-#include "preview_logging.h"
+#include "preview/preview_logging.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,3 +1,3 @@
-#include "preview_logging.h"
+#include "preview/preview_logging.h"
 
 Q_LOGGING_CATEGORY(lcPreview, "gc.preview")

@@ -1,6 +1,6 @@
-#include "preview_window.h"
+#include "preview/preview_window.h"
 
-#include "web_browser.h"
+#include "browser/web_browser.h"
 
 #include <QScreen>
 #include <QWebEngineSettings>

@@ -1,4 +1,4 @@
-#include "extraction.h"
+#include "run/extraction.h"
 
 namespace gc {
 

@@ -1,4 +1,4 @@
-#include "precision.h"
+#include "run/precision.h"
 
 namespace gc {
 

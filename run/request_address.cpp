@@ -1,4 +1,4 @@
-#include "request_address.h"
+#include "run/request_address.h"
 
 namespace gc {
 

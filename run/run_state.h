@@ -1,7 +1,7 @@
 #pragma once
 
-#include "extraction.h"
-#include "service_answer.h"
+#include "run/extraction.h"
+#include "run/service_answer.h"
 
 #include <QString>
 

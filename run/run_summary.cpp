@@ -1,4 +1,4 @@
-#include "run_summary.h"
+#include "run/run_summary.h"
 
 namespace gc {
 

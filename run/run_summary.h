@@ -1,7 +1,7 @@
 #pragma once
 
-#include "precision.h"
-#include "service_answer.h"
+#include "run/precision.h"
+#include "run/service_answer.h"
 
 #include <QString>
 

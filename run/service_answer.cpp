@@ -1,4 +1,4 @@
-#include "service_answer.h"
+#include "run/service_answer.h"
 
 #include <QRegularExpression>
 #include <QUrl>

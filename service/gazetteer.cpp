@@ -1,7 +1,7 @@
-#include "gazetteer.h"
+#include "service/gazetteer.h"
 
-#include "place_name.h"
-#include "service_logging.h"
+#include "service/place_name.h"
+#include "service/service_logging.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "gazetteer.h"
+#include "service/gazetteer.h"
 
-#include "place_name.h"
+#include "service/place_name.h"
 
 #include <algorithm>
 #include <cstdlib>

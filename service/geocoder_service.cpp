@@ -1,7 +1,7 @@
-#include "geocoder_service.h"
+#include "service/geocoder_service.h"
 
-#include "gazetteer.h"
-#include "service_logging.h"
+#include "service/gazetteer.h"
+#include "service/service_logging.h"
 
 #include <QElapsedTimer>
 #include <QFile>

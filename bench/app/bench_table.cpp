@@ -5,8 +5,8 @@
 // The window is shown and painted as a user would see it. Figures are medians
 // of repeated runs, in milliseconds.
 
-#include "main_window.h"
-#include "scheme_handler.h"
+#include "app/main_window.h"
+#include "browser/scheme_handler.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -2,11 +2,11 @@
 //   cmake --build build --target bench && build/bench/files/bench_files
 // Figures are medians of repeated runs on generated data.
 
-#include "atomic_save.h"
-#include "delimited_scan.h"
-#include "delimited_writer.h"
-#include "gpx_writer.h"
-#include "windows1252.h"
+#include "files/atomic_save.h"
+#include "files/delimited_scan.h"
+#include "files/delimited_writer.h"
+#include "files/gpx_writer.h"
+#include "files/windows1252.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

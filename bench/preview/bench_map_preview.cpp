@@ -4,11 +4,11 @@
 //   QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1 build/bench/preview/bench_map_preview
 //   [previews]
 
-#include "map_preview.h"
-#include "maps_layer.h"
-#include "preview_window.h"
-#include "scheme_handler.h"
-#include "web_browser.h"
+#include "browser/scheme_handler.h"
+#include "browser/web_browser.h"
+#include "preview/map_preview.h"
+#include "preview/maps_layer.h"
+#include "preview/preview_window.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

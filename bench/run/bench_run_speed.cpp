@@ -8,9 +8,9 @@
 //
 // The online run prints the upstream's busiest calendar second and busiest
 // sliding second, both of which must stay at or under 40 requests.
-#include "geocoder_service.h"
-#include "main_window.h"
-#include "scheme_handler.h"
+#include "app/main_window.h"
+#include "browser/scheme_handler.h"
+#include "service/geocoder_service.h"
 
 #include <QApplication>
 #include <QDateTime>

@@ -4,10 +4,10 @@
 //
 //   export QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1 GEOCOLLECTEUR_GEOCODER=off
 //   build/bench/run/bench_run_wait [delay-ms=2000] [rows=4]
-#include "geocoder_service.h"
-#include "main_window.h"
-#include "scheme_handler.h"
-#include "web_browser.h"
+#include "app/main_window.h"
+#include "browser/scheme_handler.h"
+#include "browser/web_browser.h"
+#include "service/geocoder_service.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

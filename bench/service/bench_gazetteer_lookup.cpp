@@ -2,7 +2,7 @@
 // from the gazetteer and written the ways people write them, the time to
 // read the gazetteer, and its size in the program's resources.
 
-#include "gazetteer.h"
+#include "service/gazetteer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

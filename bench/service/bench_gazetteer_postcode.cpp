@@ -9,7 +9,7 @@
 //   cmake --build build --target bench_gazetteer_postcode
 //   build/bench/service/bench_gazetteer_postcode
 
-#include "gazetteer.h"
+#include "service/gazetteer.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -3,9 +3,9 @@
 // location with the result. The run's reset navigation to the base address
 // comes between two rows, as in a real run, and is not counted.
 
-#include "geocoder_service.h"
-#include "scheme_handler.h"
-#include "web_browser.h"
+#include "browser/scheme_handler.h"
+#include "browser/web_browser.h"
+#include "service/geocoder_service.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

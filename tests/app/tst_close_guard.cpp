@@ -1,7 +1,7 @@
 // Closing the main window with unsaved work asks first.
-#include "dialog_answerer.h"
-#include "main_window.h"
-#include "test_main.h"
+#include "app/main_window.h"
+#include "support/dialog_answerer.h"
+#include "support/test_main.h"
 
 #include <QSignalSpy>
 

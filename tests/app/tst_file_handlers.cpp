@@ -1,9 +1,9 @@
 // Loading and saving through the window's buttons, with the file dialogs and
 // the boxes answered as a user would.
-#include "address_lines.h"
-#include "dialog_answerer.h"
-#include "main_window.h"
-#include "test_main.h"
+#include "app/main_window.h"
+#include "support/address_lines.h"
+#include "support/dialog_answerer.h"
+#include "support/test_main.h"
 
 #include <QFileDialog>
 #include <QLineEdit>

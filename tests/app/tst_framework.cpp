@@ -1,5 +1,5 @@
-#include "dialog_answerer.h"
-#include "framework.h"
+#include "app/framework.h"
+#include "support/dialog_answerer.h"
 
 #include <QPushButton>
 #include <QtTest>

@@ -1,5 +1,5 @@
-#include "file_dialog.h"
-#include "french_locale.h"
+#include "app/file_dialog.h"
+#include "app/french_locale.h"
 
 #include <QApplication>
 #include <QDateTime>

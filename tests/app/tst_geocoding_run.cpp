@@ -1,8 +1,8 @@
-#include "dialog_answerer.h"
-#include "fixture_geocoder.h"
-#include "main_window.h"
-#include "test_main.h"
-#include "web_browser.h"
+#include "app/main_window.h"
+#include "browser/web_browser.h"
+#include "support/dialog_answerer.h"
+#include "support/fixture_geocoder.h"
+#include "support/test_main.h"
 
 #include <QCheckBox>
 #include <QLabel>

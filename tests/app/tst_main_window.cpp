@@ -1,6 +1,6 @@
-#include "main_window.h"
-#include "test_main.h"
-#include "web_browser.h"
+#include "app/main_window.h"
+#include "browser/web_browser.h"
+#include "support/test_main.h"
 
 #include <QCheckBox>
 #include <QHeaderView>

@@ -1,9 +1,9 @@
-#include "dialog_answerer.h"
-#include "main_window.h"
-#include "map_preview.h"
-#include "preview_window.h"
-#include "test_main.h"
-#include "window_with_preview.h"
+#include "app/main_window.h"
+#include "preview/map_preview.h"
+#include "preview/preview_window.h"
+#include "support/dialog_answerer.h"
+#include "support/test_main.h"
+#include "support/window_with_preview.h"
 
 #include <QCheckBox>
 #include <QHeaderView>

@@ -1,11 +1,11 @@
 // The hidden page-source probe, run on real pages in the main window's
 // engine: the markup goes to the memo, a latitude and a longitude picked out
 // of it go to row 1.
-#include "dialog_answerer.h"
-#include "main_window.h"
-#include "scheme_handler.h"
-#include "test_main.h"
-#include "web_browser.h"
+#include "app/main_window.h"
+#include "browser/scheme_handler.h"
+#include "browser/web_browser.h"
+#include "support/dialog_answerer.h"
+#include "support/test_main.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>

@@ -1,6 +1,6 @@
-#include "main_window.h"
-#include "precision.h"
-#include "test_main.h"
+#include "app/main_window.h"
+#include "run/precision.h"
+#include "support/test_main.h"
 
 #include <QAccessible>
 #include <QHelpEvent>

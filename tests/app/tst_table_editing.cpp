@@ -1,9 +1,9 @@
 // The user's own changes to the work table, driven through the real table:
 // keys go to the widget that has the focus, clicks to the table's viewport
 // and header, boxes are answered like a user would.
-#include "dialog_answerer.h"
-#include "main_window.h"
-#include "test_main.h"
+#include "app/main_window.h"
+#include "support/dialog_answerer.h"
+#include "support/test_main.h"
 
 #include <QHeaderView>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
-#include "scheme_handler.h"
-#include "test_main.h"
-#include "web_browser.h"
+#include "browser/scheme_handler.h"
+#include "browser/web_browser.h"
+#include "support/test_main.h"
 
 #include <QSignalSpy>
 

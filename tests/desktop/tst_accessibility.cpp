@@ -1,9 +1,9 @@
 // What assistive technology learns of the main window: names, descriptions,
 // label relations, the keyboard order, and message boxes announced with
 // their text.
-#include "framework.h"
-#include "main_window.h"
-#include "test_main.h"
+#include "app/framework.h"
+#include "app/main_window.h"
+#include "support/test_main.h"
 
 #include <QAccessible>
 #include <QCheckBox>

@@ -2,11 +2,11 @@
 // reading of the field table, the decoding of its fields, and the writers fed
 // with what it read.
 
-#include "delimited_scan.h"
-#include "delimited_writer.h"
-#include "gpx_writer.h"
+#include "files/delimited_scan.h"
+#include "files/delimited_writer.h"
+#include "files/gpx_writer.h"
+#include "files/windows1252.h"
 #include "reference_scan.h"
-#include "windows1252.h"
 
 #include <QXmlStreamReader>
 

@@ -1,5 +1,5 @@
-#include "atomic_save.h"
-#include "save_failure.h"
+#include "files/atomic_save.h"
+#include "files/save_failure.h"
 
 #include <QtTest>
 

@@ -1,5 +1,5 @@
-#include "address_lines.h"
-#include "delimited_scan.h"
+#include "files/delimited_scan.h"
+#include "support/address_lines.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
-#include "delimited_scan.h"
-#include "delimited_writer.h"
-#include "windows1252.h"
+#include "files/delimited_scan.h"
+#include "files/delimited_writer.h"
+#include "files/windows1252.h"
 
 #include <QtTest>
 

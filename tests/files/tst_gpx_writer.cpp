@@ -1,4 +1,4 @@
-#include "gpx_writer.h"
+#include "files/gpx_writer.h"
 
 #include <QtTest>
 

@@ -1,10 +1,10 @@
-#include "map_preview.h"
-#include "maps_layer.h"
-#include "page_script.h"
-#include "preview_window.h"
-#include "scheme_handler.h"
-#include "test_main.h"
-#include "web_browser.h"
+#include "browser/scheme_handler.h"
+#include "browser/web_browser.h"
+#include "preview/map_preview.h"
+#include "preview/maps_layer.h"
+#include "preview/preview_window.h"
+#include "support/page_script.h"
+#include "support/test_main.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>

@@ -1,4 +1,4 @@
-#include "map_page.h"
+#include "preview/map_page.h"
 
 #include <QFile>
 #include <QtTest>

@@ -1,4 +1,4 @@
-#include "maps_layer.h"
+#include "preview/maps_layer.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

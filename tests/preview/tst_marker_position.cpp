@@ -1,4 +1,4 @@
-#include "marker_position.h"
+#include "preview/marker_position.h"
 
 #include <QtTest>
 

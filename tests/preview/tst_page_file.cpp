@@ -1,4 +1,4 @@
-#include "page_file.h"
+#include "preview/page_file.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "map_preview.h"
-#include "page_file.h"
-#include "preview_window.h"
-#include "test_main.h"
-#include "web_browser.h"
+#include "browser/web_browser.h"
+#include "preview/map_preview.h"
+#include "preview/page_file.h"
+#include "preview/preview_window.h"
+#include "support/test_main.h"
 
 #include <QFile>
 #include <QScreen>

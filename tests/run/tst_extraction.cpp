@@ -1,5 +1,5 @@
-#include "extraction.h"
-#include "run_state.h"
+#include "run/extraction.h"
+#include "run/run_state.h"
 
 #include <QtTest>
 

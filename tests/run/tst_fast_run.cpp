@@ -2,13 +2,13 @@
 // as soon as the service has answered, results that stay when neighbours
 // share a place, precision marks, and the online path through a stand-in
 // upstream on this machine.
-#include "dialog_answerer.h"
-#include "fixture_geocoder.h"
-#include "geocoder_service.h"
-#include "main_window.h"
-#include "stand_in_upstream.h"
-#include "test_main.h"
-#include "web_browser.h"
+#include "app/main_window.h"
+#include "browser/web_browser.h"
+#include "service/geocoder_service.h"
+#include "support/dialog_answerer.h"
+#include "support/fixture_geocoder.h"
+#include "support/stand_in_upstream.h"
+#include "support/test_main.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

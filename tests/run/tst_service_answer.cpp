@@ -1,5 +1,5 @@
-#include "run_summary.h"
-#include "service_answer.h"
+#include "run/run_summary.h"
+#include "run/service_answer.h"
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include "gazetteer.h"
+#include "service/gazetteer.h"
 
 #include <QtTest>
 

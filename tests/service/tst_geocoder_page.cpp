@@ -1,9 +1,9 @@
-#include "gazetteer.h"
-#include "geocoder_service.h"
+#include "browser/scheme_handler.h"
+#include "browser/web_browser.h"
 #include "location_reading.h"
-#include "scheme_handler.h"
-#include "test_main.h"
-#include "web_browser.h"
+#include "service/gazetteer.h"
+#include "service/geocoder_service.h"
+#include "support/test_main.h"
 
 #include <QDeadlineTimer>
 #include <QTimer>

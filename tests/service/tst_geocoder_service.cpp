@@ -1,4 +1,4 @@
-#include "geocoder_service.h"
+#include "service/geocoder_service.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

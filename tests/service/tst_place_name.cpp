@@ -1,4 +1,4 @@
-#include "place_name.h"
+#include "service/place_name.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scheme_handler.h"
+#include "browser/scheme_handler.h"
 
 #include <QApplication>
 #include <QtTest>

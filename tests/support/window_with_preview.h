@@ -1,8 +1,8 @@
 #pragma once
 
-#include "main_window.h"
-#include "map_preview.h"
-#include "preview_window.h"
+#include "app/main_window.h"
+#include "preview/map_preview.h"
+#include "preview/preview_window.h"
 
 #include <QProcessEnvironment>
 #include <QTest>
