@@ -129,6 +129,11 @@ private:
     bool showRowOnMap(int row);
     // The data rows' texts, rows 1 to RowCount() - 1.
     QList<QStringList> dataRows() const;
+    // The save handlers' common steps: the file dialog, the overwrite question
+    // and the atomic write of `contents`, named `format` in a failure message.
+    // Returns the path written, or an empty path when nothing was.
+    QString saveThroughDialog(FileDialog &dialog, const QString &format,
+                              const std::function<QByteArray()> &contents);
 
     preview::MapPreview *m_preview = nullptr;
     int m_previewRow = 0; // the row the map preview shows; 0 for none

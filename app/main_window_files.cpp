@@ -136,19 +136,33 @@ void MainWindow::BitBtn5Click()
         MessageDlg(linesNotLoaded(scan.linesLeftOut), DialogKind::Warning, ButtonOk);
 }
 
+// Asks where to save with `dialog` and whether to replace an existing file,
+// then writes what `contents` makes in one atomic step. Empty, after telling
+// the user why, when the file could not be written; Cancel in either question
+// ends the handler silently.
+QString MainWindow::saveThroughDialog(FileDialog &dialog, const QString &format,
+                                      const std::function<QByteArray()> &contents)
+{
+    if (!dialog.Execute(this))
+        return QString();
+    const QString path = dialog.FileName;
+    confirmOverwrite(path);
+    QString reason;
+    if (!saveAtomically(path, contents(), &reason)) {
+        ShowMessage(QStringLiteral("Impossible de creer le fichier ") + format + u'\n' + reason);
+        return QString();
+    }
+    return path;
+}
+
 // Delimited-text save button: writes the rows that have a city or a postcode.
 void MainWindow::BitBtn8Click()
 {
-    if (!SaveDialog2.Execute(this))
+    const QString path = saveThroughDialog(SaveDialog2, QStringLiteral("CSV"), [this] {
+        return formatDelimited(dataRows(), m_fileEncoding).bytes;
+    });
+    if (path.isEmpty())
         return;
-    const QString path = SaveDialog2.FileName;
-    confirmOverwrite(path);
-    const DelimitedText text = formatDelimited(dataRows(), m_fileEncoding);
-    QString reason;
-    if (!saveAtomically(path, text.bytes, &reason)) {
-        ShowMessage(QStringLiteral("Impossible de creer le fichier CSV\n") + reason);
-        return;
-    }
     PoiListDirty = false;
     reportCreated(path);
 }
@@ -157,17 +171,11 @@ void MainWindow::BitBtn8Click()
 // both coordinates, when they are numbers within range.
 void MainWindow::BitBtn6Click()
 {
-    if (!SaveDialog1.Execute(this))
-        return;
-    const QString path = SaveDialog1.FileName;
-    confirmOverwrite(path);
     int leftOut = 0;
-    const QByteArray gpx = formatGpx(dataRows(), &leftOut);
-    QString reason;
-    if (!saveAtomically(path, gpx, &reason)) {
-        ShowMessage(QStringLiteral("Impossible de creer le fichier GPX\n") + reason);
+    const QString path = saveThroughDialog(SaveDialog1, QStringLiteral("GPX"),
+                                           [&] { return formatGpx(dataRows(), &leftOut); });
+    if (path.isEmpty())
         return;
-    }
     reportCreated(path, leftOutOfGpx(leftOut));
     CoordinatesUnsaved = false;
 }
