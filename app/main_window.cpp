@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include "app/accessibility.h"
+#include "app/app_logging.h"
 #include "app/framework.h"
 #include "browser/web_browser.h"
 #include "run/request_address.h"
@@ -11,14 +12,11 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLoggingCategory>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSessionManager>
 #include <QTimer>
-
-Q_LOGGING_CATEGORY(lcApp, "gc.app", QtWarningMsg)
 
 namespace gc {
 
