@@ -1,5 +1,6 @@
 #include "app/file_dialog.h"
 #include "app/french_locale.h"
+#include "support/own_settings_home.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -82,6 +83,7 @@ int main(int argc, char **argv)
     // Whatever the machine's language, as where the tests run.
     qputenv("LANG", "C");
     qputenv("LC_ALL", "C");
+    const OwnSettingsHome settingsHome;
     QApplication app(argc, argv);
     gc::installFrenchTranslations(app);
     TestFrenchDialogs test;

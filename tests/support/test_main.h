@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browser/scheme_handler.h"
+#include "support/own_settings_home.h"
 
 #include <QApplication>
 #include <QtTest>
@@ -10,6 +11,7 @@
 #define GC_WEB_TEST_MAIN(TestClass)                                                                \
     int main(int argc, char **argv)                                                                \
     {                                                                                              \
+        const OwnSettingsHome settingsHome;                                                        \
         gc::registerScheme();                                                                      \
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);                                \
         QApplication app(argc, argv);                                                              \
