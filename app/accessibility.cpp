@@ -1,17 +1,17 @@
 #include "app/accessibility.h"
 
+#include "app/form_names.h"
 #include "app/main_window.h"
-#include "browser/web_browser.h"
 
 #include <QAccessibleWidget>
 #include <QCheckBox>
 #include <QEvent>
 #include <QHash>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QProgressBar>
 #include <QPushButton>
+
+#include <iterator>
+#include <utility>
 
 namespace gc {
 
@@ -62,6 +62,12 @@ private:
     QHash<QWidget *, Spoken> m_spoken;
 };
 
+// One of the window's controls, found by its form name.
+template <typename Control> Control *byName(const MainWindow &w, const char *formName)
+{
+    return w.findChild<Control *>(QLatin1String(formName), Qt::FindDirectChildrenOnly);
+}
+
 // The main window is a plain top-level widget, which assistive technology
 // would see as a nameless filler; it is a window, named by its caption.
 QAccessibleInterface *mainWindowInterface(const QString &, QObject *object)
@@ -74,58 +80,65 @@ QAccessibleInterface *mainWindowInterface(const QString &, QObject *object)
 void describeControls(MainWindow &w)
 {
     auto *follower = new HintFollower(&w);
-    const auto box = [](QCheckBox *check) { return Spoken{check->text(), QString(), false}; };
+    const auto say = [&](const char *formName, const QString &name,
+                         const QString &description = QString()) {
+        follower->follow(byName<QWidget>(w, formName), Spoken{name, description, false});
+    };
+    // A check box says its own text.
+    const auto box = [&](const char *formName) {
+        auto *check = byName<QCheckBox>(w, formName);
+        follower->follow(check, Spoken{check->text(), QString(), false});
+    };
     // A glyph button is named by its hint; one without a hint by `fallback`.
-    const auto glyph = [](QPushButton *button, const QString &fallback = QString()) {
+    const auto glyph = [&](const char *formName, const QString &fallback = QString()) {
+        auto *button = byName<QPushButton>(w, formName);
         const QString hint = button->toolTip();
-        return Spoken{hint.isEmpty() ? fallback : hint, QString(), true};
+        follower->follow(button, Spoken{hint.isEmpty() ? fallback : hint, QString(), true});
     };
-    const QList<QPair<QWidget *, Spoken>> controls{
-        {w.CheckBox1, box(w.CheckBox1)},
-        {w.CheckBox2, box(w.CheckBox2)},
-        {w.CheckBox3, box(w.CheckBox3)},
-        {w.Edit1,
-         {QStringLiteral("Délai (mS)"),
-          QStringLiteral("Attente après chaque requête, en millisecondes"), false}},
-        {w.Edit5,
-         {QStringLiteral("Retry"), QStringLiteral("Nombre de nouvelles tentatives"), false}},
-        {w.Image1,
-         {QStringLiteral("Nouvelle tentative"),
-          QStringLiteral("Le dernier résultat sera redemandé"), false}},
-        {w.BitBtn5, glyph(w.BitBtn5)},
-        {w.BitBtn8, glyph(w.BitBtn8)},
-        {w.Label5, {w.Label5->text(), QString(), false}},
-        {w.BitBtn3, glyph(w.BitBtn3)},
-        {w.BitBtn1, glyph(w.BitBtn1)},
-        {w.BitBtn6, glyph(w.BitBtn6)},
-        {w.Edit6, {QStringLiteral("Nbre Poi"), QStringLiteral("Nombre de POI de la liste"), false}},
-        {w.Edit3,
-         {QStringLiteral("Demandé"), QStringLiteral("Nombre de coordonnées demandées"), false}},
-        {w.Edit4,
-         {QStringLiteral("Extrait"), QStringLiteral("Nombre de coordonnées extraites"), false}},
-        {w.ProgressBar1,
-         {QStringLiteral("Progression"),
-          QStringLiteral("Avancement de l'importation des coordonnées"), false}},
-        {w.SG1, {QStringLiteral("Liste des POI"), QString(), false}},
-        {w.Memo1, {QStringLiteral("Source de la page"), QString(), false}},
-        {w.CppWebBrowser1, {QStringLiteral("Navigateur du géocodage"), QString(), false}},
-        {w.BitBtn7, glyph(w.BitBtn7, QStringLiteral("Vider la liste des POI"))},
-        {w.BitBtn2, {QStringLiteral("Lire la source de la page"), QString(), false}},
-        {w.BitBtn4, {QStringLiteral("Extraire les coordonnées"), QString(), false}},
-    };
-    for (const auto &[control, spoken] : controls)
-        follower->follow(control, spoken);
+    box(form::kNoRetryCheck);
+    box(form::kNoRecalculationCheck);
+    box(form::kNoMapCheck);
+    say(form::kDelayEdit, QStringLiteral("Délai (mS)"),
+        QStringLiteral("Attente après chaque requête, en millisecondes"));
+    say(form::kRetryCountEdit, QStringLiteral("Retry"),
+        QStringLiteral("Nombre de nouvelles tentatives"));
+    say(form::kRetryMark, QStringLiteral("Nouvelle tentative"),
+        QStringLiteral("Le dernier résultat sera redemandé"));
+    glyph(form::kLoadButton);
+    glyph(form::kSaveTextButton);
+    say(form::kStoppingLabel, byName<QLabel>(w, form::kStoppingLabel)->text());
+    glyph(form::kStartButton);
+    glyph(form::kStopButton);
+    glyph(form::kSaveGpxButton);
+    say(form::kRowCountEdit, QStringLiteral("Nbre Poi"),
+        QStringLiteral("Nombre de POI de la liste"));
+    say(form::kRequestedEdit, QStringLiteral("Demandé"),
+        QStringLiteral("Nombre de coordonnées demandées"));
+    say(form::kExtractedEdit, QStringLiteral("Extrait"),
+        QStringLiteral("Nombre de coordonnées extraites"));
+    say(form::kProgressBar, QStringLiteral("Progression"),
+        QStringLiteral("Avancement de l'importation des coordonnées"));
+    say(form::kTable, QStringLiteral("Liste des POI"));
+    say(form::kPageSourceMemo, QStringLiteral("Source de la page"));
+    say(form::kBrowser, QStringLiteral("Navigateur du géocodage"));
+    glyph(form::kClearButton, QStringLiteral("Vider la liste des POI"));
+    say(form::kPageSourceButton, QStringLiteral("Lire la source de la page"));
+    say(form::kExtractButton, QStringLiteral("Extraire les coordonnées"));
 }
 
 // Each caption label names the box below it: screen readers report the
 // relation, and the box's name matches what the eye reads.
 void tieLabels(MainWindow &w)
 {
-    w.Label1->setBuddy(w.Edit1);
-    w.Label2->setBuddy(w.Edit5);
-    w.Label6->setBuddy(w.Edit6);
-    w.Label3->setBuddy(w.Edit3);
-    w.Label4->setBuddy(w.Edit4);
+    const std::pair<const char *, const char *> captions[]{
+        {form::kDelayLabel, form::kDelayEdit},
+        {form::kRetryCountLabel, form::kRetryCountEdit},
+        {form::kRowCountLabel, form::kRowCountEdit},
+        {form::kRequestedLabel, form::kRequestedEdit},
+        {form::kExtractedLabel, form::kExtractedEdit},
+    };
+    for (const auto &[label, box] : captions)
+        byName<QLabel>(w, label)->setBuddy(byName<QWidget>(w, box));
 }
 
 // The keyboard visits the controls as the eye reads them: the check boxes
@@ -134,13 +147,19 @@ void tieLabels(MainWindow &w)
 // window keeps hidden come last.
 void orderForKeyboard(MainWindow &w)
 {
-    const QList<QWidget *> order{
-        w.CheckBox1, w.CheckBox2, w.CheckBox3, w.Edit1,   w.Edit5,   w.BitBtn5,
-        w.BitBtn8,   w.BitBtn3,   w.BitBtn1,   w.BitBtn6, w.Edit6,   w.Edit3,
-        w.Edit4,     w.SG1,       w.Memo1,     w.BitBtn7, w.BitBtn2, w.BitBtn4,
+    const char *const order[]{
+        form::kNoRetryCheck,     form::kNoRecalculationCheck,
+        form::kNoMapCheck,       form::kDelayEdit,
+        form::kRetryCountEdit,   form::kLoadButton,
+        form::kSaveTextButton,   form::kStartButton,
+        form::kStopButton,       form::kSaveGpxButton,
+        form::kRowCountEdit,     form::kRequestedEdit,
+        form::kExtractedEdit,    form::kTable,
+        form::kPageSourceMemo,   form::kClearButton,
+        form::kPageSourceButton, form::kExtractButton,
     };
-    for (qsizetype i = 1; i < order.size(); ++i)
-        QWidget::setTabOrder(order.at(i - 1), order.at(i));
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        QWidget::setTabOrder(byName<QWidget>(w, order[i - 1]), byName<QWidget>(w, order[i]));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
 class QWidget;
@@ -9,13 +10,16 @@ namespace gc {
 // A file open or save dialog as the windows use it: filter, title and
 // default extension set once, Execute() shows it and leaves the chosen path
 // in FileName. Neither kind asks before overwriting or insists that the
-// file exists: the handlers ask their own questions.
-class FileDialog {
+// file exists: the handlers ask their own questions. A window's dialogs are
+// its children, found by their form names like its controls.
+class FileDialog : public QObject {
+    Q_OBJECT
 public:
     enum class Mode { Open, Save };
 
-    explicit FileDialog(Mode mode)
-        : m_mode(mode)
+    explicit FileDialog(Mode mode, QObject *parent = nullptr)
+        : QObject(parent)
+        , m_mode(mode)
     {
     }
 

@@ -2,6 +2,7 @@
 
 #include "app/accessibility.h"
 #include "app/app_logging.h"
+#include "app/form_names.h"
 #include "app/framework.h"
 #include "browser/web_browser.h"
 #include "run/request_address.h"
@@ -73,7 +74,7 @@ MainWindow::MainWindow(QWidget *parent)
     : QWidget(parent)
     , ServiceBaseAddress(QString::fromLatin1(kServiceBaseAddress))
 {
-    setObjectName(QStringLiteral("Form1"));
+    setObjectName(QLatin1String(form::kWindow));
     setWindowTitle(QStringLiteral("Geocollecteur  beta 10"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/geocollecteur.svg")));
     QPalette pal = palette();
@@ -99,98 +100,110 @@ MainWindow::~MainWindow() = default;
 void MainWindow::createControls()
 {
     // Labels, the bevel and the picture lie beneath every other control.
-    Bevel1 = new QFrame(this);
-    Bevel1->setObjectName(QStringLiteral("Bevel1"));
-    Bevel1->setFrameShape(QFrame::VLine);
-    Bevel1->setFrameShadow(QFrame::Sunken);
-    Bevel1->setGeometry(112, 1, 2, 50);
-    Label1 = makeLabel(this, "Label1", QStringLiteral("Delai  (mS)"), 132, 8);
-    Label2 = makeLabel(this, "Label2", QStringLiteral("Retry"), 196, 8);
-    Label5 = makeLabel(this, "Label5", QStringLiteral("Arrêt en cours"), 320, 4);
-    Label5->setFixedSize(85, 13);
-    QFont bold = Label5->font();
+    m_settingsBevel = new QFrame(this);
+    m_settingsBevel->setObjectName(QLatin1String(form::kSettingsBevel));
+    m_settingsBevel->setFrameShape(QFrame::VLine);
+    m_settingsBevel->setFrameShadow(QFrame::Sunken);
+    m_settingsBevel->setGeometry(112, 1, 2, 50);
+    m_delayLabel = makeLabel(this, form::kDelayLabel, QStringLiteral("Delai  (mS)"), 132, 8);
+    m_retryCountLabel = makeLabel(this, form::kRetryCountLabel, QStringLiteral("Retry"), 196, 8);
+    m_stoppingLabel =
+        makeLabel(this, form::kStoppingLabel, QStringLiteral("Arrêt en cours"), 320, 4);
+    m_stoppingLabel->setFixedSize(85, 13);
+    QFont bold = m_stoppingLabel->font();
     bold.setBold(true);
-    Label5->setFont(bold);
-    Label5->setStyleSheet(QStringLiteral("color: red;"));
-    Label5->hide();
-    Label6 = makeLabel(this, "Label6", QStringLiteral("Nbre Poi"), 452, 8);
-    Label3 = makeLabel(this, "Label3", QStringLiteral("Demandé"), 504, 8);
-    Label4 = makeLabel(this, "Label4", QStringLiteral("Extrait"), 556, 8);
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(236, 24, 20, 20);
-    Image1->setPixmap(QIcon(QStringLiteral(":/icons/red_ball.svg")).pixmap(20, 20));
-    Image1->setAttribute(Qt::WA_TranslucentBackground);
-    Image1->hide();
+    m_stoppingLabel->setFont(bold);
+    m_stoppingLabel->setStyleSheet(QStringLiteral("color: red;"));
+    m_stoppingLabel->hide();
+    m_rowCountLabel = makeLabel(this, form::kRowCountLabel, QStringLiteral("Nbre Poi"), 452, 8);
+    m_requestedLabel = makeLabel(this, form::kRequestedLabel, QStringLiteral("Demandé"), 504, 8);
+    m_extractedLabel = makeLabel(this, form::kExtractedLabel, QStringLiteral("Extrait"), 556, 8);
+    m_retryMark = new QLabel(this);
+    m_retryMark->setObjectName(QLatin1String(form::kRetryMark));
+    m_retryMark->setGeometry(236, 24, 20, 20);
+    m_retryMark->setPixmap(QIcon(QStringLiteral(":/icons/red_ball.svg")).pixmap(20, 20));
+    m_retryMark->setAttribute(Qt::WA_TranslucentBackground);
+    m_retryMark->hide();
 
     // Windowed controls, from the bottom of the stacking order up.
-    CppWebBrowser1 = new WebBrowser(this);
-    CppWebBrowser1->setObjectName(QStringLiteral("CppWebBrowser1"));
-    CppWebBrowser1->setGeometry(36, 112, 697, 409);
-    CppWebBrowser1->setVisible(false);
-    Edit1 = makeEdit(this, "Edit1", QRect(132, 24, 49, 21));
-    Edit1->setText(QStringLiteral("4000"));
-    Edit1->setMaxLength(5);
-    BitBtn2 = new QPushButton(this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    BitBtn2->setGeometry(4, 252, 75, 25);
-    BitBtn2->hide();
-    BitBtn3 = makeGlyphButton(this, "BitBtn3", "go.svg",
-                              QStringLiteral("Démarrer l'importation des coordonnées"), {340, 20});
-    Memo1 = new QPlainTextEdit(this);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setGeometry(8, 496, 377, 69);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo1->hide();
-    BitBtn4 = new QPushButton(this);
-    BitBtn4->setObjectName(QStringLiteral("BitBtn4"));
-    BitBtn4->setGeometry(4, 280, 75, 25);
-    BitBtn4->hide();
-    SG1 = new StringGrid(this);
-    SG1->setObjectName(QStringLiteral("SG1"));
-    SG1->setGeometry(12, 52, 773, 537);
-    BitBtn1 = makeGlyphButton(this, "BitBtn1", "stop.svg",
-                              QStringLiteral("Stopper l'importation des coordonnées"), {340, 20});
-    BitBtn1->hide();
-    BitBtn5 = makeGlyphButton(this, "BitBtn5", "folder.svg",
-                              QStringLiteral("Charger un fichier texte délimité"), {282, 20});
-    BitBtn6 = makeGlyphButton(
-        this, "BitBtn6", "diskette.svg",
+    m_browser = new WebBrowser(this);
+    m_browser->setObjectName(QLatin1String(form::kBrowser));
+    m_browser->setGeometry(36, 112, 697, 409);
+    m_browser->setVisible(false);
+    m_delayEdit = makeEdit(this, form::kDelayEdit, QRect(132, 24, 49, 21));
+    m_delayEdit->setText(QStringLiteral("4000"));
+    m_delayEdit->setMaxLength(5);
+    m_pageSourceButton = new QPushButton(this);
+    m_pageSourceButton->setObjectName(QLatin1String(form::kPageSourceButton));
+    m_pageSourceButton->setGeometry(4, 252, 75, 25);
+    m_pageSourceButton->hide();
+    m_startButton =
+        makeGlyphButton(this, form::kStartButton, "go.svg",
+                        QStringLiteral("Démarrer l'importation des coordonnées"), {340, 20});
+    m_pageSourceMemo = new QPlainTextEdit(this);
+    m_pageSourceMemo->setObjectName(QLatin1String(form::kPageSourceMemo));
+    m_pageSourceMemo->setGeometry(8, 496, 377, 69);
+    m_pageSourceMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_pageSourceMemo->hide();
+    m_extractButton = new QPushButton(this);
+    m_extractButton->setObjectName(QLatin1String(form::kExtractButton));
+    m_extractButton->setGeometry(4, 280, 75, 25);
+    m_extractButton->hide();
+    m_table = new StringGrid(this);
+    m_table->setObjectName(QLatin1String(form::kTable));
+    m_table->setGeometry(12, 52, 773, 537);
+    m_stopButton =
+        makeGlyphButton(this, form::kStopButton, "stop.svg",
+                        QStringLiteral("Stopper l'importation des coordonnées"), {340, 20});
+    m_stopButton->hide();
+    m_loadButton = makeGlyphButton(this, form::kLoadButton, "folder.svg",
+                                   QStringLiteral("Charger un fichier texte délimité"), {282, 20});
+    m_saveGpxButton = makeGlyphButton(
+        this, form::kSaveGpxButton, "diskette.svg",
         QStringLiteral("Enregistrer les coordonnées trouvées dans un fichier GPX"), {369, 20});
-    Edit3 = makeEdit(this, "Edit3", QRect(504, 24, 45, 21));
-    Edit4 = makeEdit(this, "Edit4", QRect(556, 24, 45, 21));
-    BitBtn7 = makeGlyphButton(this, "BitBtn7", "eraser.svg", QString(), {1, 52});
-    BitBtn7->hide();
-    Edit5 = makeEdit(this, "Edit5", QRect(196, 24, 37, 21));
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->setGeometry(608, 28, 173, 17);
-    ProgressBar1->setRange(0, 100);
-    ProgressBar1->setValue(0);
-    ProgressBar1->setTextVisible(false);
-    BitBtn8 = makeGlyphButton(
-        this, "BitBtn8", "table_pencil.svg",
+    m_requestedEdit = makeEdit(this, form::kRequestedEdit, QRect(504, 24, 45, 21));
+    m_extractedEdit = makeEdit(this, form::kExtractedEdit, QRect(556, 24, 45, 21));
+    m_clearButton = makeGlyphButton(this, form::kClearButton, "eraser.svg", QString(), {1, 52});
+    m_clearButton->hide();
+    m_retryCountEdit = makeEdit(this, form::kRetryCountEdit, QRect(196, 24, 37, 21));
+    m_progressBar = new QProgressBar(this);
+    m_progressBar->setObjectName(QLatin1String(form::kProgressBar));
+    m_progressBar->setGeometry(608, 28, 173, 17);
+    m_progressBar->setRange(0, 100);
+    m_progressBar->setValue(0);
+    m_progressBar->setTextVisible(false);
+    m_saveTextButton = makeGlyphButton(
+        this, form::kSaveTextButton, "table_pencil.svg",
         QStringLiteral("Enregistrer la liste des POI dans un fichier texte délimité"), {311, 20});
-    CheckBox1 =
-        makeCheckBox(this, "CheckBox1", QStringLiteral("Pas de retry"), true, QRect(12, 2, 85, 13));
-    CheckBox2 = makeCheckBox(this, "CheckBox2", QStringLiteral("Pas de recalcul"), true,
-                             QRect(12, 18, 97, 13));
-    CheckBox3 = makeCheckBox(this, "CheckBox3", QStringLiteral("Pas de carte"), false,
-                             QRect(12, 34, 85, 13));
-    Edit6 = makeEdit(this, "Edit6", QRect(452, 24, 45, 21));
+    m_noRetryCheck = makeCheckBox(this, form::kNoRetryCheck, QStringLiteral("Pas de retry"), true,
+                                  QRect(12, 2, 85, 13));
+    m_noRecalculationCheck =
+        makeCheckBox(this, form::kNoRecalculationCheck, QStringLiteral("Pas de recalcul"), true,
+                     QRect(12, 18, 97, 13));
+    m_noMapCheck = makeCheckBox(this, form::kNoMapCheck, QStringLiteral("Pas de carte"), false,
+                                QRect(12, 34, 85, 13));
+    m_rowCountEdit = makeEdit(this, form::kRowCountEdit, QRect(452, 24, 45, 21));
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(2000);
+    m_pacingTimer = new QTimer(this);
+    m_pacingTimer->setObjectName(QLatin1String(form::kPacingTimer));
+    m_pacingTimer->setInterval(2000);
 
-    OpenDialog1.Filter =
+    const auto makeDialog = [this](FileDialog::Mode mode, const char *name) {
+        auto *dialog = new FileDialog(mode, this);
+        dialog->setObjectName(QLatin1String(name));
+        return dialog;
+    };
+    m_openDialog = makeDialog(FileDialog::Mode::Open, form::kOpenDialog);
+    m_gpxSaveDialog = makeDialog(FileDialog::Mode::Save, form::kGpxSaveDialog);
+    m_textSaveDialog = makeDialog(FileDialog::Mode::Save, form::kTextSaveDialog);
+    m_openDialog->Filter =
         QStringLiteral("Ascii délimité|*.csv|Texte|*.txt|Tous les fichiers (*.*)|*.*");
-    OpenDialog1.Title = QStringLiteral("Chargement du fichier csv à ouvrir");
-    SaveDialog1.Filter = QStringLiteral("GPX|*.gpx");
-    SaveDialog1.DefaultExt = QStringLiteral("gpx");
-    SaveDialog1.Title = QStringLiteral("Sauvegarde des POI dans un fichier GPX");
-    SaveDialog2.Filter = QStringLiteral("CSV|*.csv");
-    SaveDialog2.DefaultExt = QStringLiteral("csv");
+    m_openDialog->Title = QStringLiteral("Chargement du fichier csv à ouvrir");
+    m_gpxSaveDialog->Filter = QStringLiteral("GPX|*.gpx");
+    m_gpxSaveDialog->DefaultExt = QStringLiteral("gpx");
+    m_gpxSaveDialog->Title = QStringLiteral("Sauvegarde des POI dans un fichier GPX");
+    m_textSaveDialog->Filter = QStringLiteral("CSV|*.csv");
+    m_textSaveDialog->DefaultExt = QStringLiteral("csv");
 }
 
 void MainWindow::wireHandlers()
@@ -199,30 +212,32 @@ void MainWindow::wireHandlers()
         connect(button, &QPushButton::clicked, this,
                 [this, handler] { runHandler([this, handler] { (this->*handler)(); }); });
     };
-    click(BitBtn1, &MainWindow::BitBtn1Click);
-    click(BitBtn2, &MainWindow::BitBtn2Click);
-    click(BitBtn3, &MainWindow::BitBtn3Click);
-    click(BitBtn4, &MainWindow::BitBtn4Click);
-    click(BitBtn5, &MainWindow::BitBtn5Click);
-    click(BitBtn6, &MainWindow::BitBtn6Click);
-    click(BitBtn7, &MainWindow::BitBtn7Click);
-    click(BitBtn8, &MainWindow::BitBtn8Click);
-    connect(Timer1, &QTimer::timeout, this, [this] { runHandler([this] { Timer1Timer(); }); });
-    connect(SG1, &StringGrid::keyReleased, this,
-            [this](int key, Qt::KeyboardModifiers) { runHandler([=] { SG1KeyUp(key); }); });
-    connect(SG1, &StringGrid::mouseReleased, this,
+    click(m_stopButton, &MainWindow::stopRun);
+    click(m_pageSourceButton, &MainWindow::showPageSource);
+    click(m_startButton, &MainWindow::startRun);
+    click(m_extractButton, &MainWindow::extractResult);
+    click(m_loadButton, &MainWindow::loadDelimitedText);
+    click(m_saveGpxButton, &MainWindow::saveGpx);
+    click(m_clearButton, &MainWindow::clearTable);
+    click(m_saveTextButton, &MainWindow::saveDelimitedText);
+    connect(m_pacingTimer, &QTimer::timeout, this,
+            [this] { runHandler([this] { endPacingWait(); }); });
+    connect(m_table, &StringGrid::keyReleased, this,
+            [this](int key, Qt::KeyboardModifiers) { runHandler([=] { handleTableKey(key); }); });
+    connect(m_table, &StringGrid::mouseReleased, this,
             [this](Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
-                runHandler([=] { SG1MouseUp(button, x, y); });
+                runHandler([=] { handleTableClick(button, x, y); });
             });
-    connect(SG1, &StringGrid::editTextSet, this, [this](int column, int row, const QString &text) {
-        runHandler([=] { SG1SetEditText(column, row, text); });
-    });
-    connect(CppWebBrowser1, &WebBrowser::navigateComplete2, this,
-            [this] { runHandler([this] { CppWebBrowser1NavigateComplete2(); }); });
+    connect(m_table, &StringGrid::editTextSet, this,
+            [this](int column, int row, const QString &text) {
+                runHandler([=] { noteCellEdit(column, row, text); });
+            });
+    connect(m_browser, &WebBrowser::navigateComplete2, this,
+            [this] { runHandler([this] { noteNavigationComplete(); }); });
     // Logging off or shutting down asks the same question as closing.
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &manager) {
         bool canClose = true;
-        runHandler([&] { FormCloseQuery(canClose); });
+        runHandler([&] { askToClose(canClose); });
         if (!canClose && manager.allowsInteraction())
             manager.cancel();
     });
@@ -234,28 +249,28 @@ void MainWindow::showEvent(QShowEvent *event)
     if (m_shown)
         return;
     m_shown = true;
-    runHandler([this] { FormShow(); });
+    runHandler([this] { prepareOnFirstShow(); });
     qCInfo(lcApp) << "main window shown";
 }
 
-void MainWindow::FormShow()
+void MainWindow::prepareOnFirstShow()
 {
-    CppWebBrowser1->setVisible(false);
-    Image1->hide();
-    BitBtn1->hide();
-    BitBtn3->show();
-    Label5->hide();
-    SG1->setRows(0, QStringLiteral("Rue,Ville,CP,Description,Latitude,Longitude"));
+    m_browser->setVisible(false);
+    m_retryMark->hide();
+    m_stopButton->hide();
+    m_startButton->show();
+    m_stoppingLabel->hide();
+    m_table->setRows(0, QStringLiteral("Rue,Ville,CP,Description,Latitude,Longitude"));
     PoiListDirty = false;
     CoordinatesUnsaved = false;
-    SG1->setToolTip(QStringLiteral("- Click gauche pour afficher la carte\n"
-                                   "- Click droit pour la supprimer la dernière ligne"));
+    m_table->setToolTip(QStringLiteral("- Click gauche pour afficher la carte\n"
+                                       "- Click droit pour la supprimer la dernière ligne"));
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     bool canClose = true;
-    runHandler([&] { FormCloseQuery(canClose); });
+    runHandler([&] { askToClose(canClose); });
     if (!canClose) {
         event->ignore();
         return;
@@ -264,7 +279,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
     // A run still waiting stops at once: it sends nothing more and reports
     // nothing; the event loop ends when its handler has unwound.
     m_closing = true;
-    Timer1->stop();
+    m_pacingTimer->stop();
     emit closed();
 }
 
@@ -279,9 +294,9 @@ void MainWindow::waitUntil(const std::function<bool()> &done)
 
 void MainWindow::writeRowCount()
 {
-    Edit6->setText(QString::number(SG1->RowCount() - 1));
+    m_rowCountEdit->setText(QString::number(m_table->RowCount() - 1));
 }
 
-void MainWindow::CppWebBrowser1NavigateComplete2() {}
+void MainWindow::noteNavigationComplete() {}
 
 } // namespace gc

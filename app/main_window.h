@@ -43,40 +43,6 @@ public:
     // The address of the geocoding service (tests point it elsewhere).
     QString ServiceBaseAddress;
 
-    // Controls, named as the window's design names them.
-    QCheckBox *CheckBox1;
-    QCheckBox *CheckBox2;
-    QCheckBox *CheckBox3;
-    QFrame *Bevel1;
-    QLabel *Label1;
-    QLineEdit *Edit1;
-    QLabel *Label2;
-    QLineEdit *Edit5;
-    QLabel *Image1;
-    QPushButton *BitBtn5;
-    QPushButton *BitBtn8;
-    QLabel *Label5;
-    QPushButton *BitBtn3;
-    QPushButton *BitBtn1;
-    QPushButton *BitBtn6;
-    QLabel *Label6;
-    QLineEdit *Edit6;
-    QLabel *Label3;
-    QLineEdit *Edit3;
-    QLabel *Label4;
-    QLineEdit *Edit4;
-    QProgressBar *ProgressBar1;
-    StringGrid *SG1;
-    WebBrowser *CppWebBrowser1;
-    QPlainTextEdit *Memo1;
-    QPushButton *BitBtn4;
-    QPushButton *BitBtn2;
-    QPushButton *BitBtn7;
-    QTimer *Timer1;
-    FileDialog OpenDialog1{FileDialog::Mode::Open};
-    FileDialog SaveDialog1{FileDialog::Mode::Save};
-    FileDialog SaveDialog2{FileDialog::Mode::Save};
-
     // Run state shared by the run loop and the extraction.
     RunState run;
     // Save state: edits not saved as delimited text; run results not saved as GPX.
@@ -85,28 +51,6 @@ public:
 
     // How many runs are under way (a Start click during a run nests a run).
     int runDepth() const { return m_runDepth; }
-
-    // Handlers, one per control event.
-    void FormShow();                                               // Form1 shown
-    void FormCloseQuery(bool &canClose);                           // Form1 asked to close
-    void SG1KeyUp(int key);                                        // key released on the table
-    void SG1MouseUp(Qt::MouseButton button, int x, int y);         // mouse released on the table
-    void SG1SetEditText(int column, int row, const QString &text); // cell editor text set
-    void BitBtn1Click();                                           // Stop
-    void BitBtn2Click();                                           // page-source probe
-    void BitBtn3Click();                                           // Start
-    void BitBtn4Click();                                           // result extraction
-    void BitBtn5Click();                                           // load delimited text
-    void BitBtn6Click();                                           // save GPX
-    void BitBtn7Click();                                           // clear the table
-    void BitBtn8Click();                                           // save delimited text
-    void Timer1Timer();                                            // pacing timer tick
-    void CppWebBrowser1NavigateComplete2();
-    void Form2MarkerDropped(const preview::MarkerPosition &position); // map marker dropped
-
-    // The page source of the main window's browser; throws when the
-    // document cannot be read.
-    QString GetPageSource();
 
 signals:
     // The window has agreed to close: the program ends.
@@ -117,9 +61,33 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // Handlers, one per control event.
+    void prepareOnFirstShow();                                     // window first shown
+    void askToClose(bool &canClose);                               // window asked to close
+    void handleTableKey(int key);                                  // key released on the table
+    void handleTableClick(Qt::MouseButton button, int x, int y);   // mouse released on the table
+    void noteCellEdit(int column, int row, const QString &text);   // cell editor text set
+    void stopRun();                                                // Stop
+    void showPageSource();                                         // page-source probe
+    void startRun();                                               // Start
+    void extractResult();                                          // result extraction
+    void loadDelimitedText();                                      // load delimited text
+    void saveGpx();                                                // save GPX
+    void clearTable();                                             // clear the table
+    void saveDelimitedText();                                      // save delimited text
+    void endPacingWait();                                          // pacing timer tick
+    void noteNavigationComplete();                                 // browser page loaded
+    void moveRowToMarker(const preview::MarkerPosition &position); // map marker dropped
+
+    // The page source of the main window's browser; throws when the
+    // document cannot be read.
+    QString pageSource();
+
     void createControls();
     void wireHandlers();
     void showRunReport(const QString &text);
+    // Shows the figures of a stop report in the counters, then reports them.
+    void reportStop(const QString &reason);
     // Handles events, sleeping between them, until `done` holds; ends the
     // handler silently once the window has closed under it.
     void waitUntil(const std::function<bool()> &done);
@@ -134,6 +102,42 @@ private:
     // Returns the path written, or an empty path when nothing was.
     QString saveThroughDialog(FileDialog &dialog, const QString &format,
                               const std::function<QByteArray()> &contents);
+
+    // Controls, named by role; each keeps its form name as its objectName
+    // (app/form_names.h).
+    QCheckBox *m_noRetryCheck;
+    QCheckBox *m_noRecalculationCheck;
+    QCheckBox *m_noMapCheck;
+    QFrame *m_settingsBevel;
+    QLabel *m_delayLabel;
+    QLineEdit *m_delayEdit;
+    QLabel *m_retryCountLabel;
+    QLineEdit *m_retryCountEdit;
+    QLabel *m_retryMark;
+    QPushButton *m_loadButton;
+    QPushButton *m_saveTextButton;
+    QLabel *m_stoppingLabel;
+    QPushButton *m_startButton;
+    QPushButton *m_stopButton;
+    QPushButton *m_saveGpxButton;
+    QLabel *m_rowCountLabel;
+    QLineEdit *m_rowCountEdit;
+    QLabel *m_requestedLabel;
+    QLineEdit *m_requestedEdit;
+    QLabel *m_extractedLabel;
+    QLineEdit *m_extractedEdit;
+    QProgressBar *m_progressBar;
+    StringGrid *m_table;
+    WebBrowser *m_browser;
+    QPlainTextEdit *m_pageSourceMemo;
+    QPushButton *m_extractButton;
+    QPushButton *m_pageSourceButton;
+    QPushButton *m_clearButton;
+    QTimer *m_pacingTimer;
+
+    FileDialog *m_openDialog;
+    FileDialog *m_gpxSaveDialog;
+    FileDialog *m_textSaveDialog;
 
     preview::MapPreview *m_preview = nullptr;
     int m_previewRow = 0; // the row the map preview shows; 0 for none

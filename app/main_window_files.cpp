@@ -78,23 +78,23 @@ QVector<GridModel::Row> tableRowsOf(const DelimitedScan &scan)
 QList<QStringList> MainWindow::dataRows() const
 {
     QList<QStringList> rows;
-    rows.reserve(SG1->RowCount() - 1);
-    for (int r = 1; r < SG1->RowCount(); ++r) {
+    rows.reserve(m_table->RowCount() - 1);
+    for (int r = 1; r < m_table->RowCount(); ++r) {
         QStringList cells;
         cells.reserve(GridModel::kColumns);
         for (int c = 0; c < GridModel::kColumns; ++c)
-            cells << SG1->Cells(c, r);
+            cells << m_table->Cells(c, r);
         rows << cells;
     }
     return rows;
 }
 
 // Load button: replaces the table with a delimited text file's lines.
-void MainWindow::BitBtn5Click()
+void MainWindow::loadDelimitedText()
 {
-    if (!OpenDialog1.Execute(this))
+    if (!m_openDialog->Execute(this))
         return;
-    const QString path = OpenDialog1.FileName;
+    const QString path = m_openDialog->FileName;
     const QFileInfo info(path);
     if (!info.exists())
         return;
@@ -123,7 +123,7 @@ void MainWindow::BitBtn5Click()
         MessageDlg(question, DialogKind::Warning, ButtonOk | ButtonCancel) != DialogResult::Ok)
         Abort();
 
-    SG1->replaceDataRows(tableRowsOf(scan));
+    m_table->replaceDataRows(tableRowsOf(scan));
     // The map may still show a row of the earlier file: its marker no
     // longer belongs to any row of this one.
     m_previewRow = 0;
@@ -156,9 +156,9 @@ QString MainWindow::saveThroughDialog(FileDialog &dialog, const QString &format,
 }
 
 // Delimited-text save button: writes the rows that have a city or a postcode.
-void MainWindow::BitBtn8Click()
+void MainWindow::saveDelimitedText()
 {
-    const QString path = saveThroughDialog(SaveDialog2, QStringLiteral("CSV"), [this] {
+    const QString path = saveThroughDialog(*m_textSaveDialog, QStringLiteral("CSV"), [this] {
         return formatDelimited(dataRows(), m_fileEncoding).bytes;
     });
     if (path.isEmpty())
@@ -169,10 +169,10 @@ void MainWindow::BitBtn8Click()
 
 // GPX save button: writes a waypoint for every row with a description and
 // both coordinates, when they are numbers within range.
-void MainWindow::BitBtn6Click()
+void MainWindow::saveGpx()
 {
     int leftOut = 0;
-    const QString path = saveThroughDialog(SaveDialog1, QStringLiteral("GPX"),
+    const QString path = saveThroughDialog(*m_gpxSaveDialog, QStringLiteral("GPX"),
                                            [&] { return formatGpx(dataRows(), &leftOut); });
     if (path.isEmpty())
         return;

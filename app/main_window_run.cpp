@@ -64,18 +64,18 @@ void showPrecisionSummary(StringGrid *grid, QLineEdit *requested, QLineEdit *ext
     }
 }
 
+} // namespace
+
 // Shows the figures of a stop report in the counters, then reports them.
-void reportStop(MainWindow &w, const QString &reason)
+void MainWindow::reportStop(const QString &reason)
 {
-    const int requested = requestsSent(w.run);
-    w.Edit3->setText(QString::number(requested));
-    w.Edit4->setText(QString::number(w.run.ExtractedCount));
-    showPrecisionSummary(w.SG1, w.Edit3, w.Edit4);
-    MessageDlg(stopReport(reason, requested, w.run.ExtractedCount), DialogKind::Information,
+    const int requested = requestsSent(run);
+    m_requestedEdit->setText(QString::number(requested));
+    m_extractedEdit->setText(QString::number(run.ExtractedCount));
+    showPrecisionSummary(m_table, m_requestedEdit, m_extractedEdit);
+    MessageDlg(stopReport(reason, requested, run.ExtractedCount), DialogKind::Information,
                ButtonOk);
 }
-
-} // namespace
 
 void MainWindow::showRunReport(const QString &text)
 {
@@ -83,7 +83,7 @@ void MainWindow::showRunReport(const QString &text)
 }
 
 // Start button: walks the table and geocodes every row without coordinates.
-void MainWindow::BitBtn3Click()
+void MainWindow::startRun()
 {
     ++m_runDepth;
     struct DepthGuard {
@@ -91,38 +91,38 @@ void MainWindow::BitBtn3Click()
         ~DepthGuard() { --depth; }
     } guard{m_runDepth};
 
-    SG1->setSelection(0, 1, 3, 1);
-    Memo1->hide();
+    m_table->setSelection(0, 1, 3, 1);
+    m_pageSourceMemo->hide();
     run.StopRequested = false;
     run.RetryPending = false;
     run.RetryCount = 0;
     run.ExtractedCount = 0;
-    BitBtn1->show();
-    BitBtn3->hide();
-    Label5->hide();
+    m_stopButton->show();
+    m_startButton->hide();
+    m_stoppingLabel->hide();
     run.SkipNextExtraction = false;
-    ProgressBar1->setValue(0);
-    Edit3->setText(QStringLiteral("0"));
-    Edit4->setText(QStringLiteral("0"));
+    m_progressBar->setValue(0);
+    m_requestedEdit->setText(QStringLiteral("0"));
+    m_extractedEdit->setText(QStringLiteral("0"));
     writeRowCount();
     ProcessMessages();
 
-    if (!CheckBox2->isChecked()) {
-        for (int r = 1; r < SG1->RowCount(); ++r) {
-            SG1->setCells(ColLatitude, r, QString());
-            SG1->setCells(ColLongitude, r, QString());
+    if (!m_noRecalculationCheck->isChecked()) {
+        for (int r = 1; r < m_table->RowCount(); ++r) {
+            m_table->setCells(ColLatitude, r, QString());
+            m_table->setCells(ColLongitude, r, QString());
         }
     }
 
-    // Waits for the tick of Timer1, or runs the tick at once as soon as
+    // Waits for the tick of m_pacingTimer, or runs the tick at once as soon as
     // `done` holds: the wait then ends just as the tick would end it.
     const auto waitForTickOr = [this](const std::function<bool()> &done) {
         waitUntil([this, &done] {
-            if (!Timer1->isActive())
+            if (!m_pacingTimer->isActive())
                 return true;
             if (!done())
                 return false;
-            runHandler([this] { Timer1Timer(); });
+            runHandler([this] { endPacingWait(); });
             if (m_closing)
                 Abort();
             return true;
@@ -131,29 +131,31 @@ void MainWindow::BitBtn3Click()
 
     run.RequestedCount = 0;
     int row = 1;
-    while (row < SG1->RowCount()) {
-        if (!SG1->Cells(ColLatitude, row).isEmpty() || !SG1->Cells(ColLongitude, row).isEmpty()) {
+    while (row < m_table->RowCount()) {
+        if (!m_table->Cells(ColLatitude, row).isEmpty() ||
+            !m_table->Cells(ColLongitude, row).isEmpty()) {
             ++row;
             continue;
         }
         ++run.RequestedCount;
-        SG1->setSelection(0, row, 3, row);
+        m_table->setSelection(0, row, 3, row);
         ProcessMessages();
-        if (SG1->Cells(ColCity, row).isEmpty() || SG1->Cells(ColDescription, row).isEmpty()) {
+        if (m_table->Cells(ColCity, row).isEmpty() ||
+            m_table->Cells(ColDescription, row).isEmpty()) {
             QApplication::beep();
-            reportStop(*this, QStringLiteral(
-                                  "Arrêt suite à case vide rencontrée (Ville ou description).\n"));
-            BitBtn1->hide();
-            BitBtn3->show();
-            ProgressBar1->setValue(0);
+            reportStop(
+                QStringLiteral("Arrêt suite à case vide rencontrée (Ville ou description).\n"));
+            m_stopButton->hide();
+            m_startButton->show();
+            m_progressBar->setValue(0);
             return;
         }
         if (run.StopRequested) {
             QApplication::beep();
-            Label5->hide();
+            m_stoppingLabel->hide();
             ProcessMessages();
-            reportStop(*this, QStringLiteral("Arrêt à la demande de l'utilisateur.\n"));
-            ProgressBar1->setValue(0);
+            reportStop(QStringLiteral("Arrêt à la demande de l'utilisateur.\n"));
+            m_progressBar->setValue(0);
             return;
         }
         if (run.RetryPending && run.RetryCount < 4 && row > 1)
@@ -161,109 +163,108 @@ void MainWindow::BitBtn3Click()
         run.RetryPending = false;
 
         const QString address =
-            requestAddress(ServiceBaseAddress, SG1->Cells(ColStreet, row), SG1->Cells(ColCity, row),
-                           SG1->Cells(ColPostcode, row));
+            requestAddress(ServiceBaseAddress, m_table->Cells(ColStreet, row),
+                           m_table->Cells(ColCity, row), m_table->Cells(ColPostcode, row));
         run.CurrentRow = row;
         ProcessMessages();
 
-        const int delay = delayFromText(Edit1->text());
+        const int delay = delayFromText(m_delayEdit->text());
         guarded("request wait", [&] {
             run.RequestToken = requestToken(address);
             qCDebug(lcRun) << "request row" << row << address << run.RequestToken;
-            CppWebBrowser1->Navigate(address);
-            Timer1->setInterval(row == 1 ? 2 * delay : delay);
-            Timer1->start();
+            m_browser->Navigate(address);
+            m_pacingTimer->setInterval(row == 1 ? 2 * delay : delay);
+            m_pacingTimer->start();
             // Ends at the tick, or as soon as the service has answered.
             const QString token = run.RequestToken;
             waitForTickOr([this, token] {
-                const ServiceAnswer answer = readServiceAnswer(CppWebBrowser1->LocationURL());
+                const ServiceAnswer answer = readServiceAnswer(m_browser->LocationURL());
                 return answer.isAnswer && !token.isEmpty() && answer.token == token;
             });
-            Image1->hide();
+            m_retryMark->hide();
         });
         guarded("reset wait", [&] {
-            CppWebBrowser1->Navigate(ServiceBaseAddress);
-            Timer1->start();
+            m_browser->Navigate(ServiceBaseAddress);
+            m_pacingTimer->start();
             run.SkipNextExtraction = true;
             // Ends at the tick, or as soon as the base address has loaded.
             waitForTickOr([this] {
-                return CppWebBrowser1->hasLoaded() &&
-                       CppWebBrowser1->LocationURL() == ServiceBaseAddress;
+                return m_browser->hasLoaded() && m_browser->LocationURL() == ServiceBaseAddress;
             });
         });
         ++row;
     }
 
     QApplication::beep();
-    showPrecisionSummary(SG1, Edit3, Edit4);
+    showPrecisionSummary(m_table, m_requestedEdit, m_extractedEdit);
     showRunReport(QStringLiteral("Coordonnées demandées = ") + QString::number(run.RequestedCount) +
                   QStringLiteral("\nCoordonnées extraites = ") +
                   QString::number(run.ExtractedCount));
-    BitBtn1->hide();
-    BitBtn3->show();
-    ProgressBar1->setValue(0);
+    m_stopButton->hide();
+    m_startButton->show();
+    m_progressBar->setValue(0);
     CoordinatesUnsaved = true;
 }
 
 // Stop button: the run stops at the next row that needs coordinates.
-void MainWindow::BitBtn1Click()
+void MainWindow::stopRun()
 {
     run.StopRequested = true;
-    Label5->show();
-    BitBtn1->hide();
-    BitBtn3->show();
+    m_stoppingLabel->show();
+    m_stopButton->hide();
+    m_startButton->show();
 }
 
 // Pacing timer tick: ends the wait in progress and reads its result.
-void MainWindow::Timer1Timer()
+void MainWindow::endPacingWait()
 {
-    Timer1->stop();
-    BitBtn4Click();
+    m_pacingTimer->stop();
+    extractResult();
 }
 
 // Reads the coordinates that the service's page put into its location and
 // writes them into the current row.
-void MainWindow::BitBtn4Click()
+void MainWindow::extractResult()
 {
     if (run.SkipNextExtraction) {
         run.SkipNextExtraction = false;
         return;
     }
-    const QString location = CppWebBrowser1->LocationURL();
+    const QString location = m_browser->LocationURL();
     qCDebug(lcRun) << "location" << location;
     const Coordinates cut = cutCoordinates(resultText(location));
     const ServiceAnswer answer = readServiceAnswer(location);
     const Freshness freshness = freshnessOf(answer, run.RequestToken);
     ProcessMessages();
 
-    const bool retriesAllowed = !CheckBox1->isChecked();
+    const bool retriesAllowed = !m_noRetryCheck->isChecked();
     const Judgement judged = judgeExtraction(run, cut, retriesAllowed, freshness);
     if (judged.retryMarked)
-        Image1->show();
+        m_retryMark->show();
     if (judged.repeated && retriesAllowed) {
-        Edit5->setText(QString::number(run.RetryCount));
+        m_retryCountEdit->setText(QString::number(run.RetryCount));
         ProcessMessages();
     }
 
     const int row = run.CurrentRow;
-    if (SG1->Cells(ColLatitude, row).isEmpty() && SG1->Cells(ColLongitude, row).isEmpty()) {
-        SG1->setCells(ColLatitude, row, judged.pair.latitude);
-        SG1->setCells(ColLongitude, row, judged.pair.longitude);
+    if (m_table->Cells(ColLatitude, row).isEmpty() && m_table->Cells(ColLongitude, row).isEmpty()) {
+        m_table->setCells(ColLatitude, row, judged.pair.latitude);
+        m_table->setCells(ColLongitude, row, judged.pair.longitude);
         const bool found = !judged.pair.latitude.isEmpty() && !judged.pair.longitude.isEmpty();
         // Written after the cells, since writing a coordinate clears the mark.
-        SG1->setPrecision(row, precisionOfResult(found, answer));
+        m_table->setPrecision(row, precisionOfResult(found, answer));
         if (found) {
             ++run.ExtractedCount;
             // The close guard protects results from the first one on.
             CoordinatesUnsaved = true;
         }
-        Edit3->setText(QString::number(run.RequestedCount));
-        Edit4->setText(QString::number(run.ExtractedCount));
-        ProgressBar1->setValue(progressFor(row, SG1->RowCount()));
+        m_requestedEdit->setText(QString::number(run.RequestedCount));
+        m_extractedEdit->setText(QString::number(run.ExtractedCount));
+        m_progressBar->setValue(progressFor(row, m_table->RowCount()));
         ProcessMessages();
     }
     ProcessMessages();
-    SG1->setTopRow(topRowFor(row));
+    m_table->setTopRow(topRowFor(row));
 }
 
 } // namespace gc

@@ -21,38 +21,38 @@
 namespace gc {
 
 // Cell editor text set: any edit marks the list as unsaved.
-void MainWindow::SG1SetEditText(int, int, const QString &)
+void MainWindow::noteCellEdit(int, int, const QString &)
 {
     PoiListDirty = true;
 }
 
 // Key released on the table: Enter appends a row at the bottom.
-void MainWindow::SG1KeyUp(int key)
+void MainWindow::handleTableKey(int key)
 {
     if (key != Qt::Key_Return && key != Qt::Key_Enter)
         return;
-    SG1->setRowCount(SG1->RowCount() + 1);
+    m_table->setRowCount(m_table->RowCount() + 1);
     writeRowCount();
 }
 
 // Mouse released on the table: the right button may remove the last row, the
 // left button shows the row on the map.
-void MainWindow::SG1MouseUp(Qt::MouseButton button, int x, int y)
+void MainWindow::handleTableClick(Qt::MouseButton button, int x, int y)
 {
     int column = -1;
     int row = -1;
-    SG1->MouseToCell(x, y, column, row);
+    m_table->MouseToCell(x, y, column, row);
 
-    if (button == Qt::RightButton && row == SG1->RowCount() - 1 && row > 1) {
+    if (button == Qt::RightButton && row == m_table->RowCount() - 1 && row > 1) {
         if (MessageDlg(QStringLiteral("Supprimer la dernière ligne \nde la grille de données ?"),
                        DialogKind::Warning, ButtonYes | ButtonCancel) != DialogResult::Yes)
             Abort();
-        SG1->setRowCount(SG1->RowCount() - 1);
+        m_table->setRowCount(m_table->RowCount() - 1);
         writeRowCount();
     }
     if (button != Qt::LeftButton)
         return;
-    if (row < 1 || CheckBox3->isChecked() || !m_preview)
+    if (row < 1 || m_noMapCheck->isChecked() || !m_preview)
         return;
     // Coordinates that cannot be numbers hide the map and end the click.
     if (!showRowOnMap(row))
@@ -62,8 +62,9 @@ void MainWindow::SG1MouseUp(Qt::MouseButton button, int x, int y)
 bool MainWindow::showRowOnMap(int row)
 {
     m_previewRow = 0;
-    if (!m_preview->showRow(SG1->Cells(ColLatitude, row), SG1->Cells(ColLongitude, row),
-                            SG1->Cells(ColDescription, row), precisionText(SG1->precision(row))))
+    if (!m_preview->showRow(m_table->Cells(ColLatitude, row), m_table->Cells(ColLongitude, row),
+                            m_table->Cells(ColDescription, row),
+                            precisionText(m_table->precision(row))))
         return false;
     m_previewRow = row;
     return true;
@@ -79,35 +80,35 @@ void MainWindow::setMapPreview(preview::MapPreview *preview)
     m_preview->setMarkerDropped(
         [window = QPointer<MainWindow>(this)](const preview::MarkerPosition &position) {
             if (window)
-                window->Form2MarkerDropped(position);
+                window->moveRowToMarker(position);
         });
 }
 
 // The marker of the map preview dropped: its row takes the new position, as
 // placed by hand, and the map shows it there.
-void MainWindow::Form2MarkerDropped(const preview::MarkerPosition &position)
+void MainWindow::moveRowToMarker(const preview::MarkerPosition &position)
 {
     const int row = m_previewRow;
-    if (row < 1 || row >= SG1->RowCount() || !m_preview)
+    if (row < 1 || row >= m_table->RowCount() || !m_preview)
         return; // the row has gone since it was shown
-    SG1->setCells(ColLatitude, row, preview::serviceCoordinate(position.latitude));
-    SG1->setCells(ColLongitude, row, preview::serviceCoordinate(position.longitude));
-    SG1->setPrecision(row, Precision::Manual);
+    m_table->setCells(ColLatitude, row, preview::serviceCoordinate(position.latitude));
+    m_table->setCells(ColLongitude, row, preview::serviceCoordinate(position.longitude));
+    m_table->setPrecision(row, Precision::Manual);
     CoordinatesUnsaved = true;
     showRowOnMap(row);
 }
 
 // Eraser button: empties every data cell.
-void MainWindow::BitBtn7Click()
+void MainWindow::clearTable()
 {
-    for (int r = 1; r < SG1->RowCount(); ++r) {
+    for (int r = 1; r < m_table->RowCount(); ++r) {
         for (int c = 0; c < GridModel::kColumns; ++c)
-            SG1->setCells(c, r, QString());
+            m_table->setCells(c, r, QString());
     }
 }
 
 // The main window asked to close: unsaved work is never lost without a question.
-void MainWindow::FormCloseQuery(bool &canClose)
+void MainWindow::askToClose(bool &canClose)
 {
     const QString question =
         unsavedWorkQuestion(PoiListDirty, CoordinatesUnsaved, WorkDropper::Close);
@@ -117,9 +118,9 @@ void MainWindow::FormCloseQuery(bool &canClose)
         canClose = false;
 }
 
-QString MainWindow::GetPageSource()
+QString MainWindow::pageSource()
 {
-    QWebEnginePage *page = CppWebBrowser1->page();
+    QWebEnginePage *page = m_browser->page();
     // The engine answers later; the answer may also come after this
     // function has given up waiting, so it goes to a place that outlives it.
     struct Answer {
@@ -134,7 +135,7 @@ QString MainWindow::GetPageSource()
     connect(page, &QWebEnginePage::renderProcessTerminated, &watch,
             [&rendererGone] { rendererGone = true; });
     if (!rendererGone) {
-        CppWebBrowser1->requestPageSource([answer](const WebBrowser::PageSource &s) {
+        m_browser->requestPageSource([answer](const WebBrowser::PageSource &s) {
             answer->source = s;
             answer->arrived = true;
         });
@@ -148,16 +149,16 @@ QString MainWindow::GetPageSource()
 }
 
 // Page-source probe: shows the page's markup and picks a pair out of it.
-void MainWindow::BitBtn2Click()
+void MainWindow::showPageSource()
 {
-    const QString source = GetPageSource();
-    Memo1->setPlainText(source);
-    Memo1->show();
+    const QString source = pageSource();
+    m_pageSourceMemo->setPlainText(source);
+    m_pageSourceMemo->show();
     // Positions count from 1; an absent word counts as position 0.
     const qsizetype latitudeAt = source.indexOf(QLatin1String("latitude")) + 1;
     const qsizetype longitudeAt = source.indexOf(QLatin1String("longitude")) + 1;
-    SG1->setCells(ColLatitude, 1, source.mid(latitudeAt + 9 - 1, 8));
-    SG1->setCells(ColLongitude, 1, source.mid(longitudeAt + 10 - 1, 8));
+    m_table->setCells(ColLatitude, 1, source.mid(latitudeAt + 9 - 1, 8));
+    m_table->setCells(ColLongitude, 1, source.mid(longitudeAt + 10 - 1, 8));
 }
 
 } // namespace gc

@@ -7,6 +7,7 @@
 
 #include "app/main_window.h"
 #include "browser/scheme_handler.h"
+#include "support/window_controls.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -56,7 +57,7 @@ void report(const char *what, double ms)
 // Paints what the table shows now, at once.
 void paint(MainWindow &w)
 {
-    w.SG1->viewport()->repaint();
+    table(w)->viewport()->repaint();
     QCoreApplication::processEvents();
 }
 
@@ -75,14 +76,14 @@ QByteArray addressFile(int lines)
 
 void fillThroughTheGrid(MainWindow &w)
 {
-    w.SG1->setRowCount(kDataRows + 1);
+    table(w)->setRowCount(kDataRows + 1);
     for (int r = 1; r <= kDataRows; ++r) {
-        w.SG1->setCells(0, r, QStringLiteral("%1 rue de l'Église").arg(r % 200 + 1));
-        w.SG1->setCells(1, r, QStringLiteral("Saint-Étienne"));
-        w.SG1->setCells(2, r, QString::number(42000 + r % 900));
-        w.SG1->setCells(3, r, QStringLiteral("Boulangerie n°%1").arg(r));
-        w.SG1->setCells(4, r, QString::number(45.4 + r * 1e-6, 'f', 6));
-        w.SG1->setCells(5, r, QString::number(4.3 + r * 1e-6, 'f', 6));
+        table(w)->setCells(0, r, QStringLiteral("%1 rue de l'Église").arg(r % 200 + 1));
+        table(w)->setCells(1, r, QStringLiteral("Saint-Étienne"));
+        table(w)->setCells(2, r, QString::number(42000 + r % 900));
+        table(w)->setCells(3, r, QStringLiteral("Boulangerie n°%1").arg(r));
+        table(w)->setCells(4, r, QString::number(45.4 + r * 1e-6, 'f', 6));
+        table(w)->setCells(5, r, QString::number(4.3 + r * 1e-6, 'f', 6));
     }
     paint(w);
 }
@@ -101,7 +102,7 @@ void loadThroughTheButton(MainWindow &w, const QString &path)
         dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(path);
         static_cast<QDialog *>(dialog)->accept();
     });
-    w.BitBtn5->click();
+    control<QPushButton>(w, form::kLoadButton)->click();
     paint(w);
 }
 
@@ -131,7 +132,7 @@ int main(int argc, char **argv)
            medianMs([&] { w = shownWindow(); },
                     [&] {
                         for (int rows = 3; rows <= kDataRows + 1; ++rows)
-                            w->SG1->setRowCount(rows);
+                            table(*w)->setRowCount(rows);
                         paint(*w);
                     }));
 
@@ -142,12 +143,12 @@ int main(int argc, char **argv)
     const auto scrollPerPage = [&] {
         return medianMs(
                    [&] {
-                       w->SG1->setTopRow(1);
+                       table(*w)->setTopRow(1);
                        paint(*w);
                    },
                    [&] {
                        for (int i = 0; i < steps; ++i) {
-                           w->SG1->verticalScrollBar()->triggerAction(
+                           table(*w)->verticalScrollBar()->triggerAction(
                                QAbstractSlider::SliderPageStepAdd);
                            paint(*w);
                        }
@@ -158,12 +159,12 @@ int main(int argc, char **argv)
 
     const double topRow = medianMs(
         [&] {
-            w->SG1->setTopRow(1);
+            table(*w)->setTopRow(1);
             paint(*w);
         },
         [&] {
             for (int row = 1; row <= kDataRows; row += kDataRows / steps) {
-                w->SG1->setTopRow(row);
+                table(*w)->setTopRow(row);
                 paint(*w);
             }
         });
@@ -172,7 +173,7 @@ int main(int argc, char **argv)
     report("remove the last row and paint (RowCount - 1)",
            medianMs([] {},
                     [&] {
-                        w->SG1->setRowCount(w->SG1->RowCount() - 1);
+                        table(*w)->setRowCount(table(*w)->RowCount() - 1);
                         paint(*w);
                     }));
 
@@ -180,7 +181,7 @@ int main(int argc, char **argv)
     const gc::Precision kinds[] = {gc::Precision::Street, gc::Precision::Municipality,
                                    gc::Precision::NotFound, gc::Precision::Manual};
     for (int r = 1; r <= kDataRows; ++r)
-        w->SG1->setPrecision(r, kinds[r % 4]);
+        table(*w)->setPrecision(r, kinds[r % 4]);
     report("scroll a page down and paint, every row marked, per page", scrollPerPage());
 
     QTemporaryDir dir;
@@ -203,7 +204,7 @@ int main(int argc, char **argv)
         },
         [&] { loadThroughTheButton(*w, path); });
     report("load 10,000 lines over 10,000 shown rows, dialog included", intoFull);
-    if (w->SG1->RowCount() != kDataRows + 1)
+    if (table(*w)->RowCount() != kDataRows + 1)
         return 1;
     return 0;
 }

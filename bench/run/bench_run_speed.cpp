@@ -11,6 +11,7 @@
 #include "app/main_window.h"
 #include "browser/scheme_handler.h"
 #include "service/geocoder_service.h"
+#include "support/window_controls.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -156,13 +157,13 @@ int main(int argc, char **argv)
 
     gc::MainWindow w;
     w.show();
-    w.Edit1->setText(QString::number(delay));
+    control<QLineEdit>(w, form::kDelayEdit)->setText(QString::number(delay));
     const char *cities[] = {"Paris", "Lyon", "Brest", "Nantes", "Lille", "Dijon", "Rennes"};
-    w.SG1->setRowCount(rows + 1);
+    table(w)->setRowCount(rows + 1);
     for (int r = 1; r <= rows; ++r) {
-        w.SG1->setCells(0, r, QStringLiteral("%1 rue de la Gare").arg(r));
-        w.SG1->setCells(1, r, QString::fromLatin1(cities[(r - 1) / 3 % 7]));
-        w.SG1->setCells(3, r, QStringLiteral("Point %1").arg(r));
+        table(w)->setCells(0, r, QStringLiteral("%1 rue de la Gare").arg(r));
+        table(w)->setCells(1, r, QString::fromLatin1(cities[(r - 1) / 3 % 7]));
+        table(w)->setCells(3, r, QStringLiteral("Point %1").arg(r));
     }
     QElapsedTimer warm;
     warm.start();
@@ -184,11 +185,11 @@ int main(int argc, char **argv)
 
     QElapsedTimer wall;
     wall.start();
-    w.BitBtn3->click();
+    control<QPushButton>(w, form::kStartButton)->click();
     const double seconds = wall.elapsed() / 1000.0;
     std::printf("%s run of %d rows, delay %d ms: %.1f s, %.1f rows per second, %s extracted\n",
                 online ? "online" : "offline", rows, delay, seconds, rows / seconds,
-                qPrintable(w.Edit4->text()));
+                qPrintable(control<QLineEdit>(w, form::kExtractedEdit)->text()));
     if (online) {
         reportUpstream(upstream.arrivals(), logPath);
         upstreamThread.quit();

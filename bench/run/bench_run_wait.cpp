@@ -8,6 +8,7 @@
 #include "browser/scheme_handler.h"
 #include "browser/web_browser.h"
 #include "service/geocoder_service.h"
+#include "support/window_controls.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -43,22 +44,22 @@ int main(int argc, char **argv)
 
     gc::MainWindow w;
     w.show();
-    w.Edit1->setText(QString::number(delay));
+    control<QLineEdit>(w, form::kDelayEdit)->setText(QString::number(delay));
     const char *cities[] = {"Paris", "Lyon", "Brest", "Nantes", "Lille", "Dijon"};
-    w.SG1->setRowCount(rows + 1);
+    table(w)->setRowCount(rows + 1);
     for (int r = 1; r <= rows; ++r) {
-        w.SG1->setCells(0, r, QStringLiteral("1 rue de la Gare"));
-        w.SG1->setCells(1, r, QString::fromLatin1(cities[(r - 1) % 6]));
-        w.SG1->setCells(3, r, QStringLiteral("Point %1").arg(r));
+        table(w)->setCells(0, r, QStringLiteral("1 rue de la Gare"));
+        table(w)->setCells(1, r, QString::fromLatin1(cities[(r - 1) % 6]));
+        table(w)->setCells(3, r, QStringLiteral("Point %1").arg(r));
     }
     // Let the engine start, and load the service's pages once, before
     // measuring: what is measured is the waiting, not the first loads.
     QElapsedTimer warm;
     warm.start();
-    w.CppWebBrowser1->Navigate(w.ServiceBaseAddress + QStringLiteral("maps/#hloc=FR|,Paris,"));
+    control<gc::WebBrowser>(w, form::kBrowser)->Navigate(w.ServiceBaseAddress + QStringLiteral("maps/#hloc=FR|,Paris,"));
     while (warm.elapsed() < 1500)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
-    w.CppWebBrowser1->Navigate(w.ServiceBaseAddress);
+    control<gc::WebBrowser>(w, form::kBrowser)->Navigate(w.ServiceBaseAddress);
     while (warm.elapsed() < 3000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
 
@@ -73,12 +74,12 @@ int main(int argc, char **argv)
     const double cpuBefore = cpuSeconds();
     QElapsedTimer wall;
     wall.start();
-    w.BitBtn3->click();
+    control<QPushButton>(w, form::kStartButton)->click();
     const double seconds = wall.elapsed() / 1000.0;
     const double cpu = cpuSeconds() - cpuBefore;
     std::printf("run of %d rows, delay %d ms: %.2f s wall, %.3f s CPU in the program's process\n",
                 rows, delay, seconds, cpu);
     std::printf("CPU per second of waiting: %.4f s/s (goal: at most 0.02)\n", cpu / seconds);
-    std::printf("rows extracted: %s\n", qPrintable(w.Edit4->text()));
+    std::printf("rows extracted: %s\n", qPrintable(control<QLineEdit>(w, form::kExtractedEdit)->text()));
     return 0;
 }

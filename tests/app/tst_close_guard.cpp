@@ -2,6 +2,7 @@
 #include "app/main_window.h"
 #include "support/dialog_answerer.h"
 #include "support/test_main.h"
+#include "support/window_controls.h"
 
 #include <QSignalSpy>
 
@@ -117,9 +118,9 @@ private slots:
     {
         QApplication::setActiveWindow(w.get());
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
-        w->SG1->setFocus();
-        w->SG1->setCurrentIndex(w->SG1->model()->index(0, 0));
-        QTest::keyClick(w->SG1, Qt::Key_A);
+        table(*w)->setFocus();
+        table(*w)->setCurrentIndex(table(*w)->model()->index(0, 0));
+        QTest::keyClick(table(*w), Qt::Key_A);
         DialogAnswerer answerer({QStringLiteral("Annuler")});
         QVERIFY(!w->close());
         QCOMPARE(answerer.seen.size(), 1);

@@ -4,6 +4,7 @@
 #include "support/address_lines.h"
 #include "support/dialog_answerer.h"
 #include "support/test_main.h"
+#include "support/window_controls.h"
 
 #include <QFileDialog>
 #include <QLineEdit>
@@ -96,19 +97,19 @@ class TestFileHandlers : public QObject {
     // Data rows 1 to `rows`, each cell holding its own text.
     void fill(int rows)
     {
-        w->SG1->setRowCount(rows + 1);
+        table(*w)->setRowCount(rows + 1);
         for (int r = 1; r <= rows; ++r) {
             for (int c = 0; c < 6; ++c)
-                w->SG1->setCells(c, r, QStringLiteral("c%1r%2").arg(c).arg(r));
+                table(*w)->setCells(c, r, QStringLiteral("c%1r%2").arg(c).arg(r));
         }
     }
 
     void setRows(const Rows &rows)
     {
-        w->SG1->setRowCount(int(rows.size()) + 1);
+        table(*w)->setRowCount(int(rows.size()) + 1);
         for (int r = 0; r < rows.size(); ++r) {
             for (int c = 0; c < 6; ++c)
-                w->SG1->setCells(c, r + 1, rows.at(r).value(c));
+                table(*w)->setCells(c, r + 1, rows.at(r).value(c));
         }
     }
 
@@ -118,7 +119,7 @@ class TestFileHandlers : public QObject {
         for (int r = 1; r <= last; ++r) {
             QStringList row;
             for (int c = 0; c < 6; ++c)
-                row << w->SG1->Cells(c, r);
+                row << table(*w)->Cells(c, r);
             rows << row;
         }
         return rows;
@@ -170,7 +171,7 @@ class TestFileHandlers : public QObject {
         const QString path = pathOf(name);
         [&] { QVERIFY(writeFile(path, bytes)); }();
         auto answerer = answerFileDialog(path, std::move(answers));
-        QTest::mouseClick(w->BitBtn5, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(*w, form::kLoadButton), Qt::LeftButton);
         return answerer;
     }
 
@@ -179,7 +180,7 @@ class TestFileHandlers : public QObject {
     {
         QApplication::setActiveWindow(w.get());
         [&] { QVERIFY(QTest::qWaitForWindowActive(w.get())); }();
-        w->SG1->setFocus();
+        table(*w)->setFocus();
         QTest::keyPress(QApplication::focusWidget(), Qt::Key_Return);
         QCoreApplication::processEvents();
         QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Return);
@@ -245,11 +246,11 @@ private slots:
         QVERIFY(seenDialog.asksNothingBeforeOverwriting);
         QCOMPARE(answerer->seen.size(), 0);
         QCOMPARE(tableRows(3), before);
-        QCOMPARE(w->SG1->RowCount(), 4);
+        QCOMPARE(table(*w)->RowCount(), 4);
         QVERIFY(w->PoiListDirty);
         QVERIFY(w->CoordinatesUnsaved);
         QCOMPARE(w->windowTitle(), kCaption);
-        QCOMPARE(w->Edit6->text(), QString());
+        QCOMPARE(control<QLineEdit>(*w, form::kRowCountEdit)->text(), QString());
         QCOMPARE(QDir(dir->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
                  QStringList());
     }
@@ -331,10 +332,10 @@ private slots:
         QFETCH(Rows, rows);
         QFETCH(QStringList, boxes);
         fill(5);
-        w->SG1->setRowCount(4); // rows 4 and 5 hidden, their texts kept
-        w->Edit6->setText(QStringLiteral("3"));
+        table(*w)->setRowCount(4); // rows 4 and 5 hidden, their texts kept
+        control<QLineEdit>(*w, form::kRowCountEdit)->setText(QStringLiteral("3"));
         for (int r = 1; r <= 5; ++r)
-            w->SG1->setPrecision(r, gc::Precision::Street);
+            table(*w)->setPrecision(r, gc::Precision::Street);
         w->PoiListDirty = true;
         w->CoordinatesUnsaved = true;
         const Rows before = tableRows(5);
@@ -348,31 +349,32 @@ private slots:
         if (rowCount == 0) {
             QCOMPARE(seen, QStringList{noDataText(path)});
             QCOMPARE(answerer->seen.constFirst().title, QStringLiteral("Geocollecteur"));
-            QCOMPARE(w->SG1->RowCount(), 4);
-            QCOMPARE(w->Edit6->text(), QStringLiteral("3"));
+            QCOMPARE(table(*w)->RowCount(), 4);
+            QCOMPARE(control<QLineEdit>(*w, form::kRowCountEdit)->text(), QStringLiteral("3"));
             QCOMPARE(w->windowTitle(), kCaption);
             QVERIFY(w->PoiListDirty);
             QVERIFY(w->CoordinatesUnsaved);
             QCOMPARE(tableRows(5), before);
             for (int r = 1; r <= 5; ++r)
-                QCOMPARE(w->SG1->precision(r), gc::Precision::Street);
+                QCOMPARE(table(*w)->precision(r), gc::Precision::Street);
             return;
         }
         QCOMPARE(seen, boxes);
-        QCOMPARE(w->SG1->RowCount(), rowCount);
-        QCOMPARE(w->Edit6->text(), QString::number(rowCount - 1));
+        QCOMPARE(table(*w)->RowCount(), rowCount);
+        QCOMPARE(control<QLineEdit>(*w, form::kRowCountEdit)->text(),
+                 QString::number(rowCount - 1));
         QCOMPARE(w->windowTitle(), path);
         QVERIFY(!w->PoiListDirty);
         QVERIFY(!w->CoordinatesUnsaved);
         QCOMPARE(tableRows(int(rows.size())), rows);
         // Nothing of the table before shows again when rows are added.
-        w->SG1->setRowCount(rowCount + 3);
+        table(*w)->setRowCount(rowCount + 3);
         for (int r = 1; r < rowCount + 3; ++r) {
-            QCOMPARE(w->SG1->precision(r), gc::Precision::None);
+            QCOMPARE(table(*w)->precision(r), gc::Precision::None);
             if (r < rowCount)
                 continue;
             for (int c = 0; c < 6; ++c)
-                QCOMPARE(w->SG1->Cells(c, r), QString());
+                QCOMPARE(table(*w)->Cells(c, r), QString());
         }
         QCOMPARE(readFile(path), bytes);
     }
@@ -418,14 +420,14 @@ private slots:
         }
         if (answer == QLatin1String("Annuler")) {
             QCOMPARE(tableRows(3), before);
-            QCOMPARE(w->SG1->RowCount(), 4);
+            QCOMPARE(table(*w)->RowCount(), 4);
             QCOMPARE(w->PoiListDirty, dirty);
             QCOMPARE(w->CoordinatesUnsaved, unsaved);
             QCOMPARE(w->windowTitle(), kCaption);
-            QCOMPARE(w->Edit6->text(), QString());
+            QCOMPARE(control<QLineEdit>(*w, form::kRowCountEdit)->text(), QString());
         } else {
             QCOMPARE(tableRows(1), Rows({{"a", "b", "c", "d", "1", "2"}}));
-            QCOMPARE(w->SG1->RowCount(), 2);
+            QCOMPARE(table(*w)->RowCount(), 2);
             QVERIFY(!w->PoiListDirty);
             QVERIFY(!w->CoordinatesUnsaved);
             QCOMPARE(w->windowTitle(), pathOf(QStringLiteral("points.csv")));
@@ -437,28 +439,28 @@ private slots:
     void earlierFileNeverComesBack()
     {
         QVERIFY(load(numberedLines(5))->seen.isEmpty());
-        QCOMPARE(w->SG1->RowCount(), 6);
+        QCOMPARE(table(*w)->RowCount(), 6);
         // The dialog would come up on the file just loaded, selected; the
         // name typed next would lose to that selection.
-        w->OpenDialog1.FileName.clear();
+        control<gc::FileDialog>(*w, form::kOpenDialog)->FileName.clear();
         QVERIFY(load(kHeader + "a;b;c;d;1;2\r\ne;f;g;h\r\ni;j;k;l;5;6\r\n", {},
                      QStringLiteral("court.csv"))
                     ->seen.isEmpty());
-        QCOMPARE(w->SG1->RowCount(), 4);
+        QCOMPARE(table(*w)->RowCount(), 4);
 
         // The last row removed by a right click, then brought back by Enter.
         {
             DialogAnswerer answerer({QStringLiteral("&Oui")});
-            const QRect last = w->SG1->visualRect(w->SG1->model()->index(2, 0));
-            QTest::mouseClick(w->SG1->viewport(), Qt::RightButton, {}, last.center());
+            const QRect last = table(*w)->visualRect(table(*w)->model()->index(2, 0));
+            QTest::mouseClick(table(*w)->viewport(), Qt::RightButton, {}, last.center());
             QCOMPARE(answerer.seen.size(), 1);
         }
-        QCOMPARE(w->SG1->RowCount(), 3);
+        QCOMPARE(table(*w)->RowCount(), 3);
         pressEnterOnTheTable();
         pressEnterOnTheTable();
         pressEnterOnTheTable();
-        QCOMPARE(w->SG1->RowCount(), 6);
-        QCOMPARE(w->Edit6->text(), QStringLiteral("5"));
+        QCOMPARE(table(*w)->RowCount(), 6);
+        QCOMPARE(control<QLineEdit>(*w, form::kRowCountEdit)->text(), QStringLiteral("5"));
         QCOMPARE(tableRows(5), Rows({{"a", "b", "c", "d", "1", "2"},
                                      {"e", "f", "g", "h", "", ""},
                                      {"i", "j", "k", "l", "5", "6"},
@@ -493,15 +495,15 @@ private slots:
         const Rows before = tableRows(2);
         const auto answerer = answerFileDialog(pathOf(name));
 
-        QTest::mouseClick(w->BitBtn5, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(*w, form::kLoadButton), Qt::LeftButton);
 
         QVERIFY(!seenDialog.filters.isEmpty());
         QCOMPARE(answerer->seen.size(), 0);
         QCOMPARE(tableRows(2), before);
-        QCOMPARE(w->SG1->RowCount(), 3);
+        QCOMPARE(table(*w)->RowCount(), 3);
         QVERIFY(w->PoiListDirty);
         QCOMPARE(w->windowTitle(), kCaption);
-        QCOMPARE(w->Edit6->text(), QString());
+        QCOMPARE(control<QLineEdit>(*w, form::kRowCountEdit)->text(), QString());
     }
 
     // A path that is no regular file is refused before anything is opened:
@@ -541,7 +543,7 @@ private slots:
         const Rows before = tableRows(2);
         const auto answerer = answerFileDialog(path);
 
-        QTest::mouseClick(w->BitBtn5, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(*w, form::kLoadButton), Qt::LeftButton);
 
         QCOMPARE(answerer->seen.size(), 1);
         const DialogAnswerer::Seen &box = answerer->seen.constFirst();
@@ -549,7 +551,7 @@ private slots:
         QCOMPARE(box.text, notAFileText(path));
         QCOMPARE(box.buttons, QStringList{"OK"});
         QCOMPARE(tableRows(2), before);
-        QCOMPARE(w->SG1->RowCount(), 3);
+        QCOMPARE(table(*w)->RowCount(), 3);
         QVERIFY(w->CoordinatesUnsaved);
         QCOMPARE(w->windowTitle(), kCaption);
 #endif
@@ -569,7 +571,7 @@ private slots:
         const Rows before = tableRows(2);
         const auto answerer = answerFileDialog(path);
 
-        QTest::mouseClick(w->BitBtn5, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(*w, form::kLoadButton), Qt::LeftButton);
 
         QCOMPARE(answerer->seen.size(), 1);
         const DialogAnswerer::Seen &box = answerer->seen.constFirst();
@@ -578,7 +580,7 @@ private slots:
         QCOMPARE(box.buttons, QStringList{"OK"});
         QCOMPARE(box.icon, QMessageBox::NoIcon);
         QCOMPARE(tableRows(2), before);
-        QCOMPARE(w->SG1->RowCount(), 3);
+        QCOMPARE(table(*w)->RowCount(), 3);
         QVERIFY(w->CoordinatesUnsaved);
         QCOMPARE(w->windowTitle(), kCaption);
     }
@@ -598,7 +600,7 @@ private slots:
         bool dirtyWhileShown = true;
         answerer->onBox = [&](const DialogAnswerer::Seen &) { dirtyWhileShown = w->PoiListDirty; };
 
-        QTest::mouseClick(w->BitBtn8, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(*w, form::kSaveTextButton), Qt::LeftButton);
 
         QCOMPARE(readFile(path), kHeader + "1 rue A;Paris;;Tour;;\r\n"
                                            ";;69001;;;\r\n"
@@ -632,7 +634,7 @@ private slots:
             unsavedWhileShown = w->CoordinatesUnsaved;
         };
 
-        QTest::mouseClick(w->BitBtn6, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(*w, form::kSaveGpxButton), Qt::LeftButton);
 
         QCOMPARE(readFile(path),
                  kGpxHead +
@@ -661,23 +663,24 @@ private slots:
         const QString path = pathOf(QStringLiteral("liste.csv"));
         {
             const auto answerer = answerFileDialog(path, {"OK"});
-            QTest::mouseClick(w->BitBtn8, Qt::LeftButton);
+            QTest::mouseClick(control<QPushButton>(*w, form::kSaveTextButton), Qt::LeftButton);
             QCOMPARE(answerer->seen.size(), 1);
         }
         QVERIFY(!w->PoiListDirty);
-        w->BitBtn7->click(); // the eraser: the load must bring every cell back
+        control<QPushButton>(*w, form::kClearButton)
+            ->click(); // the eraser: the load must bring every cell back
 
         {
             const auto answerer = answerFileDialog(path);
-            QTest::mouseClick(w->BitBtn5, Qt::LeftButton);
+            QTest::mouseClick(control<QPushButton>(*w, form::kLoadButton), Qt::LeftButton);
             QCOMPARE(answerer->seen.size(), 0);
         }
-        QCOMPARE(w->SG1->RowCount(), 4);
+        QCOMPARE(table(*w)->RowCount(), 4);
         QCOMPARE(tableRows(3), rows);
 
         const QString gpxPath = pathOf(QStringLiteral("points.gpx"));
         const auto answerer = answerFileDialog(gpxPath, {"OK"});
-        QTest::mouseClick(w->BitBtn6, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(*w, form::kSaveGpxButton), Qt::LeftButton);
         QCOMPARE(answerer->seen.size(), 1);
         QVERIFY(readFile(gpxPath).contains(
             "<wpt lat=\"48.38\" lon=\"-4.49\"><name>Brest ; port</name></wpt>"));
@@ -718,7 +721,7 @@ private slots:
         const QString path = pathOf(QStringLiteral("points.gpx"));
         const auto answerer = answerFileDialog(path, {"OK"});
 
-        QTest::mouseClick(w->BitBtn6, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(*w, form::kSaveGpxButton), Qt::LeftButton);
 
         QCOMPARE(readFile(path), kGpxHead + waypoints + kGpxTail);
         QCOMPARE(answerer->seen.size(), 1);

@@ -3,6 +3,7 @@
 #include "support/dialog_answerer.h"
 #include "support/fixture_geocoder.h"
 #include "support/test_main.h"
+#include "support/window_controls.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -46,13 +47,13 @@ class TestGeocodingRun : public QObject {
 
     void fill(const QList<Row> &rows)
     {
-        w->SG1->setRowCount(int(rows.size()) + 1);
+        table(*w)->setRowCount(int(rows.size()) + 1);
         for (int i = 0; i < rows.size(); ++i) {
             const Row &r = rows.at(i);
             const QString texts[6] = {r.street,      r.city,     r.postcode,
                                       r.description, r.latitude, r.longitude};
             for (int c = 0; c < 6; ++c)
-                w->SG1->setCells(c, i + 1, texts[c]);
+                table(*w)->setCells(c, i + 1, texts[c]);
         }
     }
 
@@ -61,13 +62,13 @@ class TestGeocodingRun : public QObject {
     {
         DialogAnswerer answerer;
         answerer.onBox = std::move(onBox);
-        QTest::mouseClick(w->BitBtn3, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(*w, form::kStartButton), Qt::LeftButton);
         return answerer.seen;
     }
 
     QString pair(int row) const
     {
-        return w->SG1->Cells(4, row) + QLatin1Char(' ') + w->SG1->Cells(5, row);
+        return table(*w)->Cells(4, row) + QLatin1Char(' ') + table(*w)->Cells(5, row);
     }
 
 private slots:
@@ -81,10 +82,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         // Short delays, with room for a loaded machine: the page must have
         // answered within one interval.
-        w->Edit1->setText(QStringLiteral("300"));
+        control<QLineEdit>(*w, form::kDelayEdit)->setText(QStringLiteral("300"));
         // Bring the engine up before timing anything.
-        QSignalSpy loaded(w->CppWebBrowser1, &gc::WebBrowser::navigateComplete2);
-        w->CppWebBrowser1->Navigate(w->ServiceBaseAddress);
+        QSignalSpy loaded(control<gc::WebBrowser>(*w, form::kBrowser), &gc::WebBrowser::navigateComplete2);
+        control<gc::WebBrowser>(*w, form::kBrowser)->Navigate(w->ServiceBaseAddress);
         QVERIFY(loaded.wait(20000));
         m_fixture->requests.clear();
     }
@@ -104,15 +105,15 @@ private slots:
         QCOMPARE(pair(2), QStringLiteral("45.7640 4.8357"));
         QCOMPARE(pair(3), QStringLiteral("48.39040 -4.48611"));
         QCOMPARE(m_fixture->requests, QStringList({key(kParis), key(kLyon), key(kBrest)}));
-        QCOMPARE(w->Edit3->text(), QStringLiteral("3"));
-        QCOMPARE(w->Edit4->text(), QStringLiteral("3"));
-        QCOMPARE(w->Edit6->text(), QStringLiteral("3"));
-        QCOMPARE(w->ProgressBar1->value(), 0);
-        QVERIFY(w->BitBtn3->isVisible());
-        QVERIFY(!w->BitBtn1->isVisible());
+        QCOMPARE(control<QLineEdit>(*w, form::kRequestedEdit)->text(), QStringLiteral("3"));
+        QCOMPARE(control<QLineEdit>(*w, form::kExtractedEdit)->text(), QStringLiteral("3"));
+        QCOMPARE(control<QLineEdit>(*w, form::kRowCountEdit)->text(), QStringLiteral("3"));
+        QCOMPARE(control<QProgressBar>(*w, form::kProgressBar)->value(), 0);
+        QVERIFY(control<QPushButton>(*w, form::kStartButton)->isVisible());
+        QVERIFY(!control<QPushButton>(*w, form::kStopButton)->isVisible());
         QVERIFY(w->CoordinatesUnsaved);
         QVERIFY(!w->PoiListDirty);
-        QVERIFY(!w->Timer1->isActive());
+        QVERIFY(!control<QTimer>(*w, form::kPacingTimer)->isActive());
     }
 
     void emptyCellStopsAtOnce()
@@ -124,8 +125,8 @@ private slots:
                                 "0 coordonnées demandées.\n0 coordonnées extraites."));
         QVERIFY(m_fixture->requests.isEmpty());
         QVERIFY(!w->CoordinatesUnsaved);
-        QVERIFY(w->BitBtn3->isVisible());
-        QVERIFY(!w->BitBtn1->isVisible());
+        QVERIFY(control<QPushButton>(*w, form::kStartButton)->isVisible());
+        QVERIFY(!control<QPushButton>(*w, form::kStopButton)->isVisible());
     }
 
     void emptyDescriptionStopsAfterEarlierRows()
@@ -140,15 +141,15 @@ private slots:
                                 "1 coordonnées demandées.\n1 coordonnées extraites."));
         QCOMPARE(m_fixture->requests, QStringList{key(kParis)});
         QCOMPARE(w->run.RequestedCount, 2);
-        QCOMPARE(w->Edit3->text(), QStringLiteral("1"));
+        QCOMPARE(control<QLineEdit>(*w, form::kRequestedEdit)->text(), QStringLiteral("1"));
         QVERIFY(w->CoordinatesUnsaved);
     }
 
     void stopTakesEffectAtTheNextRow()
     {
         fill({kParis, kLyon, kBrest});
-        QTimer::singleShot(50, w->BitBtn1,
-                           [this] { QTest::mouseClick(w->BitBtn1, Qt::LeftButton); });
+        QTimer::singleShot(50, control<QPushButton>(*w, form::kStopButton),
+                           [this] { QTest::mouseClick(control<QPushButton>(*w, form::kStopButton), Qt::LeftButton); });
         const auto boxes = start();
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].text,
@@ -158,9 +159,9 @@ private slots:
         QCOMPARE(pair(1), QStringLiteral("48.85837 2.294481"));
         QCOMPARE(pair(2), QStringLiteral(" "));
         QCOMPARE(w->run.RequestedCount, 2);
-        QVERIFY(!w->Label5->isVisible());
-        QVERIFY(w->BitBtn3->isVisible());
-        QVERIFY(!w->BitBtn1->isVisible());
+        QVERIFY(!control<QLabel>(*w, form::kStoppingLabel)->isVisible());
+        QVERIFY(control<QPushButton>(*w, form::kStartButton)->isVisible());
+        QVERIFY(!control<QPushButton>(*w, form::kStopButton)->isVisible());
         // Row 1's result is in the table: the close guard protects it.
         QVERIFY(w->CoordinatesUnsaved);
     }
@@ -204,41 +205,41 @@ private slots:
         w->CoordinatesUnsaved = false;
         fill(rows);
         if (stop)
-            QTimer::singleShot(50, w->BitBtn1,
-                               [this] { QTest::mouseClick(w->BitBtn1, Qt::LeftButton); });
+            QTimer::singleShot(50, control<QPushButton>(*w, form::kStopButton),
+                               [this] { QTest::mouseClick(control<QPushButton>(*w, form::kStopButton), Qt::LeftButton); });
         const auto boxes = start();
         QCOMPARE(boxes.size(), 1);
         QVERIFY2(boxes[0].text.endsWith(requested + QStringLiteral(" coordonnées demandées.\n") +
                                         extracted + QStringLiteral(" coordonnées extraites.")),
                  qPrintable(boxes[0].text));
-        QCOMPARE(w->Edit3->text(), requested);
-        QCOMPARE(w->Edit4->text(), extracted);
+        QCOMPARE(control<QLineEdit>(*w, form::kRequestedEdit)->text(), requested);
+        QCOMPARE(control<QLineEdit>(*w, form::kExtractedEdit)->text(), extracted);
         QCOMPARE(w->CoordinatesUnsaved, unsaved);
     }
 
     void stopDuringTheLastRowEndsNormally()
     {
         fill({kParis});
-        QTimer::singleShot(50, w->BitBtn1,
-                           [this] { QTest::mouseClick(w->BitBtn1, Qt::LeftButton); });
+        QTimer::singleShot(50, control<QPushButton>(*w, form::kStopButton),
+                           [this] { QTest::mouseClick(control<QPushButton>(*w, form::kStopButton), Qt::LeftButton); });
         const auto boxes = start();
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].text,
                  QStringLiteral("Coordonnées demandées = 1\nCoordonnées extraites = 1"));
-        QVERIFY(w->Label5->isVisible());
+        QVERIFY(control<QLabel>(*w, form::kStoppingLabel)->isVisible());
         QVERIFY(w->CoordinatesUnsaved);
     }
 
     void failedRowIsRetriedWhenRetriesAreOn()
     {
-        w->CheckBox1->setChecked(false);
+        control<QCheckBox>(*w, form::kNoRetryCheck)->setChecked(false);
         fill({kUnknown, kParis});
         const auto boxes = start();
         QCOMPARE(boxes.size(), 1);
         // Row 1 fails twice (unusable, and equal to the empty previous pair),
         // is sent again from row 2, fails twice more; then retries are spent.
         QCOMPARE(m_fixture->requests, QStringList({key(kUnknown), key(kUnknown), key(kParis)}));
-        QCOMPARE(w->Edit5->text(), QStringLiteral("4"));
+        QCOMPARE(control<QLineEdit>(*w, form::kRetryCountEdit)->text(), QStringLiteral("4"));
         QCOMPARE(boxes[0].text,
                  QStringLiteral("Coordonnées demandées = 3\nCoordonnées extraites = 1"));
         QCOMPARE(pair(1), QStringLiteral(" "));
@@ -250,9 +251,9 @@ private slots:
         fill({kUnknown, kParis});
         const auto boxes = start();
         QCOMPARE(m_fixture->requests, QStringList({key(kUnknown), key(kParis)}));
-        QVERIFY(w->Edit5->text().isEmpty());
+        QVERIFY(control<QLineEdit>(*w, form::kRetryCountEdit)->text().isEmpty());
         QCOMPARE(w->run.RetryCount, 0);
-        QVERIFY(!w->Image1->isVisible());
+        QVERIFY(!control<QLabel>(*w, form::kRetryMark)->isVisible());
     }
 
     void repeatedPairIsNotWritten()
@@ -280,7 +281,7 @@ private slots:
 
     void recalculationEmptiesEveryPairFirst()
     {
-        w->CheckBox2->setChecked(false);
+        control<QCheckBox>(*w, form::kNoRecalculationCheck)->setChecked(false);
         Row old = kParis;
         old.latitude = QStringLiteral("1.0");
         old.longitude = QStringLiteral("2.0");
@@ -308,9 +309,9 @@ private slots:
 
     void garbageDelayCountsAsTwoSeconds()
     {
-        w->Edit1->setText(QStringLiteral("0"));
+        control<QLineEdit>(*w, form::kDelayEdit)->setText(QStringLiteral("0"));
         fill({kParis});
-        QTimer::singleShot(300, w.get(), [this] { QCOMPARE(w->Timer1->interval(), 4000); });
+        QTimer::singleShot(300, w.get(), [this] { QCOMPARE(control<QTimer>(*w, form::kPacingTimer)->interval(), 4000); });
         start();
         QCOMPARE(pair(1), QStringLiteral("48.85837 2.294481"));
     }
@@ -323,7 +324,7 @@ private slots:
         const auto boxes = start();
         QVERIFY(boxes.isEmpty());
         QCOMPARE(closed.size(), 1);
-        QVERIFY(!w->Timer1->isActive());
+        QVERIFY(!control<QTimer>(*w, form::kPacingTimer)->isActive());
         QCOMPARE(m_fixture->requests, QStringList{key(kParis)});
         QCOMPARE(w->runDepth(), 0);
     }

@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 #include "browser/web_browser.h"
 #include "support/test_main.h"
+#include "support/window_controls.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -25,35 +26,35 @@ private slots:
         QCOMPARE(w.windowTitle(), QStringLiteral("Geocollecteur  beta 10"));
         const QStringList header{"Rue", "Ville", "CP", "Description", "Latitude", "Longitude"};
         for (int c = 0; c < 6; ++c) {
-            QCOMPARE(w.SG1->Cells(c, 0), header.at(c));
-            QCOMPARE(w.SG1->model()->headerData(c, Qt::Horizontal).toString(), header.at(c));
-            QCOMPARE(w.SG1->Cells(c, 1), QString());
+            QCOMPARE(table(w)->Cells(c, 0), header.at(c));
+            QCOMPARE(table(w)->model()->headerData(c, Qt::Horizontal).toString(), header.at(c));
+            QCOMPARE(table(w)->Cells(c, 1), QString());
         }
-        QCOMPARE(w.SG1->RowCount(), 2);
-        for (QLineEdit *counter : {w.Edit6, w.Edit3, w.Edit4, w.Edit5})
+        QCOMPARE(table(w)->RowCount(), 2);
+        for (QLineEdit *counter : {control<QLineEdit>(w, form::kRowCountEdit), control<QLineEdit>(w, form::kRequestedEdit), control<QLineEdit>(w, form::kExtractedEdit), control<QLineEdit>(w, form::kRetryCountEdit)})
             QVERIFY(counter->text().isEmpty());
-        QCOMPARE(w.Edit1->text(), QStringLiteral("4000"));
-        QVERIFY(w.CheckBox1->isChecked());
-        QVERIFY(w.CheckBox2->isChecked());
-        QVERIFY(!w.CheckBox3->isChecked());
-        QVERIFY(w.BitBtn3->isVisible());
-        QVERIFY(!w.BitBtn1->isVisible());
-        QVERIFY(!w.Image1->isVisible());
-        QVERIFY(!w.Label5->isVisible());
-        QVERIFY(!w.Memo1->isVisible());
-        QVERIFY(!w.BitBtn2->isVisible());
-        QVERIFY(!w.BitBtn4->isVisible());
-        QVERIFY(!w.BitBtn7->isVisible());
-        QVERIFY(!w.CppWebBrowser1->isVisible());
-        QCOMPARE(w.ProgressBar1->value(), 0);
-        QCOMPARE(w.ProgressBar1->maximum(), 100);
+        QCOMPARE(control<QLineEdit>(w, form::kDelayEdit)->text(), QStringLiteral("4000"));
+        QVERIFY(control<QCheckBox>(w, form::kNoRetryCheck)->isChecked());
+        QVERIFY(control<QCheckBox>(w, form::kNoRecalculationCheck)->isChecked());
+        QVERIFY(!control<QCheckBox>(w, form::kNoMapCheck)->isChecked());
+        QVERIFY(control<QPushButton>(w, form::kStartButton)->isVisible());
+        QVERIFY(!control<QPushButton>(w, form::kStopButton)->isVisible());
+        QVERIFY(!control<QLabel>(w, form::kRetryMark)->isVisible());
+        QVERIFY(!control<QLabel>(w, form::kStoppingLabel)->isVisible());
+        QVERIFY(!control<QPlainTextEdit>(w, form::kPageSourceMemo)->isVisible());
+        QVERIFY(!control<QPushButton>(w, form::kPageSourceButton)->isVisible());
+        QVERIFY(!control<QPushButton>(w, form::kExtractButton)->isVisible());
+        QVERIFY(!control<QPushButton>(w, form::kClearButton)->isVisible());
+        QVERIFY(!control<gc::WebBrowser>(w, form::kBrowser)->isVisible());
+        QCOMPARE(control<QProgressBar>(w, form::kProgressBar)->value(), 0);
+        QCOMPARE(control<QProgressBar>(w, form::kProgressBar)->maximum(), 100);
         QVERIFY(!w.PoiListDirty);
         QVERIFY(!w.CoordinatesUnsaved);
-        QCOMPARE(w.SG1->toolTip(),
+        QCOMPARE(table(w)->toolTip(),
                  QStringLiteral("- Click gauche pour afficher la carte\n"
                                 "- Click droit pour la supprimer la dernière ligne"));
-        QCOMPARE(w.Timer1->interval(), 2000);
-        QVERIFY(!w.Timer1->isActive());
+        QCOMPARE(control<QTimer>(w, form::kPacingTimer)->interval(), 2000);
+        QVERIFY(!control<QTimer>(w, form::kPacingTimer)->isActive());
     }
 
     void controlsSitWhereTheDesignPutsThem_data()
@@ -109,11 +110,11 @@ private slots:
         MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QVERIFY(w.SG1->geometry().contains(w.CppWebBrowser1->geometry()));
+        QVERIFY(table(w)->geometry().contains(control<gc::WebBrowser>(w, form::kBrowser)->geometry()));
         const QList<QObject *> stack = w.children();
-        QVERIFY(stack.indexOf(w.SG1) > stack.indexOf(w.CppWebBrowser1));
-        QVERIFY(stack.indexOf(w.SG1) > stack.indexOf(w.Memo1));
-        QCOMPARE(w.Memo1->geometry().intersected(w.SG1->geometry()).width(), w.Memo1->width() - 4);
+        QVERIFY(stack.indexOf(table(w)) > stack.indexOf(control<gc::WebBrowser>(w, form::kBrowser)));
+        QVERIFY(stack.indexOf(table(w)) > stack.indexOf(control<QPlainTextEdit>(w, form::kPageSourceMemo)));
+        QCOMPARE(control<QPlainTextEdit>(w, form::kPageSourceMemo)->geometry().intersected(table(w)->geometry()).width(), control<QPlainTextEdit>(w, form::kPageSourceMemo)->width() - 4);
     }
 
     void delayBoxTakesFiveCharactersOfAnyKind()
@@ -121,21 +122,21 @@ private slots:
         MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.Edit1->clear();
-        QTest::keyClicks(w.Edit1, QStringLiteral("abc1234"));
-        QCOMPARE(w.Edit1->text(), QStringLiteral("abc12"));
+        control<QLineEdit>(w, form::kDelayEdit)->clear();
+        QTest::keyClicks(control<QLineEdit>(w, form::kDelayEdit), QStringLiteral("abc1234"));
+        QCOMPARE(control<QLineEdit>(w, form::kDelayEdit)->text(), QStringLiteral("abc12"));
     }
 
     // Rows cut off by a smaller row count keep their texts.
     void rowsCutOffKeepTheirTexts()
     {
         MainWindow w;
-        w.SG1->setRowCount(6);
-        w.SG1->setCells(2, 5, QStringLiteral("75001"));
-        w.SG1->setRowCount(3);
-        QCOMPARE(w.SG1->model()->rowCount(), 2);
-        w.SG1->setRowCount(6);
-        QCOMPARE(w.SG1->Cells(2, 5), QStringLiteral("75001"));
+        table(w)->setRowCount(6);
+        table(w)->setCells(2, 5, QStringLiteral("75001"));
+        table(w)->setRowCount(3);
+        QCOMPARE(table(w)->model()->rowCount(), 2);
+        table(w)->setRowCount(6);
+        QCOMPARE(table(w)->Cells(2, 5), QStringLiteral("75001"));
     }
 
     void mouseToCell()
@@ -143,15 +144,15 @@ private slots:
         MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.SG1->setRowCount(4);
+        table(w)->setRowCount(4);
         int c = 0, r = 0;
-        w.SG1->MouseToCell(5, 5, c, r);
+        table(w)->MouseToCell(5, 5, c, r);
         QCOMPARE(QPoint(c, r), QPoint(0, 0));
-        const QRect cell = w.SG1->visualRect(w.SG1->model()->index(1, 2));
-        const QPoint p = w.SG1->viewport()->mapTo(w.SG1, cell.center());
-        w.SG1->MouseToCell(p.x(), p.y(), c, r);
+        const QRect cell = table(w)->visualRect(table(w)->model()->index(1, 2));
+        const QPoint p = table(w)->viewport()->mapTo(table(w), cell.center());
+        table(w)->MouseToCell(p.x(), p.y(), c, r);
         QCOMPARE(QPoint(c, r), QPoint(2, 2));
-        w.SG1->MouseToCell(p.x(), w.SG1->height() - 5, c, r);
+        table(w)->MouseToCell(p.x(), table(w)->height() - 5, c, r);
         QCOMPARE(QPoint(c, r), QPoint(-1, -1));
     }
 };

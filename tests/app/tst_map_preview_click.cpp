@@ -4,6 +4,7 @@
 #include "support/dialog_answerer.h"
 #include "support/test_main.h"
 #include "support/window_with_preview.h"
+#include "support/window_controls.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -26,14 +27,14 @@ class TestMapPreviewClick : public QObject {
 
     void setRow(int row, const QString &description, const QString &lat, const QString &lon)
     {
-        w->SG1->setCells(3, row, description);
-        w->SG1->setCells(4, row, lat);
-        w->SG1->setCells(5, row, lon);
+        table(*w)->setCells(3, row, description);
+        table(*w)->setCells(4, row, lat);
+        table(*w)->setCells(5, row, lon);
     }
 
     void clickRow(int row, Qt::MouseButton button, int column = 1)
     {
-        clickCell(w->SG1, row, column, button);
+        clickCell(table(*w), row, column, button);
     }
 
 private slots:
@@ -42,7 +43,7 @@ private slots:
         openWithPreview(w, form2, preview, m_temp.path());
         if (QTest::currentTestFailed())
             return;
-        w->SG1->setRowCount(4);
+        table(*w)->setRowCount(4);
         setRow(1, QStringLiteral("Chez l'ami"), QStringLiteral("48,85341"),
                QStringLiteral("2,34880"));
         setRow(2, QStringLiteral("Gare"), QStringLiteral("45.76"), QStringLiteral("4.83"));
@@ -64,7 +65,7 @@ private slots:
         QVERIFY(QFile::exists(pagePath()));
         QCOMPARE(preview->latitudeCopy(), QStringLiteral("48.85341"));
         // The table keeps its own text.
-        QCOMPARE(w->SG1->Cells(4, 1), QStringLiteral("48,85341"));
+        QCOMPARE(table(*w)->Cells(4, 1), QStringLiteral("48,85341"));
 
         clickRow(2, Qt::LeftButton);
         QCOMPARE(form2->windowTitle(), QStringLiteral("Gare"));
@@ -90,14 +91,14 @@ private slots:
         DialogAnswerer answerer;
         clickRow(1, Qt::RightButton);
         clickRow(1, Qt::MiddleButton);
-        QTest::mouseClick(w->SG1->horizontalHeader()->viewport(), Qt::LeftButton, {},
+        QTest::mouseClick(table(*w)->horizontalHeader()->viewport(), Qt::LeftButton, {},
                           QPoint(20, 5));
-        w->CheckBox3->setChecked(true);
+        control<QCheckBox>(*w, form::kNoMapCheck)->setChecked(true);
         clickRow(1, Qt::LeftButton);
         QVERIFY(answerer.seen.isEmpty());
         QCOMPARE(form2->isVisible(), visibleBefore);
         QCOMPARE(form2->windowTitle(), caption);
-        QCOMPARE(w->SG1->RowCount(), 4);
+        QCOMPARE(table(*w)->RowCount(), 4);
     }
 
     void unusableCoordinatesHideTheWindowSilently()

@@ -8,6 +8,7 @@
 #include "support/page_script.h"
 #include "support/test_main.h"
 #include "support/window_with_preview.h"
+#include "support/window_controls.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -44,7 +45,7 @@ class TestMarkerDrag : public QObject {
     QWebEnginePage *page() const { return form2->CppWebBrowser1->page(); }
     QVariant js(const QString &script) const { return evaluate(page(), script); }
 
-    void clickRow(int row) { clickCell(w->SG1, row, 0, Qt::LeftButton); }
+    void clickRow(int row) { clickCell(table(*w), row, 0, Qt::LeftButton); }
 
     // Shows `row` on the map and waits until the marker is there.
     bool showOnTheMap(int row)
@@ -86,14 +87,14 @@ private slots:
         openWithPreview(w, form2, preview, m_temp.path());
         if (QTest::currentTestFailed())
             return;
-        w->SG1->setRowCount(4);
-        w->SG1->setCells(3, 2, QStringLiteral("Gare <b>Part-Dieu</b>"));
-        w->SG1->setCells(kLatitude, 2, QStringLiteral("45.76"));
-        w->SG1->setCells(kLongitude, 2, QStringLiteral("4.83"));
-        w->SG1->setPrecision(2, Precision::Municipality);
-        w->SG1->setCells(3, 3, QStringLiteral("Mairie"));
-        w->SG1->setCells(kLatitude, 3, QStringLiteral("48.85341"));
-        w->SG1->setCells(kLongitude, 3, QStringLiteral("2.34880"));
+        table(*w)->setRowCount(4);
+        table(*w)->setCells(3, 2, QStringLiteral("Gare <b>Part-Dieu</b>"));
+        table(*w)->setCells(kLatitude, 2, QStringLiteral("45.76"));
+        table(*w)->setCells(kLongitude, 2, QStringLiteral("4.83"));
+        table(*w)->setPrecision(2, Precision::Municipality);
+        table(*w)->setCells(3, 3, QStringLiteral("Mairie"));
+        table(*w)->setCells(kLatitude, 3, QStringLiteral("48.85341"));
+        table(*w)->setCells(kLongitude, 3, QStringLiteral("2.34880"));
     }
     void cleanup()
     {
@@ -136,9 +137,9 @@ private slots:
         QVERIFY(target.at(1).toDouble() > 4.83 + 0.003);   // and to the right
         QTest::mouseRelease(input, Qt::LeftButton, {}, grab + shift);
 
-        QTRY_VERIFY_WITH_TIMEOUT(w->SG1->precision(2) == Precision::Manual, 15000);
-        const QString latitude = w->SG1->Cells(kLatitude, 2);
-        const QString longitude = w->SG1->Cells(kLongitude, 2);
+        QTRY_VERIFY_WITH_TIMEOUT(table(*w)->precision(2) == Precision::Manual, 15000);
+        const QString latitude = table(*w)->Cells(kLatitude, 2);
+        const QString longitude = table(*w)->Cells(kLongitude, 2);
         QCOMPARE(latitude.size(), 8);
         QVERIFY(longitude.size() <= 8);
         QVERIFY(!latitude.contains(QLatin1Char(',')) && !longitude.contains(QLatin1Char(',')));
@@ -202,14 +203,14 @@ private slots:
         if (latitude.isEmpty()) {
             // Let a report that would be taken arrive first.
             QTest::qWait(500);
-            QCOMPARE(w->SG1->Cells(kLatitude, 3), QStringLiteral("48.85341"));
-            QCOMPARE(w->SG1->Cells(kLongitude, 3), QStringLiteral("2.34880"));
-            QCOMPARE(w->SG1->precision(3), Precision::None);
+            QCOMPARE(table(*w)->Cells(kLatitude, 3), QStringLiteral("48.85341"));
+            QCOMPARE(table(*w)->Cells(kLongitude, 3), QStringLiteral("2.34880"));
+            QCOMPARE(table(*w)->precision(3), Precision::None);
             QVERIFY(!w->CoordinatesUnsaved);
         } else {
-            QTRY_COMPARE_WITH_TIMEOUT(w->SG1->Cells(kLatitude, 3), latitude, 10000);
-            QCOMPARE(w->SG1->Cells(kLongitude, 3), longitude);
-            QCOMPARE(w->SG1->precision(3), Precision::Manual);
+            QTRY_COMPARE_WITH_TIMEOUT(table(*w)->Cells(kLatitude, 3), latitude, 10000);
+            QCOMPARE(table(*w)->Cells(kLongitude, 3), longitude);
+            QCOMPARE(table(*w)->precision(3), Precision::Manual);
             QVERIFY(w->CoordinatesUnsaved);
         }
     }
@@ -218,13 +219,13 @@ private slots:
     void dropForARemovedRowWritesNothing()
     {
         QVERIFY(showOnTheMap(3));
-        w->SG1->setRowCount(3);
+        table(*w)->setRowCount(3);
         report(QStringLiteral("gc-position=45.5000000,4.5000000"));
         QTest::qWait(500);
-        QCOMPARE(w->SG1->Cells(kLatitude, 3), QStringLiteral("48.85341"));
+        QCOMPARE(table(*w)->Cells(kLatitude, 3), QStringLiteral("48.85341"));
         QVERIFY(!w->CoordinatesUnsaved);
         // Row 2, still there, is not written in its place.
-        QCOMPARE(w->SG1->Cells(kLatitude, 2), QStringLiteral("45.76"));
+        QCOMPARE(table(*w)->Cells(kLatitude, 2), QStringLiteral("45.76"));
     }
 
     // A file loaded since the row was shown: the marker belongs to no row of
@@ -249,13 +250,13 @@ private slots:
             name->setText(path);
             static_cast<QDialog *>(dialog)->accept();
         };
-        QTest::mouseClick(w->BitBtn5, Qt::LeftButton);
-        QCOMPARE(w->SG1->Cells(3, 3), QStringLiteral("Trois"));
+        QTest::mouseClick(control<QPushButton>(*w, form::kLoadButton), Qt::LeftButton);
+        QCOMPARE(table(*w)->Cells(3, 3), QStringLiteral("Trois"));
 
         report(QStringLiteral("gc-position=45.5000000,4.5000000"));
         QTest::qWait(500);
-        QVERIFY(w->SG1->Cells(kLatitude, 3).isEmpty());
-        QCOMPARE(w->SG1->precision(3), Precision::None);
+        QVERIFY(table(*w)->Cells(kLatitude, 3).isEmpty());
+        QCOMPARE(table(*w)->precision(3), Precision::None);
         QVERIFY(!w->CoordinatesUnsaved);
     }
 };

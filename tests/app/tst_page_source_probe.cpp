@@ -6,6 +6,7 @@
 #include "browser/web_browser.h"
 #include "support/dialog_answerer.h"
 #include "support/test_main.h"
+#include "support/window_controls.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -53,17 +54,17 @@ class TestPageSourceProbe : public QObject {
 
     void load(const QString &path)
     {
-        QSignalSpy loaded(w->CppWebBrowser1, &gc::WebBrowser::navigateComplete2);
-        w->CppWebBrowser1->Navigate(QStringLiteral("geocollecteur://essai") + path);
+        QSignalSpy loaded(control<gc::WebBrowser>(*w, form::kBrowser), &gc::WebBrowser::navigateComplete2);
+        control<gc::WebBrowser>(*w, form::kBrowser)->Navigate(QStringLiteral("geocollecteur://essai") + path);
         QVERIFY(loaded.wait(30000));
     }
 
     void fillRows(int rows)
     {
-        w->SG1->setRowCount(rows + 1);
+        table(*w)->setRowCount(rows + 1);
         for (int r = 1; r <= rows; ++r) {
             for (int c = 0; c < 6; ++c)
-                w->SG1->setCells(c, r, QStringLiteral("c%1r%2").arg(c).arg(r));
+                table(*w)->setCells(c, r, QStringLiteral("c%1r%2").arg(c).arg(r));
         }
     }
 
@@ -125,51 +126,51 @@ private slots:
         fillRows(1);
         load(page);
         DialogAnswerer answerer;
-        QVERIFY(!w->BitBtn2->isVisible());
+        QVERIFY(!control<QPushButton>(*w, form::kPageSourceButton)->isVisible());
 
-        w->BitBtn2->click();
+        control<QPushButton>(*w, form::kPageSourceButton)->click();
 
         QCOMPARE(answerer.seen.size(), 0);
-        QVERIFY(w->Memo1->isVisible());
-        QCOMPARE(w->Memo1->toPlainText(), markup);
-        QCOMPARE(w->SG1->Cells(4, 1), latitude);
-        QCOMPARE(w->SG1->Cells(5, 1), longitude);
+        QVERIFY(control<QPlainTextEdit>(*w, form::kPageSourceMemo)->isVisible());
+        QCOMPARE(control<QPlainTextEdit>(*w, form::kPageSourceMemo)->toPlainText(), markup);
+        QCOMPARE(table(*w)->Cells(4, 1), latitude);
+        QCOMPARE(table(*w)->Cells(5, 1), longitude);
         for (int c = 0; c < 4; ++c)
-            QCOMPARE(w->SG1->Cells(c, 1), QStringLiteral("c%1r1").arg(c));
+            QCOMPARE(table(*w)->Cells(c, 1), QStringLiteral("c%1r1").arg(c));
         QVERIFY(!w->PoiListDirty);
         QVERIFY(!w->CoordinatesUnsaved);
-        QVERIFY(!w->BitBtn2->isVisible());
+        QVERIFY(!control<QPushButton>(*w, form::kPageSourceButton)->isVisible());
     }
 
     // Row 1 is written whatever row is selected.
     void writesRowOneWhateverTheSelection()
     {
         fillRows(4);
-        w->SG1->setCurrentIndex(w->SG1->model()->index(2, 4));
+        table(*w)->setCurrentIndex(table(*w)->model()->index(2, 4));
         load(QStringLiteral("/paire"));
-        w->BitBtn2->click();
-        QCOMPARE(w->SG1->Cells(4, 1), QStringLiteral("48.85341"));
-        QCOMPARE(w->SG1->Cells(5, 1), QStringLiteral("2.348805"));
+        control<QPushButton>(*w, form::kPageSourceButton)->click();
+        QCOMPARE(table(*w)->Cells(4, 1), QStringLiteral("48.85341"));
+        QCOMPARE(table(*w)->Cells(5, 1), QStringLiteral("2.348805"));
         for (int r = 2; r <= 4; ++r) {
             for (int c = 0; c < 6; ++c)
-                QCOMPARE(w->SG1->Cells(c, r), QStringLiteral("c%1r%2").arg(c).arg(r));
+                QCOMPARE(table(*w)->Cells(c, r), QStringLiteral("c%1r%2").arg(c).arg(r));
         }
-        QCOMPARE(w->SG1->Row(), 3);
+        QCOMPARE(table(*w)->Row(), 3);
     }
 
     // A browser that never loaded anything: empty memo, empty cells.
     void noPageLoaded()
     {
         fillRows(1);
-        w->Memo1->setPlainText(QStringLiteral("ancien"));
+        control<QPlainTextEdit>(*w, form::kPageSourceMemo)->setPlainText(QStringLiteral("ancien"));
         DialogAnswerer answerer;
-        w->BitBtn2->click();
+        control<QPushButton>(*w, form::kPageSourceButton)->click();
         QCOMPARE(answerer.seen.size(), 0);
-        QVERIFY(w->Memo1->isVisible());
-        QCOMPARE(w->Memo1->toPlainText(), QString());
-        QCOMPARE(w->SG1->Cells(4, 1), QString());
-        QCOMPARE(w->SG1->Cells(5, 1), QString());
-        QCOMPARE(w->SG1->Cells(0, 1), QStringLiteral("c0r1"));
+        QVERIFY(control<QPlainTextEdit>(*w, form::kPageSourceMemo)->isVisible());
+        QCOMPARE(control<QPlainTextEdit>(*w, form::kPageSourceMemo)->toPlainText(), QString());
+        QCOMPARE(table(*w)->Cells(4, 1), QString());
+        QCOMPARE(table(*w)->Cells(5, 1), QString());
+        QCOMPARE(table(*w)->Cells(0, 1), QStringLiteral("c0r1"));
     }
 
     // A document that cannot be read: the error box, and nothing touched.
@@ -185,22 +186,22 @@ private slots:
         fillRows(1);
         load(killRenderer ? QStringLiteral("/paire") : QStringLiteral("/illisible"));
         if (killRenderer) {
-            QSignalSpy gone(w->CppWebBrowser1->page(), &QWebEnginePage::renderProcessTerminated);
-            w->CppWebBrowser1->Navigate(QStringLiteral("chrome://kill"));
+            QSignalSpy gone(control<gc::WebBrowser>(*w, form::kBrowser)->page(), &QWebEnginePage::renderProcessTerminated);
+            control<gc::WebBrowser>(*w, form::kBrowser)->Navigate(QStringLiteral("chrome://kill"));
             QVERIFY(gone.wait(30000));
         }
         DialogAnswerer answerer;
 
-        w->BitBtn2->click();
+        control<QPushButton>(*w, form::kPageSourceButton)->click();
 
         QCOMPARE(answerer.seen.size(), 1);
         QCOMPARE(answerer.seen.constFirst().title, QStringLiteral("Geocollecteur"));
         QCOMPARE(answerer.seen.constFirst().text, kErrorText);
         QCOMPARE(answerer.seen.constFirst().icon, QMessageBox::Critical);
-        QVERIFY(!w->Memo1->isVisible());
-        QCOMPARE(w->Memo1->toPlainText(), QString());
-        QCOMPARE(w->SG1->Cells(4, 1), QStringLiteral("c4r1"));
-        QCOMPARE(w->SG1->Cells(5, 1), QStringLiteral("c5r1"));
+        QVERIFY(!control<QPlainTextEdit>(*w, form::kPageSourceMemo)->isVisible());
+        QCOMPARE(control<QPlainTextEdit>(*w, form::kPageSourceMemo)->toPlainText(), QString());
+        QCOMPARE(table(*w)->Cells(4, 1), QStringLiteral("c4r1"));
+        QCOMPARE(table(*w)->Cells(5, 1), QStringLiteral("c5r1"));
     }
 
     // The renderer dying while the probe waits for the markup ends the wait.
@@ -209,7 +210,7 @@ private slots:
 #ifdef Q_OS_UNIX
         fillRows(1);
         load(QStringLiteral("/paire"));
-        QWebEnginePage *page = w->CppWebBrowser1->page();
+        QWebEnginePage *page = control<gc::WebBrowser>(*w, form::kBrowser)->page();
         const qint64 renderer = page->renderProcessPid();
         QVERIFY(renderer > 0);
         // The page is kept busy, so the markup cannot come before the renderer dies.
@@ -217,12 +218,12 @@ private slots:
         DialogAnswerer answerer;
         QTimer::singleShot(0, w.get(), [renderer] { ::kill(pid_t(renderer), SIGKILL); });
 
-        w->BitBtn2->click();
+        control<QPushButton>(*w, form::kPageSourceButton)->click();
 
         QCOMPARE(answerer.seen.size(), 1);
         QCOMPARE(answerer.seen.constFirst().text, kErrorText);
-        QVERIFY(!w->Memo1->isVisible());
-        QCOMPARE(w->SG1->Cells(4, 1), QStringLiteral("c4r1"));
+        QVERIFY(!control<QPlainTextEdit>(*w, form::kPageSourceMemo)->isVisible());
+        QCOMPARE(table(*w)->Cells(4, 1), QStringLiteral("c4r1"));
 #else
         QSKIP("needs a process that can be killed");
 #endif

@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 #include "run/precision.h"
 #include "support/test_main.h"
+#include "support/window_controls.h"
 
 #include <QAccessible>
 #include <QHelpEvent>
@@ -31,14 +32,14 @@ class TestPrecisionMarks : public QObject {
 
     QRect cellRect(int row, int column) const
     {
-        return w->SG1->visualRect(w->SG1->model()->index(row - 1, column));
+        return table(*w)->visualRect(table(*w)->model()->index(row - 1, column));
     }
 
     // The tooltip the table shows for a pointer resting on a cell.
     QString toolTipAt(int row, int column) const
     {
         QToolTip::hideText();
-        QWidget *viewport = w->SG1->viewport();
+        QWidget *viewport = table(*w)->viewport();
         const QPoint at = cellRect(row, column).center();
         QHelpEvent event(QEvent::ToolTip, at, viewport->mapToGlobal(at));
         QApplication::sendEvent(viewport, &event);
@@ -48,7 +49,7 @@ class TestPrecisionMarks : public QObject {
     // What assistive technology reads after the cell's text.
     QString accessibleDescription(int row, int column) const
     {
-        QAccessibleInterface *table = QAccessible::queryAccessibleInterface(w->SG1);
+        QAccessibleInterface *table = QAccessible::queryAccessibleInterface(::table(*w));
         if (!table || !table->tableInterface())
             return QStringLiteral("<no table>");
         QAccessibleInterface *cell = table->tableInterface()->cellAt(row - 1, column);
@@ -65,16 +66,16 @@ class TestPrecisionMarks : public QObject {
     QImage glyphOf(int row, int column) const
     {
         const QIcon icon =
-            w->SG1->model()->index(row - 1, column).data(Qt::DecorationRole).value<QIcon>();
+            table(*w)->model()->index(row - 1, column).data(Qt::DecorationRole).value<QIcon>();
         return icon.isNull() ? QImage() : icon.pixmap(12, 12).toImage();
     }
 
     void setRow(int row, Precision precision)
     {
-        w->SG1->setCells(kDescription, row, QStringLiteral("Point %1").arg(row));
-        w->SG1->setCells(kLatitude, row, QStringLiteral("48.11172"));
-        w->SG1->setCells(kLongitude, row, QStringLiteral("-1.68004"));
-        w->SG1->setPrecision(row, precision);
+        table(*w)->setCells(kDescription, row, QStringLiteral("Point %1").arg(row));
+        table(*w)->setCells(kLatitude, row, QStringLiteral("48.11172"));
+        table(*w)->setCells(kLongitude, row, QStringLiteral("-1.68004"));
+        table(*w)->setPrecision(row, precision);
     }
 
 private slots:
@@ -83,8 +84,8 @@ private slots:
         w = std::make_unique<MainWindow>();
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-        w->SG1->setRowCount(10);
-        w->SG1->clearSelection();
+        table(*w)->setRowCount(10);
+        table(*w)->clearSelection();
     }
     void cleanup() { w.reset(); }
 
@@ -106,12 +107,12 @@ private slots:
         QFETCH(Precision, precision);
         QFETCH(QString, text);
         setRow(3, precision);
-        const QImage shot = w->SG1->viewport()->grab().toImage();
+        const QImage shot = table(*w)->viewport()->grab().toImage();
         const QColor plain = backgroundOf(shot, 3, kDescription);
         const bool marked = !text.isEmpty();
         for (int column : {kLatitude, kLongitude}) {
             // Unmarked cells show the table's own hint.
-            QCOMPARE(toolTipAt(3, column), marked ? text : w->SG1->toolTip());
+            QCOMPARE(toolTipAt(3, column), marked ? text : table(*w)->toolTip());
             QCOMPARE(accessibleDescription(3, column), text);
             QCOMPARE(backgroundOf(shot, 3, column) != plain, marked);
             // The glyph stands in the longitude cell, leaving the narrow
@@ -119,7 +120,7 @@ private slots:
             QCOMPARE(!glyphOf(3, column).isNull(), marked && column == kLongitude);
         }
         // The other cells of the row carry no mark.
-        QCOMPARE(toolTipAt(3, kDescription), w->SG1->toolTip());
+        QCOMPARE(toolTipAt(3, kDescription), table(*w)->toolTip());
         QCOMPARE(accessibleDescription(3, kDescription), QString());
         QVERIFY(glyphOf(3, kDescription).isNull());
     }
@@ -134,7 +135,7 @@ private slots:
                                     Precision::Manual};
         for (int i = 0; i < rows.size(); ++i)
             setRow(i + 1, rows.at(i));
-        const QImage shot = w->SG1->viewport()->grab().toImage();
+        const QImage shot = table(*w)->viewport()->grab().toImage();
         const auto look = [&](int row) {
             return std::make_pair(backgroundOf(shot, row, kLatitude).rgb(),
                                   glyphOf(row, kLongitude));
@@ -158,9 +159,9 @@ private slots:
         setRow(2, Precision::Street);
         QApplication::setActiveWindow(w.get());
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
-        w->SG1->setFocus();
-        w->SG1->setCurrentIndex(w->SG1->model()->index(1, kLongitude));
-        QSignalSpy changes(w->SG1->model(), &QAbstractItemModel::dataChanged);
+        table(*w)->setFocus();
+        table(*w)->setCurrentIndex(table(*w)->model()->index(1, kLongitude));
+        QSignalSpy changes(table(*w)->model(), &QAbstractItemModel::dataChanged);
         // Each key pressed, then released where the focus is by then.
         for (const char key : {'2', '.', '5', '\r'}) {
             const Qt::Key code = key == '\r' ? Qt::Key_Return : Qt::Key(key);
@@ -169,11 +170,11 @@ private slots:
             QTest::keyRelease(QApplication::focusWidget(), code, {});
             QCoreApplication::processEvents();
         }
-        QCOMPARE(w->SG1->Cells(kLongitude, 2), QStringLiteral("2.5"));
-        QCOMPARE(toolTipAt(2, kLatitude), w->SG1->toolTip());
+        QCOMPARE(table(*w)->Cells(kLongitude, 2), QStringLiteral("2.5"));
+        QCOMPARE(toolTipAt(2, kLatitude), table(*w)->toolTip());
         QCOMPARE(accessibleDescription(2, kLatitude), QString());
         // The other coordinate cell is repainted without its mark too.
-        const QModelIndex latitude = w->SG1->model()->index(1, kLatitude);
+        const QModelIndex latitude = table(*w)->model()->index(1, kLatitude);
         const bool latitudeRepainted =
             std::any_of(changes.cbegin(), changes.cend(), [&](const auto &args) {
                 const auto from = args.at(0).template value<QModelIndex>();

@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 #include "support/dialog_answerer.h"
 #include "support/test_main.h"
+#include "support/window_controls.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
@@ -51,10 +52,10 @@ class TestTableEditing : public QObject {
     // Data rows 1 to `rows`, each cell holding its own text.
     void fill(int rows)
     {
-        w->SG1->setRowCount(rows + 1);
+        table(*w)->setRowCount(rows + 1);
         for (int r = 1; r <= rows; ++r) {
             for (int c = 0; c < 6; ++c)
-                w->SG1->setCells(c, r, sampleText(c, r));
+                table(*w)->setCells(c, r, sampleText(c, r));
         }
     }
 
@@ -79,29 +80,29 @@ class TestTableEditing : public QObject {
         }
     }
 
-    QModelIndex cell(int column, int row) const { return w->SG1->model()->index(row - 1, column); }
+    QModelIndex cell(int column, int row) const { return table(*w)->model()->index(row - 1, column); }
 
-    void makeCurrent(int column, int row) { w->SG1->setCurrentIndex(cell(column, row)); }
+    void makeCurrent(int column, int row) { table(*w)->setCurrentIndex(cell(column, row)); }
 
     // The centre of a cell in the table viewport's coordinates.
     QPoint cellCentre(int column, int row) const
     {
-        return w->SG1->visualRect(cell(column, row)).center();
+        return table(*w)->visualRect(cell(column, row)).center();
     }
 
     // An editor open on the current cell.
-    bool editorOpen() const { return w->SG1->indexWidget(w->SG1->currentIndex()) != nullptr; }
+    bool editorOpen() const { return table(*w)->indexWidget(table(*w)->currentIndex()) != nullptr; }
 
     void click(Qt::MouseButton button, int column, int row)
     {
         if (row == 0) {
-            QHeaderView *header = w->SG1->horizontalHeader();
+            QHeaderView *header = table(*w)->horizontalHeader();
             const QPoint p(header->sectionViewportPosition(column) +
                                header->sectionSize(column) / 2,
                            header->height() / 2);
             QTest::mouseClick(header->viewport(), button, {}, p);
         } else {
-            QTest::mouseClick(w->SG1->viewport(), button, {}, cellCentre(column, row));
+            QTest::mouseClick(table(*w)->viewport(), button, {}, cellCentre(column, row));
         }
     }
 
@@ -112,8 +113,8 @@ private slots:
         w->show();
         QApplication::setActiveWindow(w.get());
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
-        w->SG1->setFocus();
-        QCOMPARE(QApplication::focusWidget(), w->SG1);
+        table(*w)->setFocus();
+        QCOMPARE(QApplication::focusWidget(), table(*w));
     }
     void cleanup() { w.reset(); }
 
@@ -133,24 +134,24 @@ private slots:
     {
         QFETCH(QString, before);
         QFETCH(QString, typed);
-        w->SG1->setCells(1, 1, before);
+        table(*w)->setCells(1, 1, before);
         makeCurrent(1, 1);
-        QSignalSpy reports(w->SG1, &gc::StringGrid::editTextSet);
+        QSignalSpy reports(table(*w), &gc::StringGrid::editTextSet);
 
         type(typed);
         QVERIFY(editorOpen());
         QVERIFY(w->PoiListDirty);
         press(Qt::Key_Return);
 
-        QCOMPARE(w->SG1->Cells(1, 1), typed);
+        QCOMPARE(table(*w)->Cells(1, 1), typed);
         QVERIFY(!editorOpen());
-        QCOMPARE(QApplication::focusWidget(), w->SG1);
-        QCOMPARE(w->SG1->RowCount(), 3);
+        QCOMPARE(QApplication::focusWidget(), table(*w));
+        QCOMPARE(table(*w)->RowCount(), 3);
         for (int c = 0; c < 6; ++c)
-            QCOMPARE(w->SG1->Cells(c, 2), QString());
-        QCOMPARE(w->Edit6->text(), QStringLiteral("2"));
+            QCOMPARE(table(*w)->Cells(c, 2), QString());
+        QCOMPARE(control<QLineEdit>(*w, form::kRowCountEdit)->text(), QStringLiteral("2"));
         QVERIFY(w->PoiListDirty);
-        QCOMPARE(w->SG1->Row(), 1);
+        QCOMPARE(table(*w)->Row(), 1);
 
         // One report per character, one more when Enter puts the editor away.
         QList<Report> expected;
@@ -162,19 +163,19 @@ private slots:
 
     void f2ThenEnterWithoutTyping()
     {
-        w->SG1->setCells(3, 1, QStringLiteral("Tour"));
+        table(*w)->setCells(3, 1, QStringLiteral("Tour"));
         makeCurrent(3, 1);
-        QSignalSpy reports(w->SG1, &gc::StringGrid::editTextSet);
+        QSignalSpy reports(table(*w), &gc::StringGrid::editTextSet);
         press(Qt::Key_F2);
         QVERIFY(editorOpen());
         QVERIFY(!w->PoiListDirty);
-        QCOMPARE(w->SG1->RowCount(), 2);
+        QCOMPARE(table(*w)->RowCount(), 2);
         press(Qt::Key_Return);
         QVERIFY(!editorOpen());
         QVERIFY(w->PoiListDirty);
-        QCOMPARE(w->SG1->RowCount(), 3);
-        QCOMPARE(w->Edit6->text(), QStringLiteral("2"));
-        QCOMPARE(w->SG1->Cells(3, 1), QStringLiteral("Tour"));
+        QCOMPARE(table(*w)->RowCount(), 3);
+        QCOMPARE(control<QLineEdit>(*w, form::kRowCountEdit)->text(), QStringLiteral("2"));
+        QCOMPARE(table(*w)->Cells(3, 1), QStringLiteral("Tour"));
         QCOMPARE(QList<Report>(reports.begin(), reports.end()),
                  QList<Report>{report(3, 1, "Tour")});
     }
@@ -206,18 +207,18 @@ private slots:
 
         press(Qt::Key_Return, modifiers);
 
-        QCOMPARE(w->SG1->RowCount(), 12);
-        QCOMPARE(w->Edit6->text(), QStringLiteral("11"));
-        QCOMPARE(w->SG1->Row(), 2);
-        QCOMPARE(w->SG1->currentIndex().column(), 2);
+        QCOMPARE(table(*w)->RowCount(), 12);
+        QCOMPARE(control<QLineEdit>(*w, form::kRowCountEdit)->text(), QStringLiteral("11"));
+        QCOMPARE(table(*w)->Row(), 2);
+        QCOMPARE(table(*w)->currentIndex().column(), 2);
         // Enter toggles the editor as well.
         QCOMPARE(editorOpen(), !editing);
         for (int r = 1; r <= 10; ++r) {
             for (int c = 0; c < 6; ++c)
-                QCOMPARE(w->SG1->Cells(c, r), sampleText(c, r));
+                QCOMPARE(table(*w)->Cells(c, r), sampleText(c, r));
         }
         for (int c = 0; c < 6; ++c)
-            QCOMPARE(w->SG1->Cells(c, 11), QString());
+            QCOMPARE(table(*w)->Cells(c, 11), QString());
     }
 
     // Holding Enter down repeats the press, not the release: one row.
@@ -233,9 +234,9 @@ private slots:
             QApplication::sendEvent(QApplication::focusWidget(), &repeat);
         }
         QCoreApplication::processEvents();
-        QCOMPARE(w->SG1->RowCount(), 2);
+        QCOMPARE(table(*w)->RowCount(), 2);
         QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Return);
-        QCOMPARE(w->SG1->RowCount(), 3);
+        QCOMPARE(table(*w)->RowCount(), 3);
     }
 
     // A right click on the last row asks before removing it, whatever the column.
@@ -253,7 +254,7 @@ private slots:
         QFETCH(int, column);
         QFETCH(QString, answer);
         fill(5);
-        w->Edit6->setText(QStringLiteral("5"));
+        control<QLineEdit>(*w, form::kRowCountEdit)->setText(QStringLiteral("5"));
         makeCurrent(1, 2);
         DialogAnswerer answerer({answer});
 
@@ -269,13 +270,13 @@ private slots:
         QCOMPARE(buttons, QStringList({"&Oui", "Annuler"}));
 
         const bool removed = answer == QLatin1String("&Oui");
-        QCOMPARE(w->SG1->RowCount(), removed ? 5 : 6);
-        QCOMPARE(w->Edit6->text(), removed ? QStringLiteral("4") : QStringLiteral("5"));
-        QCOMPARE(w->SG1->Row(), 2);
+        QCOMPARE(table(*w)->RowCount(), removed ? 5 : 6);
+        QCOMPARE(control<QLineEdit>(*w, form::kRowCountEdit)->text(), removed ? QStringLiteral("4") : QStringLiteral("5"));
+        QCOMPARE(table(*w)->Row(), 2);
         QVERIFY(!w->PoiListDirty);
         for (int r = 1; r <= 5; ++r) {
             for (int c = 0; c < 6; ++c)
-                QCOMPARE(w->SG1->Cells(c, r), sampleText(c, r));
+                QCOMPARE(table(*w)->Cells(c, r), sampleText(c, r));
         }
     }
 
@@ -289,7 +290,7 @@ private slots:
         };
         click(Qt::RightButton, 4, 3);
         QCOMPARE(answerer.seen.size(), 1);
-        QCOMPARE(w->SG1->RowCount(), 3);
+        QCOMPARE(table(*w)->RowCount(), 3);
     }
 
     // Enter pressed in the removal box closes it on the press; its release
@@ -318,12 +319,12 @@ private slots:
         QTest::keyRelease(keyboard(w.get()), key);
         QCoreApplication::processEvents();
 
-        QCOMPARE(keyboard(w.get()), w->SG1);
-        QCOMPARE(w->SG1->RowCount(), rowCount);
-        QCOMPARE(w->Edit6->text(), rowCount == 3 ? QStringLiteral("2") : QString());
+        QCOMPARE(keyboard(w.get()), table(*w));
+        QCOMPARE(table(*w)->RowCount(), rowCount);
+        QCOMPARE(control<QLineEdit>(*w, form::kRowCountEdit)->text(), rowCount == 3 ? QStringLiteral("2") : QString());
         // The table's own Enter still adds a row.
         press(Qt::Key_Return);
-        QCOMPARE(w->SG1->RowCount(), rowCount + 1);
+        QCOMPARE(table(*w)->RowCount(), rowCount + 1);
     }
 
     // A release whose press went to another window is not the table's,
@@ -331,19 +332,19 @@ private slots:
     void releaseOfAKeyPressedElsewhere()
     {
         makeCurrent(0, 1);
-        QTest::keyRelease(w->SG1, Qt::Key_Return);
-        QCOMPARE(w->SG1->RowCount(), 2);
+        QTest::keyRelease(table(*w), Qt::Key_Return);
+        QCOMPARE(table(*w)->RowCount(), 2);
 
-        QTest::keyPress(w->SG1, Qt::Key_Return); // opens the editor
+        QTest::keyPress(table(*w), Qt::Key_Return); // opens the editor
         QVERIFY(editorOpen());
-        w->Edit1->setFocus(); // the release goes elsewhere
-        QTest::keyRelease(w->Edit1, Qt::Key_Return);
-        w->SG1->setFocus();
-        QTest::keyRelease(w->SG1, Qt::Key_Return);
-        QCOMPARE(w->SG1->RowCount(), 2);
+        control<QLineEdit>(*w, form::kDelayEdit)->setFocus(); // the release goes elsewhere
+        QTest::keyRelease(control<QLineEdit>(*w, form::kDelayEdit), Qt::Key_Return);
+        table(*w)->setFocus();
+        QTest::keyRelease(table(*w), Qt::Key_Return);
+        QCOMPARE(table(*w)->RowCount(), 2);
 
         press(Qt::Key_Return);
-        QCOMPARE(w->SG1->RowCount(), 3);
+        QCOMPARE(table(*w)->RowCount(), 3);
     }
 
     void clicksThatRemoveNothing_data()
@@ -369,10 +370,10 @@ private slots:
         click(button, 3, row);
 
         QCOMPARE(answerer.seen.size(), 0);
-        QCOMPARE(w->SG1->RowCount(), dataRows + 1);
-        QCOMPARE(w->Edit6->text(), QString());
-        QCOMPARE(w->SG1->Row(), 1);
-        QCOMPARE(w->SG1->currentIndex().column(), 0);
+        QCOMPARE(table(*w)->RowCount(), dataRows + 1);
+        QCOMPARE(control<QLineEdit>(*w, form::kRowCountEdit)->text(), QString());
+        QCOMPARE(table(*w)->Row(), 1);
+        QCOMPARE(table(*w)->currentIndex().column(), 0);
     }
 
     void rightClickBelowTheRows()
@@ -380,10 +381,10 @@ private slots:
         fill(3);
         DialogAnswerer answerer({QStringLiteral("&Oui")});
         const QPoint below = cellCentre(2, 3) + QPoint(0, 3 * 18);
-        QVERIFY(!w->SG1->indexAt(below).isValid());
-        QTest::mouseClick(w->SG1->viewport(), Qt::RightButton, {}, below);
+        QVERIFY(!table(*w)->indexAt(below).isValid());
+        QTest::mouseClick(table(*w)->viewport(), Qt::RightButton, {}, below);
         QCOMPARE(answerer.seen.size(), 0);
-        QCOMPARE(w->SG1->RowCount(), 4);
+        QCOMPARE(table(*w)->RowCount(), 4);
     }
 
     // A removed row keeps its texts and shows them again when Enter brings it back.
@@ -392,16 +393,16 @@ private slots:
         fill(5);
         DialogAnswerer answerer({QStringLiteral("&Oui")});
         click(Qt::RightButton, 1, 5);
-        QCOMPARE(w->SG1->RowCount(), 5);
-        QCOMPARE(w->SG1->model()->rowCount(), 4);
+        QCOMPARE(table(*w)->RowCount(), 5);
+        QCOMPARE(table(*w)->model()->rowCount(), 4);
 
         makeCurrent(0, 1);
         press(Qt::Key_Return);
-        QCOMPARE(w->SG1->RowCount(), 6);
-        QCOMPARE(w->Edit6->text(), QStringLiteral("5"));
+        QCOMPARE(table(*w)->RowCount(), 6);
+        QCOMPARE(control<QLineEdit>(*w, form::kRowCountEdit)->text(), QStringLiteral("5"));
         for (int c = 0; c < 6; ++c) {
-            QCOMPARE(w->SG1->Cells(c, 5), sampleText(c, 5));
-            QCOMPARE(w->SG1->model()->index(4, c).data().toString(), sampleText(c, 5));
+            QCOMPARE(table(*w)->Cells(c, 5), sampleText(c, 5));
+            QCOMPARE(table(*w)->model()->index(4, c).data().toString(), sampleText(c, 5));
         }
     }
 
@@ -425,19 +426,19 @@ private slots:
         fill(3);
         w->PoiListDirty = dirty;
         w->CoordinatesUnsaved = unsaved;
-        QSignalSpy reports(w->SG1, &gc::StringGrid::editTextSet);
+        QSignalSpy reports(table(*w), &gc::StringGrid::editTextSet);
         DialogAnswerer answerer({QStringLiteral("&Oui")});
         makeCurrent(0, 1);
 
         if (action == QLatin1String("append")) {
             press(Qt::Key_Return);
-            QCOMPARE(w->SG1->RowCount(), 5);
+            QCOMPARE(table(*w)->RowCount(), 5);
         } else if (action == QLatin1String("remove")) {
             click(Qt::RightButton, 0, 3);
-            QCOMPARE(w->SG1->RowCount(), 3);
+            QCOMPARE(table(*w)->RowCount(), 3);
         } else {
-            w->BitBtn7->click();
-            QCOMPARE(w->SG1->Cells(0, 1), QString());
+            control<QPushButton>(*w, form::kClearButton)->click();
+            QCOMPARE(table(*w)->Cells(0, 1), QString());
         }
 
         QCOMPARE(w->PoiListDirty, dirty);
@@ -449,35 +450,35 @@ private slots:
     void clearEmptiesEveryDataCellAndNothingElse()
     {
         fill(7);
-        w->SG1->setRowCount(5);
-        w->Edit6->setText(QStringLiteral("4"));
-        QVERIFY(!w->BitBtn7->isVisible());
+        table(*w)->setRowCount(5);
+        control<QLineEdit>(*w, form::kRowCountEdit)->setText(QStringLiteral("4"));
+        QVERIFY(!control<QPushButton>(*w, form::kClearButton)->isVisible());
 
-        w->BitBtn7->click();
+        control<QPushButton>(*w, form::kClearButton)->click();
 
         const QStringList header{"Rue", "Ville", "CP", "Description", "Latitude", "Longitude"};
         for (int c = 0; c < 6; ++c) {
-            QCOMPARE(w->SG1->Cells(c, 0), header.at(c));
+            QCOMPARE(table(*w)->Cells(c, 0), header.at(c));
             for (int r = 1; r <= 4; ++r)
-                QCOMPARE(w->SG1->Cells(c, r), QString());
+                QCOMPARE(table(*w)->Cells(c, r), QString());
         }
-        QCOMPARE(w->SG1->RowCount(), 5);
-        QCOMPARE(w->Edit6->text(), QStringLiteral("4"));
+        QCOMPARE(table(*w)->RowCount(), 5);
+        QCOMPARE(control<QLineEdit>(*w, form::kRowCountEdit)->text(), QStringLiteral("4"));
         // Rows beyond the row count are not data rows: they keep their texts.
-        w->SG1->setRowCount(8);
+        table(*w)->setRowCount(8);
         for (int c = 0; c < 6; ++c) {
             for (int r = 5; r <= 7; ++r)
-                QCOMPARE(w->SG1->Cells(c, r), sampleText(c, r));
+                QCOMPARE(table(*w)->Cells(c, r), sampleText(c, r));
         }
     }
 
     // Texts the program writes are not edit reports.
     void programWritesAreNotEditReports()
     {
-        QSignalSpy reports(w->SG1, &gc::StringGrid::editTextSet);
+        QSignalSpy reports(table(*w), &gc::StringGrid::editTextSet);
         fill(3);
-        w->SG1->setRows(0, QStringLiteral("Rue,Ville,CP,Description,Latitude,Longitude"));
-        w->BitBtn7->click();
+        table(*w)->setRows(0, QStringLiteral("Rue,Ville,CP,Description,Latitude,Longitude"));
+        control<QPushButton>(*w, form::kClearButton)->click();
         QCOMPARE(reports.size(), 0);
         QVERIFY(!w->PoiListDirty);
     }
@@ -489,12 +490,12 @@ private slots:
     {
         fill(3);
         makeCurrent(0, 1);
-        QSignalSpy reports(w->SG1, &gc::StringGrid::editTextSet);
+        QSignalSpy reports(table(*w), &gc::StringGrid::editTextSet);
         type(QStringLiteral("ab"));
         press(Qt::Key_Down);
         QVERIFY(editorOpen());
-        QCOMPARE(w->SG1->Row(), 2);
-        QCOMPARE(w->SG1->Cells(0, 1), QStringLiteral("ab"));
+        QCOMPARE(table(*w)->Row(), 2);
+        QCOMPARE(table(*w)->Cells(0, 1), QStringLiteral("ab"));
         auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
         QVERIFY(editor);
         QCOMPARE(editor->text(), sampleText(0, 2));
@@ -502,7 +503,7 @@ private slots:
         type(QStringLiteral("z"));
         press(Qt::Key_Escape);
         QVERIFY(!editorOpen());
-        QCOMPARE(w->SG1->Cells(0, 2), sampleText(0, 2));
+        QCOMPARE(table(*w)->Cells(0, 2), sampleText(0, 2));
         QCOMPARE(QList<Report>(reports.begin(), reports.end()),
                  QList<Report>({report(0, 1, "a"), report(0, 1, "ab"), report(0, 1, "ab"),
                                 report(0, 2, "z"), report(0, 2, sampleText(0, 2))}));
@@ -522,7 +523,7 @@ private slots:
         QFETCH(QString, how);
         fill(3);
         makeCurrent(1, 1);
-        QSignalSpy reports(w->SG1, &gc::StringGrid::editTextSet);
+        QSignalSpy reports(table(*w), &gc::StringGrid::editTextSet);
         type(QStringLiteral("xy"));
         QVERIFY(editorOpen());
 
@@ -531,12 +532,12 @@ private slots:
         else if (how == QLatin1String("header"))
             click(Qt::RightButton, 2, 0);
         else
-            w->Edit1->setFocus();
+            control<QLineEdit>(*w, form::kDelayEdit)->setFocus();
         QCoreApplication::processEvents();
 
         QVERIFY(!editorOpen());
-        QVERIFY(!w->SG1->indexWidget(cell(1, 1)));
-        QCOMPARE(w->SG1->Cells(1, 1), QStringLiteral("xy"));
+        QVERIFY(!table(*w)->indexWidget(cell(1, 1)));
+        QCOMPARE(table(*w)->Cells(1, 1), QStringLiteral("xy"));
         QCOMPARE(reports.size(), 3);
         QCOMPARE(reports.constLast(), report(1, 1, "xy"));
         QVERIFY(w->PoiListDirty);

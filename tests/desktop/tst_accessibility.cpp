@@ -4,6 +4,7 @@
 #include "app/framework.h"
 #include "app/main_window.h"
 #include "support/test_main.h"
+#include "support/window_controls.h"
 
 #include <QAccessible>
 #include <QCheckBox>
@@ -257,7 +258,7 @@ private slots:
             "BitBtn8",   "BitBtn3",   "BitBtn1",   "BitBtn6", "Edit6",   "Edit3",
             "Edit4",     "SG1",       "Memo1",     "BitBtn7", "BitBtn2", "BitBtn4",
         };
-        const QStringList chain = focusChain(w, w.CheckBox1);
+        const QStringList chain = focusChain(w, control<QCheckBox>(w, form::kNoRetryCheck));
         QCOMPARE(chain.mid(0, expected.size()), expected);
         QCOMPARE(chain.size(), expected.size());
     }
@@ -294,8 +295,8 @@ private slots:
         w.show();
         w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w));
-        w.BitBtn3->setVisible(!running);
-        w.BitBtn1->setVisible(running);
+        control<QPushButton>(w, form::kStartButton)->setVisible(!running);
+        control<QPushButton>(w, form::kStopButton)->setVisible(running);
         QWidget *first = widgetNamed(w, visits.constFirst());
         first->setFocus(Qt::OtherFocusReason);
         QTRY_COMPARE(QApplication::focusWidget(), first);

@@ -9,6 +9,7 @@
 #include "support/fixture_geocoder.h"
 #include "support/stand_in_upstream.h"
 #include "support/test_main.h"
+#include "support/window_controls.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -46,25 +47,25 @@ class TestFastRun : public QObject {
 
     void fill(const QList<Row> &rows)
     {
-        w->SG1->setRowCount(int(rows.size()) + 1);
+        table(*w)->setRowCount(int(rows.size()) + 1);
         for (int i = 0; i < rows.size(); ++i) {
             const Row &r = rows.at(i);
             const QString texts[4] = {r.street, r.city, r.postcode, r.description};
             for (int c = 0; c < 4; ++c)
-                w->SG1->setCells(c, i + 1, texts[c]);
+                table(*w)->setCells(c, i + 1, texts[c]);
         }
     }
 
     QList<DialogAnswerer::Seen> start(QStringList answers = {})
     {
         DialogAnswerer answerer(std::move(answers));
-        QTest::mouseClick(w->BitBtn3, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(*w, form::kStartButton), Qt::LeftButton);
         return answerer.seen;
     }
 
     QString pair(int row) const
     {
-        return w->SG1->Cells(4, row) + QLatin1Char(' ') + w->SG1->Cells(5, row);
+        return table(*w)->Cells(4, row) + QLatin1Char(' ') + table(*w)->Cells(5, row);
     }
 
     // A window whose browser has loaded the service's base address.
@@ -73,9 +74,9 @@ class TestFastRun : public QObject {
         w = std::make_unique<MainWindow>();
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-        w->Edit1->setText(QString::number(delay));
-        QSignalSpy loaded(w->CppWebBrowser1, &gc::WebBrowser::navigateComplete2);
-        w->CppWebBrowser1->Navigate(w->ServiceBaseAddress);
+        control<QLineEdit>(*w, form::kDelayEdit)->setText(QString::number(delay));
+        QSignalSpy loaded(control<gc::WebBrowser>(*w, form::kBrowser), &gc::WebBrowser::navigateComplete2);
+        control<gc::WebBrowser>(*w, form::kBrowser)->Navigate(w->ServiceBaseAddress);
         QVERIFY(loaded.wait(20000));
     }
 
@@ -99,7 +100,7 @@ private slots:
             rows.append({QStringLiteral("%1 rue de la Gare").arg(i + 1), towns.at(i % 10), "",
                          QStringLiteral("Point %1").arg(i + 1)});
         fill(rows);
-        QSignalSpy ticks(w->Timer1, &QTimer::timeout);
+        QSignalSpy ticks(control<QTimer>(*w, form::kPacingTimer), &QTimer::timeout);
         QElapsedTimer clock;
         clock.start();
         const auto boxes = start();
@@ -111,7 +112,7 @@ private slots:
         // base address loaded.
         QCOMPARE(ticks.size(), 0);
         for (int row = 1; row <= 20; ++row)
-            QVERIFY2(!w->SG1->Cells(4, row).isEmpty(), qPrintable(QString::number(row)));
+            QVERIFY2(!table(*w)->Cells(4, row).isEmpty(), qPrintable(QString::number(row)));
         QCOMPARE(pair(2), pair(1));
         QVERIFY(pair(3) != pair(2));
     }
@@ -130,22 +131,22 @@ private slots:
               {"<script>x</script>", "Lyon", "69002", "Balise"},
               {"  1 rue  ", " Brest ", "29200", "Espaces"},
               {"1,2 rue, bis", "Nantes", "44000", "Virgules"}});
-        QSignalSpy ticks(w->Timer1, &QTimer::timeout);
+        QSignalSpy ticks(control<QTimer>(*w, form::kPacingTimer), &QTimer::timeout);
         const auto boxes = start();
         QCOMPARE(ticks.size(), 0);
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].text,
                  QStringLiteral("Coordonnées demandées = 8\nCoordonnées extraites = 7"));
-        QCOMPARE(w->SG1->precision(4), Precision::NotFound);
+        QCOMPARE(table(*w)->precision(4), Precision::NotFound);
     }
 
     void neverAnsweringPageWaitsTheWholeDelay()
     {
         m_fixture = std::make_unique<FixtureGeocoder>();
         openWindow(300);
-        w->CheckBox1->setChecked(false); // retries on
+        control<QCheckBox>(*w, form::kNoRetryCheck)->setChecked(false); // retries on
         fill({{"1 rue A", "Paris", "75001", "Tour"}, {"7 rue", "silence", "", "Muet"}});
-        QSignalSpy ticks(w->Timer1, &QTimer::timeout);
+        QSignalSpy ticks(control<QTimer>(*w, form::kPacingTimer), &QTimer::timeout);
         QElapsedTimer clock;
         clock.start();
         start();
@@ -157,8 +158,8 @@ private slots:
         QCOMPARE(pair(2), QStringLiteral(" "));
         QCOMPARE(w->run.RetryCount, 1);
         QVERIFY(w->run.RetryPending);
-        QCOMPARE(w->SG1->precision(1), Precision::HouseNumber);
-        QCOMPARE(w->SG1->precision(2), Precision::NotFound);
+        QCOMPARE(table(*w)->precision(1), Precision::HouseNumber);
+        QCOMPARE(table(*w)->precision(2), Precision::NotFound);
     }
 
     void stopInAFastRunStopsAtTheNextRow()
@@ -170,19 +171,19 @@ private slots:
             rows.append({"", i % 2 ? "Lyon" : "Lille", "", QStringLiteral("P%1").arg(i)});
         fill(rows);
         // Stop as row 3's result is written, in the middle of its waits.
-        connect(w->SG1->gridModel(), &QAbstractItemModel::dataChanged, w.get(), [this] {
-            if (!w->SG1->Cells(4, 3).isEmpty() && w->BitBtn1->isVisible())
-                QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
+        connect(table(*w)->gridModel(), &QAbstractItemModel::dataChanged, w.get(), [this] {
+            if (!table(*w)->Cells(4, 3).isEmpty() && control<QPushButton>(*w, form::kStopButton)->isVisible())
+                QTest::mouseClick(control<QPushButton>(*w, form::kStopButton), Qt::LeftButton);
         });
         const auto boxes = start();
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].text, QStringLiteral("Arrêt à la demande de l'utilisateur.\n"
                                                "3 coordonnées demandées.\n"
                                                "3 coordonnées extraites."));
-        QCOMPARE(w->Edit3->text(), QStringLiteral("3"));
-        QCOMPARE(w->Edit4->text(), QStringLiteral("3"));
+        QCOMPARE(control<QLineEdit>(*w, form::kRequestedEdit)->text(), QStringLiteral("3"));
+        QCOMPARE(control<QLineEdit>(*w, form::kExtractedEdit)->text(), QStringLiteral("3"));
         for (int row = 1; row <= 3; ++row)
-            QVERIFY(!w->SG1->Cells(4, row).isEmpty());
+            QVERIFY(!table(*w)->Cells(4, row).isEmpty());
         for (int row = 4; row <= 10; ++row)
             QCOMPARE(pair(row), QStringLiteral(" "));
         QVERIFY(w->CoordinatesUnsaved);
@@ -201,20 +202,20 @@ private slots:
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].text,
                  QStringLiteral("Coordonnées demandées = 5\nCoordonnées extraites = 4"));
-        QVERIFY(!w->SG1->Cells(4, 1).isEmpty());
+        QVERIFY(!table(*w)->Cells(4, 1).isEmpty());
         QCOMPARE(pair(2), pair(1));
         QCOMPARE(pair(3), pair(1));
         QCOMPARE(pair(4), QStringLiteral(" "));
-        QVERIFY(!w->SG1->Cells(4, 5).isEmpty());
+        QVERIFY(!table(*w)->Cells(4, 5).isEmpty());
         QVERIFY(pair(5) != pair(1));
         for (int row : {1, 2, 3, 5})
-            QCOMPARE(w->SG1->precision(row), Precision::Municipality);
-        QCOMPARE(w->SG1->precision(4), Precision::NotFound);
+            QCOMPARE(table(*w)->precision(row), Precision::Municipality);
+        QCOMPARE(table(*w)->precision(4), Precision::NotFound);
         const QString summary =
             QStringLiteral("Précision : 0 à la rue, 4 à la commune, 1 introuvable");
-        QCOMPARE(w->Edit3->toolTip(), summary);
-        QCOMPARE(w->Edit4->toolTip(), summary);
-        QCOMPARE(w->Edit4->accessibleDescription(), summary);
+        QCOMPARE(control<QLineEdit>(*w, form::kRequestedEdit)->toolTip(), summary);
+        QCOMPARE(control<QLineEdit>(*w, form::kExtractedEdit)->toolTip(), summary);
+        QCOMPARE(control<QLineEdit>(*w, form::kExtractedEdit)->accessibleDescription(), summary);
         QCOMPARE(w->run.RetryCount, 0);
     }
 
@@ -240,10 +241,10 @@ private slots:
         QCOMPARE(pair(1), QStringLiteral("48.86870 2.331600"));
         QCOMPARE(pair(2), pair(1));
         QCOMPARE(pair(3), QStringLiteral(" "));
-        QCOMPARE(w->SG1->precision(1), Precision::Street);
-        QCOMPARE(w->SG1->precision(2), Precision::Street);
-        QCOMPARE(w->SG1->precision(3), Precision::NotFound);
-        QCOMPARE(w->Edit3->toolTip(),
+        QCOMPARE(table(*w)->precision(1), Precision::Street);
+        QCOMPARE(table(*w)->precision(2), Precision::Street);
+        QCOMPARE(table(*w)->precision(3), Precision::NotFound);
+        QCOMPARE(control<QLineEdit>(*w, form::kRequestedEdit)->toolTip(),
                  QStringLiteral("Précision : 2 à la rue, 0 à la commune, 1 introuvable"));
     }
 
@@ -268,8 +269,8 @@ private slots:
         start();
         QCOMPARE(upstream.requests.size(), 2);
         QVERIFY(upstream.requests.at(1).at - upstream.requests.at(0).at >= 1000);
-        QVERIFY(!w->SG1->Cells(4, 1).isEmpty());
-        QCOMPARE(w->SG1->precision(1), precision);
+        QVERIFY(!table(*w)->Cells(4, 1).isEmpty());
+        QCOMPARE(table(*w)->precision(1), precision);
         if (precision == Precision::Street)
             QCOMPARE(pair(1), QStringLiteral("45.75780 4.832000"));
     }
@@ -290,8 +291,8 @@ private slots:
         fill({{"1 rue A", "Paris", "75001", "Tour"}, {"3 rue C", "Lyon", "69001", "Place"}});
         QSignalSpy closed(w.get(), &MainWindow::closed);
         bool asked = false;
-        connect(w->SG1->gridModel(), &QAbstractItemModel::dataChanged, w.get(), [&] {
-            if (!asked && !w->SG1->Cells(4, 1).isEmpty()) {
+        connect(table(*w)->gridModel(), &QAbstractItemModel::dataChanged, w.get(), [&] {
+            if (!asked && !table(*w)->Cells(4, 1).isEmpty()) {
                 asked = true;
                 QTimer::singleShot(0, w.get(), [this] { w->close(); });
             }

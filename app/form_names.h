@@ -1,0 +1,43 @@
+#pragma once
+
+// The main window's controls keep the names its form gave them as their
+// objectName, so that tests, accessibility checks and automation find them by
+// those names; the code names them by role. This is the one table between
+// the two: the role on the left, the form name on the right.
+namespace gc::form {
+
+inline constexpr char kWindow[] = "Form1";
+inline constexpr char kNoRetryCheck[] = "CheckBox1";
+inline constexpr char kNoRecalculationCheck[] = "CheckBox2";
+inline constexpr char kNoMapCheck[] = "CheckBox3";
+inline constexpr char kSettingsBevel[] = "Bevel1";
+inline constexpr char kDelayLabel[] = "Label1";
+inline constexpr char kDelayEdit[] = "Edit1";
+inline constexpr char kRetryCountLabel[] = "Label2";
+inline constexpr char kRetryCountEdit[] = "Edit5";
+inline constexpr char kRetryMark[] = "Image1";
+inline constexpr char kLoadButton[] = "BitBtn5";
+inline constexpr char kSaveTextButton[] = "BitBtn8";
+inline constexpr char kStoppingLabel[] = "Label5";
+inline constexpr char kStartButton[] = "BitBtn3";
+inline constexpr char kStopButton[] = "BitBtn1";
+inline constexpr char kSaveGpxButton[] = "BitBtn6";
+inline constexpr char kRowCountLabel[] = "Label6";
+inline constexpr char kRowCountEdit[] = "Edit6";
+inline constexpr char kRequestedLabel[] = "Label3";
+inline constexpr char kRequestedEdit[] = "Edit3";
+inline constexpr char kExtractedLabel[] = "Label4";
+inline constexpr char kExtractedEdit[] = "Edit4";
+inline constexpr char kProgressBar[] = "ProgressBar1";
+inline constexpr char kTable[] = "SG1";
+inline constexpr char kBrowser[] = "CppWebBrowser1";
+inline constexpr char kPageSourceMemo[] = "Memo1";
+inline constexpr char kExtractButton[] = "BitBtn4";
+inline constexpr char kPageSourceButton[] = "BitBtn2";
+inline constexpr char kClearButton[] = "BitBtn7";
+inline constexpr char kPacingTimer[] = "Timer1";
+inline constexpr char kOpenDialog[] = "OpenDialog1";
+inline constexpr char kGpxSaveDialog[] = "SaveDialog1";
+inline constexpr char kTextSaveDialog[] = "SaveDialog2";
+
+} // namespace gc::form
