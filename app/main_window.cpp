@@ -4,6 +4,7 @@
 #include "app/framework.h"
 #include "browser/web_browser.h"
 #include "run/request_address.h"
+#include "run/run_controller.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -16,7 +17,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSessionManager>
-#include <QTimer>
 
 Q_LOGGING_CATEGORY(lcApp, "gc.app", QtWarningMsg)
 
@@ -181,9 +181,7 @@ void MainWindow::createControls()
                              QRect(12, 34, 85, 13));
     Edit6 = makeEdit(this, "Edit6", QRect(452, 24, 45, 21));
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(2000);
+    createRun();
 
     OpenDialog1.Filter =
         QStringLiteral("Ascii délimité|*.csv|Texte|*.txt|Tous les fichiers (*.*)|*.*");
@@ -209,7 +207,6 @@ void MainWindow::wireHandlers()
     click(BitBtn6, &MainWindow::BitBtn6Click);
     click(BitBtn7, &MainWindow::BitBtn7Click);
     click(BitBtn8, &MainWindow::BitBtn8Click);
-    connect(Timer1, &QTimer::timeout, this, [this] { runHandler([this] { Timer1Timer(); }); });
     connect(SG1, &StringGrid::keyReleased, this,
             [this](int key, Qt::KeyboardModifiers) { runHandler([=] { SG1KeyUp(key); }); });
     connect(SG1, &StringGrid::mouseReleased, this,
@@ -266,7 +263,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
     // A run still waiting stops at once: it sends nothing more and reports
     // nothing; the event loop ends when its handler has unwound.
     m_closing = true;
-    Timer1->stop();
+    m_run->abandon();
     emit closed();
 }
 

@@ -3,7 +3,9 @@
 #include "app/file_dialog.h"
 #include "app/string_grid.h"
 #include "files/text_encoding.h"
+#include "run/run_browser.h"
 #include "run/run_state.h"
+#include "run/run_table.h"
 
 #include <QWidget>
 
@@ -21,6 +23,7 @@ class QTimer;
 
 namespace gc {
 
+class RunController;
 class WebBrowser;
 namespace preview {
 class MapPreview;
@@ -77,14 +80,14 @@ public:
     FileDialog SaveDialog1{FileDialog::Mode::Save};
     FileDialog SaveDialog2{FileDialog::Mode::Save};
 
-    // Run state shared by the run loop and the extraction.
-    RunState run;
+    // The state of the geocoding run, as its loop and extraction left it.
+    const RunState &runState() const;
     // Save state: edits not saved as delimited text; run results not saved as GPX.
     bool PoiListDirty = false;
     bool CoordinatesUnsaved = false;
 
     // How many runs are under way (a Start click during a run nests a run).
-    int runDepth() const { return m_runDepth; }
+    int runDepth() const;
 
     // Handlers, one per control event.
     void FormShow();                                               // Form1 shown
@@ -100,7 +103,6 @@ public:
     void BitBtn6Click();                                           // save GPX
     void BitBtn7Click();                                           // clear the table
     void BitBtn8Click();                                           // save delimited text
-    void Timer1Timer();                                            // pacing timer tick
     void CppWebBrowser1NavigateComplete2();
     void Form2MarkerDropped(const preview::MarkerPosition &position); // map marker dropped
 
@@ -118,6 +120,8 @@ protected:
 
 private:
     void createControls();
+    // The run controller, with its pacing timer Timer1, wired to the controls.
+    void createRun();
     void wireHandlers();
     void showRunReport(const QString &text);
     // Handles events, sleeping between them, until `done` holds; ends the
@@ -134,7 +138,10 @@ private:
     int m_previewRow = 0; // the row the map preview shows; 0 for none
     bool m_shown = false;
     bool m_closing = false;
-    int m_runDepth = 0;
+    // The geocoding run and its views of the table and the browser.
+    std::unique_ptr<RunTable> m_runTable;
+    std::unique_ptr<RunBrowser> m_runBrowser;
+    RunController *m_run = nullptr;
     // The encoding of the last file loaded; saves write in it when they can.
     TextEncoding m_fileEncoding = TextEncoding::Windows1252;
 };

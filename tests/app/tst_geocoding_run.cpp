@@ -139,7 +139,7 @@ private slots:
                  QStringLiteral("Arrêt suite à case vide rencontrée (Ville ou description).\n"
                                 "1 coordonnées demandées.\n1 coordonnées extraites."));
         QCOMPARE(m_fixture->requests, QStringList{key(kParis)});
-        QCOMPARE(w->run.RequestedCount, 2);
+        QCOMPARE(w->runState().RequestedCount, 2);
         QCOMPARE(w->Edit3->text(), QStringLiteral("1"));
         QVERIFY(w->CoordinatesUnsaved);
     }
@@ -157,7 +157,7 @@ private slots:
         QCOMPARE(m_fixture->requests, QStringList{key(kParis)});
         QCOMPARE(pair(1), QStringLiteral("48.85837 2.294481"));
         QCOMPARE(pair(2), QStringLiteral(" "));
-        QCOMPARE(w->run.RequestedCount, 2);
+        QCOMPARE(w->runState().RequestedCount, 2);
         QVERIFY(!w->Label5->isVisible());
         QVERIFY(w->BitBtn3->isVisible());
         QVERIFY(!w->BitBtn1->isVisible());
@@ -251,7 +251,7 @@ private slots:
         const auto boxes = start();
         QCOMPARE(m_fixture->requests, QStringList({key(kUnknown), key(kParis)}));
         QVERIFY(w->Edit5->text().isEmpty());
-        QCOMPARE(w->run.RetryCount, 0);
+        QCOMPARE(w->runState().RetryCount, 0);
         QVERIFY(!w->Image1->isVisible());
     }
 

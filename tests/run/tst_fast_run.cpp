@@ -155,8 +155,8 @@ private slots:
         QVERIFY(ticks.size() >= 2);
         QCOMPARE(pair(1), QStringLiteral("48.85837 2.294481"));
         QCOMPARE(pair(2), QStringLiteral(" "));
-        QCOMPARE(w->run.RetryCount, 1);
-        QVERIFY(w->run.RetryPending);
+        QCOMPARE(w->runState().RetryCount, 1);
+        QVERIFY(w->runState().RetryPending);
         QCOMPARE(w->SG1->precision(1), Precision::HouseNumber);
         QCOMPARE(w->SG1->precision(2), Precision::NotFound);
     }
@@ -215,7 +215,7 @@ private slots:
         QCOMPARE(w->Edit3->toolTip(), summary);
         QCOMPARE(w->Edit4->toolTip(), summary);
         QCOMPARE(w->Edit4->accessibleDescription(), summary);
-        QCOMPARE(w->run.RetryCount, 0);
+        QCOMPARE(w->runState().RetryCount, 0);
     }
 
     void streetLevelAnswersOnline()
