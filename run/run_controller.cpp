@@ -132,9 +132,9 @@ void RunController::run()
             --row;
         m_state.RetryPending = false;
 
-        const QString address = requestAddress(
-            m_settings.serviceAddress(), m_table.cell(ColStreet, row),
-            m_table.cell(ColCity, row), m_table.cell(ColPostcode, row));
+        const QString address =
+            requestAddress(m_settings.serviceAddress(), m_table.cell(ColStreet, row),
+                           m_table.cell(ColCity, row), m_table.cell(ColPostcode, row));
         m_state.CurrentRow = row;
         handleEvents();
         if (!requestRow(row, address))
@@ -144,10 +144,9 @@ void RunController::run()
 
     emit beepRequested();
     emit precisionSummaryChanged(precisionSummary());
-    emit reportReady(QStringLiteral("Coordonnées demandées = ") +
-                     QString::number(m_state.RequestedCount) +
-                     QStringLiteral("\nCoordonnées extraites = ") +
-                     QString::number(m_state.ExtractedCount));
+    emit reportReady(
+        QStringLiteral("Coordonnées demandées = ") + QString::number(m_state.RequestedCount) +
+        QStringLiteral("\nCoordonnées extraites = ") + QString::number(m_state.ExtractedCount));
     emit startAvailable(true);
     emit progressChanged(0);
     emit coordinatesUnsaved();
