@@ -6,6 +6,7 @@
 #include "app/framework.h"
 #include "browser/web_browser.h"
 #include "run/request_address.h"
+#include "run/run_controller.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -17,7 +18,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSessionManager>
-#include <QTimer>
 
 namespace gc {
 
@@ -184,9 +184,7 @@ void MainWindow::createControls()
                                 QRect(12, 34, 85, 13));
     m_rowCountEdit = makeEdit(this, form::kRowCountEdit, QRect(452, 24, 45, 21));
 
-    m_pacingTimer = new QTimer(this);
-    m_pacingTimer->setObjectName(QLatin1String(form::kPacingTimer));
-    m_pacingTimer->setInterval(2000);
+    createRun();
 
     const auto makeDialog = [this](FileDialog::Mode mode, const char *name) {
         auto *dialog = new FileDialog(mode, this);
@@ -220,8 +218,6 @@ void MainWindow::wireHandlers()
     click(m_saveGpxButton, &MainWindow::saveGpx);
     click(m_clearButton, &MainWindow::clearTable);
     click(m_saveTextButton, &MainWindow::saveDelimitedText);
-    connect(m_pacingTimer, &QTimer::timeout, this,
-            [this] { runHandler([this] { endPacingWait(); }); });
     connect(m_table, &StringGrid::keyReleased, this,
             [this](int key, Qt::KeyboardModifiers) { runHandler([=] { handleTableKey(key); }); });
     connect(m_table, &StringGrid::mouseReleased, this,
@@ -279,7 +275,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
     // A run still waiting stops at once: it sends nothing more and reports
     // nothing; the event loop ends when its handler has unwound.
     m_closing = true;
-    m_pacingTimer->stop();
+    m_run->abandon();
     emit closed();
 }
 

@@ -3,7 +3,9 @@
 #include "app/file_dialog.h"
 #include "app/string_grid.h"
 #include "files/text_encoding.h"
+#include "run/run_browser.h"
 #include "run/run_state.h"
+#include "run/run_table.h"
 
 #include <QWidget>
 
@@ -17,10 +19,10 @@ class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
-class QTimer;
 
 namespace gc {
 
+class RunController;
 class WebBrowser;
 namespace preview {
 class MapPreview;
@@ -43,14 +45,14 @@ public:
     // The address of the geocoding service (tests point it elsewhere).
     QString ServiceBaseAddress;
 
-    // Run state shared by the run loop and the extraction.
-    RunState run;
+    // The state of the geocoding run, as its loop and extraction left it.
+    const RunState &runState() const;
     // Save state: edits not saved as delimited text; run results not saved as GPX.
     bool PoiListDirty = false;
     bool CoordinatesUnsaved = false;
 
     // How many runs are under way (a Start click during a run nests a run).
-    int runDepth() const { return m_runDepth; }
+    int runDepth() const;
 
 signals:
     // The window has agreed to close: the program ends.
@@ -75,7 +77,6 @@ private:
     void saveGpx();                                                // save GPX
     void clearTable();                                             // clear the table
     void saveDelimitedText();                                      // save delimited text
-    void endPacingWait();                                          // pacing timer tick
     void noteNavigationComplete();                                 // browser page loaded
     void moveRowToMarker(const preview::MarkerPosition &position); // map marker dropped
 
@@ -84,10 +85,10 @@ private:
     QString pageSource();
 
     void createControls();
+    // The run controller, with its pacing timer, wired to the controls.
+    void createRun();
     void wireHandlers();
     void showRunReport(const QString &text);
-    // Shows the figures of a stop report in the counters, then reports them.
-    void reportStop(const QString &reason);
     // Handles events, sleeping between them, until `done` holds; ends the
     // handler silently once the window has closed under it.
     void waitUntil(const std::function<bool()> &done);
@@ -133,7 +134,6 @@ private:
     QPushButton *m_extractButton;
     QPushButton *m_pageSourceButton;
     QPushButton *m_clearButton;
-    QTimer *m_pacingTimer;
 
     FileDialog *m_openDialog;
     FileDialog *m_gpxSaveDialog;
@@ -143,7 +143,10 @@ private:
     int m_previewRow = 0; // the row the map preview shows; 0 for none
     bool m_shown = false;
     bool m_closing = false;
-    int m_runDepth = 0;
+    // The geocoding run and its views of the table and the browser.
+    std::unique_ptr<RunTable> m_runTable;
+    std::unique_ptr<RunBrowser> m_runBrowser;
+    RunController *m_run = nullptr;
     // The encoding of the last file loaded; saves write in it when they can.
     TextEncoding m_fileEncoding = TextEncoding::Windows1252;
 };

@@ -1,80 +1,120 @@
-// The geocoding run: Start, Stop, the pacing timer and the extraction.
+// The geocoding run's controls: Start, Stop and the extraction button drive
+// the run controller; its signals drive the counters, the progress bar, the
+// marks and the reports.
 #include "app/main_window.h"
 
+#include "app/form_names.h"
 #include "app/framework.h"
 #include "browser/web_browser.h"
-#include "run/request_address.h"
-#include "run/run_summary.h"
-#include "run/service_answer.h"
+#include "run/run_controller.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLoggingCategory>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 
-Q_LOGGING_CATEGORY(lcRun, "gc.run", QtWarningMsg)
-
 namespace gc {
 
 namespace {
 
-// A stop report: the figures are those the Demandé and Extrait boxes show.
-QString stopReport(const QString &reason, int requested, int extracted)
-{
-    return reason + QString::number(requested) + QStringLiteral(" coordonnées demandées.\n") +
-           QString::number(extracted) + QStringLiteral(" coordonnées extraites.");
-}
-
-// Runs one guarded section of a row: any error ends the section silently and
-// the run goes on. Only the window's closing gets through.
-template <typename Section> void guarded(const char *name, Section section)
-{
-    try {
-        section();
-    } catch (const SilentAbort &) {
-        throw;
-    } catch (const std::exception &e) {
-        qCDebug(lcRun) << name << "failed:" << e.what();
-    } catch (...) {
-        qCDebug(lcRun) << name << "failed";
+// The work table's cells as the run reads and writes them.
+class GridRunTable : public RunTable {
+public:
+    explicit GridRunTable(StringGrid &grid)
+        : m_grid(grid)
+    {
     }
-}
-
-// The stop reports and the counters show the same figures: the requests
-// sent, that is every row counted but the one the run stops at, which is
-// counted before the stop is tested and never sent.
-int requestsSent(const RunState &state)
-{
-    return state.RequestedCount > 0 ? state.RequestedCount - 1 : 0;
-}
-
-// The precision marks of the table, counted, in the counters' hint.
-void showPrecisionSummary(StringGrid *grid, QLineEdit *requested, QLineEdit *extracted)
-{
-    const QString text = precisionSummaryText(
-        countPrecisions(grid->RowCount(), [grid](int row) { return grid->precision(row); }));
-    for (QLineEdit *box : {requested, extracted}) {
-        box->setToolTip(text);
-        box->setAccessibleDescription(text);
+    int rowCount() const override { return m_grid.RowCount(); }
+    QString cell(int column, int row) const override { return m_grid.Cells(column, row); }
+    void setCell(int column, int row, const QString &text) override
+    {
+        m_grid.setCells(column, row, text);
     }
-}
+    Precision precision(int row) const override { return m_grid.precision(row); }
+    void setPrecision(int row, Precision precision) override
+    {
+        m_grid.setPrecision(row, precision);
+    }
+    void selectRow(int row) override { m_grid.setSelection(0, row, 3, row); }
+    void setTopRow(int row) override { m_grid.setTopRow(row); }
+
+private:
+    StringGrid &m_grid;
+};
+
+// The main window's browser as the run drives it.
+class WindowRunBrowser : public RunBrowser {
+public:
+    explicit WindowRunBrowser(WebBrowser &browser)
+        : m_browser(browser)
+    {
+    }
+    void navigate(const QString &address) override { m_browser.Navigate(address); }
+    QString location() const override { return m_browser.LocationURL(); }
+    bool hasLoaded() const override { return m_browser.hasLoaded(); }
+
+private:
+    WebBrowser &m_browser;
+};
 
 } // namespace
 
-// Shows the figures of a stop report in the counters, then reports them.
-void MainWindow::reportStop(const QString &reason)
+void MainWindow::createRun()
 {
-    const int requested = requestsSent(run);
-    m_requestedEdit->setText(QString::number(requested));
-    m_extractedEdit->setText(QString::number(run.ExtractedCount));
-    showPrecisionSummary(m_table, m_requestedEdit, m_extractedEdit);
-    MessageDlg(stopReport(reason, requested, run.ExtractedCount), DialogKind::Information,
-               ButtonOk);
+    m_runTable = std::make_unique<GridRunTable>(*m_table);
+    m_runBrowser = std::make_unique<WindowRunBrowser>(*m_browser);
+    RunSettings settings;
+    settings.serviceAddress = [this] { return ServiceBaseAddress; };
+    settings.delayText = [this] { return m_delayEdit->text(); };
+    settings.retriesAllowed = [this] { return !m_noRetryCheck->isChecked(); };
+    settings.recalculate = [this] { return !m_noRecalculationCheck->isChecked(); };
+    m_run = new RunController(*m_runTable, *m_runBrowser, std::move(settings), this);
+    QTimer *pacing = m_run->pacingTimer();
+    pacing->setObjectName(QLatin1String(form::kPacingTimer));
+    pacing->setInterval(2000);
+
+    connect(m_run, &RunController::started, this, [this] {
+        m_pageSourceMemo->hide();
+        writeRowCount();
+    });
+    // Start and Stop share one place: one of them shows at a time.
+    connect(m_run, &RunController::startAvailable, this, [this](bool available) {
+        m_stopButton->setVisible(!available);
+        m_startButton->setVisible(available);
+    });
+    connect(m_run, &RunController::stopNoticeShown, m_stoppingLabel, &QWidget::setVisible);
+    connect(m_run, &RunController::retryMarkShown, m_retryMark, &QWidget::setVisible);
+    connect(m_run, &RunController::countersChanged, this, [this](int requested, int extracted) {
+        m_requestedEdit->setText(QString::number(requested));
+        m_extractedEdit->setText(QString::number(extracted));
+    });
+    connect(m_run, &RunController::retryCountChanged, this,
+            [this](int retries) { m_retryCountEdit->setText(QString::number(retries)); });
+    connect(m_run, &RunController::progressChanged, m_progressBar, &QProgressBar::setValue);
+    connect(m_run, &RunController::precisionSummaryChanged, this, [this](const QString &text) {
+        for (QLineEdit *box : {m_requestedEdit, m_extractedEdit}) {
+            box->setToolTip(text);
+            box->setAccessibleDescription(text);
+        }
+    });
+    connect(m_run, &RunController::beepRequested, this, [] { QApplication::beep(); });
+    connect(m_run, &RunController::reportReady, this, &MainWindow::showRunReport);
+    connect(m_run, &RunController::coordinatesUnsaved, this, [this] { CoordinatesUnsaved = true; });
+    connect(m_run, &RunController::tickFailed, this, &ShowException);
+}
+
+const RunState &MainWindow::runState() const
+{
+    return m_run->state();
+}
+
+int MainWindow::runDepth() const
+{
+    return m_run->depth();
 }
 
 void MainWindow::showRunReport(const QString &text)
@@ -85,186 +125,20 @@ void MainWindow::showRunReport(const QString &text)
 // Start button: walks the table and geocodes every row without coordinates.
 void MainWindow::startRun()
 {
-    ++m_runDepth;
-    struct DepthGuard {
-        int &depth;
-        ~DepthGuard() { --depth; }
-    } guard{m_runDepth};
-
-    m_table->setSelection(0, 1, 3, 1);
-    m_pageSourceMemo->hide();
-    run.StopRequested = false;
-    run.RetryPending = false;
-    run.RetryCount = 0;
-    run.ExtractedCount = 0;
-    m_stopButton->show();
-    m_startButton->hide();
-    m_stoppingLabel->hide();
-    run.SkipNextExtraction = false;
-    m_progressBar->setValue(0);
-    m_requestedEdit->setText(QStringLiteral("0"));
-    m_extractedEdit->setText(QStringLiteral("0"));
-    writeRowCount();
-    ProcessMessages();
-
-    if (!m_noRecalculationCheck->isChecked()) {
-        for (int r = 1; r < m_table->RowCount(); ++r) {
-            m_table->setCells(ColLatitude, r, QString());
-            m_table->setCells(ColLongitude, r, QString());
-        }
-    }
-
-    // Waits for the tick of m_pacingTimer, or runs the tick at once as soon as
-    // `done` holds: the wait then ends just as the tick would end it.
-    const auto waitForTickOr = [this](const std::function<bool()> &done) {
-        waitUntil([this, &done] {
-            if (!m_pacingTimer->isActive())
-                return true;
-            if (!done())
-                return false;
-            runHandler([this] { endPacingWait(); });
-            if (m_closing)
-                Abort();
-            return true;
-        });
-    };
-
-    run.RequestedCount = 0;
-    int row = 1;
-    while (row < m_table->RowCount()) {
-        if (!m_table->Cells(ColLatitude, row).isEmpty() ||
-            !m_table->Cells(ColLongitude, row).isEmpty()) {
-            ++row;
-            continue;
-        }
-        ++run.RequestedCount;
-        m_table->setSelection(0, row, 3, row);
-        ProcessMessages();
-        if (m_table->Cells(ColCity, row).isEmpty() ||
-            m_table->Cells(ColDescription, row).isEmpty()) {
-            QApplication::beep();
-            reportStop(
-                QStringLiteral("Arrêt suite à case vide rencontrée (Ville ou description).\n"));
-            m_stopButton->hide();
-            m_startButton->show();
-            m_progressBar->setValue(0);
-            return;
-        }
-        if (run.StopRequested) {
-            QApplication::beep();
-            m_stoppingLabel->hide();
-            ProcessMessages();
-            reportStop(QStringLiteral("Arrêt à la demande de l'utilisateur.\n"));
-            m_progressBar->setValue(0);
-            return;
-        }
-        if (run.RetryPending && run.RetryCount < 4 && row > 1)
-            --row;
-        run.RetryPending = false;
-
-        const QString address =
-            requestAddress(ServiceBaseAddress, m_table->Cells(ColStreet, row),
-                           m_table->Cells(ColCity, row), m_table->Cells(ColPostcode, row));
-        run.CurrentRow = row;
-        ProcessMessages();
-
-        const int delay = delayFromText(m_delayEdit->text());
-        guarded("request wait", [&] {
-            run.RequestToken = requestToken(address);
-            qCDebug(lcRun) << "request row" << row << address << run.RequestToken;
-            m_browser->Navigate(address);
-            m_pacingTimer->setInterval(row == 1 ? 2 * delay : delay);
-            m_pacingTimer->start();
-            // Ends at the tick, or as soon as the service has answered.
-            const QString token = run.RequestToken;
-            waitForTickOr([this, token] {
-                const ServiceAnswer answer = readServiceAnswer(m_browser->LocationURL());
-                return answer.isAnswer && !token.isEmpty() && answer.token == token;
-            });
-            m_retryMark->hide();
-        });
-        guarded("reset wait", [&] {
-            m_browser->Navigate(ServiceBaseAddress);
-            m_pacingTimer->start();
-            run.SkipNextExtraction = true;
-            // Ends at the tick, or as soon as the base address has loaded.
-            waitForTickOr([this] {
-                return m_browser->hasLoaded() && m_browser->LocationURL() == ServiceBaseAddress;
-            });
-        });
-        ++row;
-    }
-
-    QApplication::beep();
-    showPrecisionSummary(m_table, m_requestedEdit, m_extractedEdit);
-    showRunReport(QStringLiteral("Coordonnées demandées = ") + QString::number(run.RequestedCount) +
-                  QStringLiteral("\nCoordonnées extraites = ") +
-                  QString::number(run.ExtractedCount));
-    m_stopButton->hide();
-    m_startButton->show();
-    m_progressBar->setValue(0);
-    CoordinatesUnsaved = true;
+    m_run->start();
 }
 
 // Stop button: the run stops at the next row that needs coordinates.
 void MainWindow::stopRun()
 {
-    run.StopRequested = true;
-    m_stoppingLabel->show();
-    m_stopButton->hide();
-    m_startButton->show();
-}
-
-// Pacing timer tick: ends the wait in progress and reads its result.
-void MainWindow::endPacingWait()
-{
-    m_pacingTimer->stop();
-    extractResult();
+    m_run->requestStop();
 }
 
 // Reads the coordinates that the service's page put into its location and
 // writes them into the current row.
 void MainWindow::extractResult()
 {
-    if (run.SkipNextExtraction) {
-        run.SkipNextExtraction = false;
-        return;
-    }
-    const QString location = m_browser->LocationURL();
-    qCDebug(lcRun) << "location" << location;
-    const Coordinates cut = cutCoordinates(resultText(location));
-    const ServiceAnswer answer = readServiceAnswer(location);
-    const Freshness freshness = freshnessOf(answer, run.RequestToken);
-    ProcessMessages();
-
-    const bool retriesAllowed = !m_noRetryCheck->isChecked();
-    const Judgement judged = judgeExtraction(run, cut, retriesAllowed, freshness);
-    if (judged.retryMarked)
-        m_retryMark->show();
-    if (judged.repeated && retriesAllowed) {
-        m_retryCountEdit->setText(QString::number(run.RetryCount));
-        ProcessMessages();
-    }
-
-    const int row = run.CurrentRow;
-    if (m_table->Cells(ColLatitude, row).isEmpty() && m_table->Cells(ColLongitude, row).isEmpty()) {
-        m_table->setCells(ColLatitude, row, judged.pair.latitude);
-        m_table->setCells(ColLongitude, row, judged.pair.longitude);
-        const bool found = !judged.pair.latitude.isEmpty() && !judged.pair.longitude.isEmpty();
-        // Written after the cells, since writing a coordinate clears the mark.
-        m_table->setPrecision(row, precisionOfResult(found, answer));
-        if (found) {
-            ++run.ExtractedCount;
-            // The close guard protects results from the first one on.
-            CoordinatesUnsaved = true;
-        }
-        m_requestedEdit->setText(QString::number(run.RequestedCount));
-        m_extractedEdit->setText(QString::number(run.ExtractedCount));
-        m_progressBar->setValue(progressFor(row, m_table->RowCount()));
-        ProcessMessages();
-    }
-    ProcessMessages();
-    m_table->setTopRow(topRowFor(row));
+    m_run->extract();
 }
 
 } // namespace gc

@@ -13,7 +13,6 @@ void RunState::resetForRun()
     SkipNextExtraction = false;
     RetryCount = 0;
     ExtractedCount = 0;
-    RequestedCount = 0;
 }
 
 Judgement judgeExtraction(RunState &state, Coordinates pair, bool retriesAllowed,

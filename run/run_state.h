@@ -22,7 +22,10 @@ struct RunState {
     // The token the service's answer to the request in progress carries.
     QString RequestToken;
 
-    // What a run resets when it starts; CurrentRow and the last pair live on.
+    // What a run resets as it starts: the flags and the retry and extracted
+    // counts. RequestedCount is set to 0 as the walk over the rows begins,
+    // after the start has let events through; CurrentRow and the last pair
+    // live on.
     void resetForRun();
 };
 

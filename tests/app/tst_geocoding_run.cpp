@@ -84,7 +84,8 @@ private slots:
         // answered within one interval.
         control<QLineEdit>(*w, form::kDelayEdit)->setText(QStringLiteral("300"));
         // Bring the engine up before timing anything.
-        QSignalSpy loaded(control<gc::WebBrowser>(*w, form::kBrowser), &gc::WebBrowser::navigateComplete2);
+        QSignalSpy loaded(control<gc::WebBrowser>(*w, form::kBrowser),
+                          &gc::WebBrowser::navigateComplete2);
         control<gc::WebBrowser>(*w, form::kBrowser)->Navigate(w->ServiceBaseAddress);
         QVERIFY(loaded.wait(20000));
         m_fixture->requests.clear();
@@ -140,7 +141,7 @@ private slots:
                  QStringLiteral("Arrêt suite à case vide rencontrée (Ville ou description).\n"
                                 "1 coordonnées demandées.\n1 coordonnées extraites."));
         QCOMPARE(m_fixture->requests, QStringList{key(kParis)});
-        QCOMPARE(w->run.RequestedCount, 2);
+        QCOMPARE(w->runState().RequestedCount, 2);
         QCOMPARE(control<QLineEdit>(*w, form::kRequestedEdit)->text(), QStringLiteral("1"));
         QVERIFY(w->CoordinatesUnsaved);
     }
@@ -148,8 +149,9 @@ private slots:
     void stopTakesEffectAtTheNextRow()
     {
         fill({kParis, kLyon, kBrest});
-        QTimer::singleShot(50, control<QPushButton>(*w, form::kStopButton),
-                           [this] { QTest::mouseClick(control<QPushButton>(*w, form::kStopButton), Qt::LeftButton); });
+        QTimer::singleShot(50, control<QPushButton>(*w, form::kStopButton), [this] {
+            QTest::mouseClick(control<QPushButton>(*w, form::kStopButton), Qt::LeftButton);
+        });
         const auto boxes = start();
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].text,
@@ -158,7 +160,7 @@ private slots:
         QCOMPARE(m_fixture->requests, QStringList{key(kParis)});
         QCOMPARE(pair(1), QStringLiteral("48.85837 2.294481"));
         QCOMPARE(pair(2), QStringLiteral(" "));
-        QCOMPARE(w->run.RequestedCount, 2);
+        QCOMPARE(w->runState().RequestedCount, 2);
         QVERIFY(!control<QLabel>(*w, form::kStoppingLabel)->isVisible());
         QVERIFY(control<QPushButton>(*w, form::kStartButton)->isVisible());
         QVERIFY(!control<QPushButton>(*w, form::kStopButton)->isVisible());
@@ -205,8 +207,9 @@ private slots:
         w->CoordinatesUnsaved = false;
         fill(rows);
         if (stop)
-            QTimer::singleShot(50, control<QPushButton>(*w, form::kStopButton),
-                               [this] { QTest::mouseClick(control<QPushButton>(*w, form::kStopButton), Qt::LeftButton); });
+            QTimer::singleShot(50, control<QPushButton>(*w, form::kStopButton), [this] {
+                QTest::mouseClick(control<QPushButton>(*w, form::kStopButton), Qt::LeftButton);
+            });
         const auto boxes = start();
         QCOMPARE(boxes.size(), 1);
         QVERIFY2(boxes[0].text.endsWith(requested + QStringLiteral(" coordonnées demandées.\n") +
@@ -220,8 +223,9 @@ private slots:
     void stopDuringTheLastRowEndsNormally()
     {
         fill({kParis});
-        QTimer::singleShot(50, control<QPushButton>(*w, form::kStopButton),
-                           [this] { QTest::mouseClick(control<QPushButton>(*w, form::kStopButton), Qt::LeftButton); });
+        QTimer::singleShot(50, control<QPushButton>(*w, form::kStopButton), [this] {
+            QTest::mouseClick(control<QPushButton>(*w, form::kStopButton), Qt::LeftButton);
+        });
         const auto boxes = start();
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].text,
@@ -252,7 +256,7 @@ private slots:
         const auto boxes = start();
         QCOMPARE(m_fixture->requests, QStringList({key(kUnknown), key(kParis)}));
         QVERIFY(control<QLineEdit>(*w, form::kRetryCountEdit)->text().isEmpty());
-        QCOMPARE(w->run.RetryCount, 0);
+        QCOMPARE(w->runState().RetryCount, 0);
         QVERIFY(!control<QLabel>(*w, form::kRetryMark)->isVisible());
     }
 
@@ -311,7 +315,9 @@ private slots:
     {
         control<QLineEdit>(*w, form::kDelayEdit)->setText(QStringLiteral("0"));
         fill({kParis});
-        QTimer::singleShot(300, w.get(), [this] { QCOMPARE(control<QTimer>(*w, form::kPacingTimer)->interval(), 4000); });
+        QTimer::singleShot(300, w.get(), [this] {
+            QCOMPARE(control<QTimer>(*w, form::kPacingTimer)->interval(), 4000);
+        });
         start();
         QCOMPARE(pair(1), QStringLiteral("48.85837 2.294481"));
     }

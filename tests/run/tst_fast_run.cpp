@@ -75,7 +75,8 @@ class TestFastRun : public QObject {
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         control<QLineEdit>(*w, form::kDelayEdit)->setText(QString::number(delay));
-        QSignalSpy loaded(control<gc::WebBrowser>(*w, form::kBrowser), &gc::WebBrowser::navigateComplete2);
+        QSignalSpy loaded(control<gc::WebBrowser>(*w, form::kBrowser),
+                          &gc::WebBrowser::navigateComplete2);
         control<gc::WebBrowser>(*w, form::kBrowser)->Navigate(w->ServiceBaseAddress);
         QVERIFY(loaded.wait(20000));
     }
@@ -156,8 +157,8 @@ private slots:
         QVERIFY(ticks.size() >= 2);
         QCOMPARE(pair(1), QStringLiteral("48.85837 2.294481"));
         QCOMPARE(pair(2), QStringLiteral(" "));
-        QCOMPARE(w->run.RetryCount, 1);
-        QVERIFY(w->run.RetryPending);
+        QCOMPARE(w->runState().RetryCount, 1);
+        QVERIFY(w->runState().RetryPending);
         QCOMPARE(table(*w)->precision(1), Precision::HouseNumber);
         QCOMPARE(table(*w)->precision(2), Precision::NotFound);
     }
@@ -172,7 +173,8 @@ private slots:
         fill(rows);
         // Stop as row 3's result is written, in the middle of its waits.
         connect(table(*w)->gridModel(), &QAbstractItemModel::dataChanged, w.get(), [this] {
-            if (!table(*w)->Cells(4, 3).isEmpty() && control<QPushButton>(*w, form::kStopButton)->isVisible())
+            if (!table(*w)->Cells(4, 3).isEmpty() &&
+                control<QPushButton>(*w, form::kStopButton)->isVisible())
                 QTest::mouseClick(control<QPushButton>(*w, form::kStopButton), Qt::LeftButton);
         });
         const auto boxes = start();
@@ -216,7 +218,7 @@ private slots:
         QCOMPARE(control<QLineEdit>(*w, form::kRequestedEdit)->toolTip(), summary);
         QCOMPARE(control<QLineEdit>(*w, form::kExtractedEdit)->toolTip(), summary);
         QCOMPARE(control<QLineEdit>(*w, form::kExtractedEdit)->accessibleDescription(), summary);
-        QCOMPARE(w->run.RetryCount, 0);
+        QCOMPARE(w->runState().RetryCount, 0);
     }
 
     void streetLevelAnswersOnline()

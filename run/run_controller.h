@@ -1,0 +1,104 @@
+#pragma once
+
+#include "run/run_browser.h"
+#include "run/run_state.h"
+#include "run/run_table.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QTimer;
+
+namespace gc {
+
+// The settings a run reads, each at the moment it needs it: the user may
+// change them while a run is under way.
+struct RunSettings {
+    std::function<QString()> serviceAddress; // the geocoding service's base address
+    std::function<QString()> delayText;      // the pacing delay in ms, as typed
+    std::function<bool()> retriesAllowed;    // a failed row may be asked again
+    std::function<bool()> recalculate;       // a run first empties every coordinate
+};
+
+// The geocoding run: walks the table and, for every row without
+// coordinates, sends the browser to the service's request address, waits
+// for the answer or the pacing timer's tick, extracts the pair into the
+// row, then sends the browser back to the base address and waits again.
+//
+// A run is one call of start(): it handles events while it waits, so Stop,
+// table edits, a second start() (a nested run sharing the state) and the
+// window's closing are all handled inside it. What it shows goes out as
+// signals, emitted where the run reaches them; the report is shown by the
+// slot of reportReady() before the run goes on.
+class RunController : public QObject {
+    Q_OBJECT
+public:
+    RunController(RunTable &table, RunBrowser &browser, RunSettings settings,
+                  QObject *parent = nullptr);
+    ~RunController() override;
+
+    // Runs a whole run; returns when it has ended, whichever way.
+    void start();
+    // The run stops at the next row that needs coordinates; the waits in
+    // progress run to their end.
+    void requestStop();
+    // Reads the service's answer from the browser's location into the
+    // current row: what the pacing timer's tick does after stopping it.
+    void extract();
+    // Ends every run under way, for good: each wait returns at once and its
+    // run ends without sending or reporting anything more.
+    void abandon();
+
+    const RunState &state() const { return m_state; }
+    // How many runs are under way (a start() during a run nests a run).
+    int depth() const { return m_depth; }
+    // The pacing timer: one interval per wait, twice the delay for row 1.
+    QTimer *pacingTimer() const { return m_timer; }
+
+signals:
+    // A run has begun: its counters, progress and stop notice are reset.
+    void started();
+    // Start may be pressed (true), or Stop takes its place (false).
+    void startAvailable(bool available);
+    // The "stop asked for" notice is shown or hidden.
+    void stopNoticeShown(bool shown);
+    // The retry mark is shown (a failure marked for retry) or hidden.
+    void retryMarkShown(bool shown);
+    void countersChanged(int requested, int extracted);
+    void retryCountChanged(int retries);
+    void progressChanged(int percent);
+    // "Précision : 2 à la rue, …" for the counters' hint.
+    void precisionSummaryChanged(const QString &summary);
+    // A run has ended: the system beep, before its report.
+    void beepRequested();
+    // The report of a run's end, to show in an information box.
+    void reportReady(const QString &text);
+    // The table holds coordinates found by a run that no file holds yet.
+    void coordinatesUnsaved();
+    // The extraction of a tick failed with an error meant for the user.
+    void tickFailed(const QString &message);
+
+private:
+    void run();
+    // Sends one row's request and the reset to the base address, each wait
+    // a guarded section; false once the run is abandoned.
+    bool requestRow(int row, const QString &address);
+    // Waits for the pacing timer's tick, or runs the tick at once as soon as
+    // `answered` holds; false once the run is abandoned.
+    bool waitForTickOr(const std::function<bool()> &answered);
+    void tick();
+    void stopWithReport(const QString &reason);
+    QString precisionSummary() const;
+
+    RunTable &m_table;
+    RunBrowser &m_browser;
+    RunSettings m_settings;
+    RunState m_state;
+    QTimer *m_timer;
+    int m_depth = 0;
+    bool m_abandoned = false;
+};
+
+} // namespace gc

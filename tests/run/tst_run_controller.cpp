@@ -1,0 +1,625 @@
+// The geocoding run without windows: a table and a service page of our own
+// stand in for the work table and the browser, and every signal the run
+// sends to the window is logged in the order it comes.
+#include "run/request_address.h"
+#include "run/run_controller.h"
+#include "run/service_answer.h"
+#include "support/run_fakes.h"
+
+#include <QThread>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+using gc::Precision;
+
+Q_DECLARE_METATYPE(gc::Precision)
+
+namespace {
+
+const Row kParis{"1 rue A", "Paris", "75001", "Tour", "", ""};
+const Row kLyon{"3 rue C", "Lyon", "69001", "Place", "", ""};
+const Row kBrest{"4 rue D", "Brest", "29200", "Port", "", ""};
+const Row kNowhere{"9 rue X", "Nulle", "00000", "Rien", "", ""};
+const Row kSilent{"7 rue", "Muette", "", "Muet", "", ""};
+
+Row located(Row row)
+{
+    row.latitude = QStringLiteral("1.0");
+    row.longitude = QStringLiteral("2.0");
+    return row;
+}
+
+// A controller on the fakes, with its signals logged.
+struct Rig {
+    FakeTable table;
+    FakeService service;
+    QString delay = QStringLiteral("2000");
+    bool retries = false;
+    bool recalculate = false;
+    gc::RunController run{table, service,
+                          gc::RunSettings{[] { return kBase; }, [this] { return delay; },
+                                          [this] { return retries; },
+                                          [this] { return recalculate; }}};
+    QStringList log;
+    QStringList reports;
+    QList<int> intervals; // the pacing interval of each wait, once it runs
+
+    Rig()
+    {
+        using C = gc::RunController;
+        const auto note = [this](const QString &text) { log << text; };
+        QObject::connect(&run, &C::started, [=] { note("started"); });
+        QObject::connect(&run, &C::startAvailable,
+                         [=](bool on) { note(on ? "start shown" : "stop shown"); });
+        QObject::connect(&run, &C::stopNoticeShown,
+                         [=](bool on) { note(on ? "notice shown" : "notice hidden"); });
+        QObject::connect(&run, &C::retryMarkShown,
+                         [=](bool on) { note(on ? "mark shown" : "mark hidden"); });
+        QObject::connect(&run, &C::countersChanged, [=](int r, int e) {
+            note(QStringLiteral("counters %1 %2").arg(r).arg(e));
+        });
+        QObject::connect(&run, &C::retryCountChanged,
+                         [=](int n) { note(QStringLiteral("retries %1").arg(n)); });
+        QObject::connect(&run, &C::progressChanged,
+                         [=](int p) { note(QStringLiteral("progress %1").arg(p)); });
+        QObject::connect(&run, &C::precisionSummaryChanged, [=](const QString &s) { note(s); });
+        QObject::connect(&run, &C::beepRequested, [=] { note("beep"); });
+        QObject::connect(&run, &C::coordinatesUnsaved, [=] { note("unsaved"); });
+        QObject::connect(&run, &C::tickFailed, [=](const QString &m) { note("failed " + m); });
+        QObject::connect(&run, &C::reportReady, [this](const QString &text) {
+            log << "report";
+            reports << text;
+        });
+        service.onNavigate = [this](const QString &) {
+            QTimer::singleShot(0, &service, [this] {
+                if (run.pacingTimer()->isActive())
+                    intervals << run.pacingTimer()->interval();
+            });
+        };
+    }
+
+    // The log from the last entry `from` on.
+    QStringList logFrom(const QString &from) const { return log.mid(log.lastIndexOf(from)); }
+    QStringList entries(const QString &prefix) const
+    {
+        QStringList found;
+        for (const QString &entry : log) {
+            if (entry.startsWith(prefix))
+                found << entry;
+        }
+        return found;
+    }
+};
+
+QString finalReport(int requested, int extracted)
+{
+    return QStringLiteral("Coordonnées demandées = %1\nCoordonnées extraites = %2")
+        .arg(requested)
+        .arg(extracted);
+}
+
+QString emptyCellReport(int requested, int extracted)
+{
+    return QStringLiteral("Arrêt suite à case vide rencontrée (Ville ou description).\n"
+                          "%1 coordonnées demandées.\n%2 coordonnées extraites.")
+        .arg(requested)
+        .arg(extracted);
+}
+
+QString userStopReport(int requested, int extracted)
+{
+    return QStringLiteral("Arrêt à la demande de l'utilisateur.\n"
+                          "%1 coordonnées demandées.\n%2 coordonnées extraites.")
+        .arg(requested)
+        .arg(extracted);
+}
+
+QStringList keys(const QList<Row> &rows)
+{
+    QStringList list;
+    for (const Row &r : rows)
+        list << key(r);
+    return list;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Row)
+
+class TestRunController : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<Rig> rig;
+
+private slots:
+    void init() { rig = std::make_unique<Rig>(); }
+    void cleanup() { rig.reset(); }
+
+    void requestsTheRowsWithoutCoordinates_data()
+    {
+        QTest::addColumn<QList<Row>>("rows");
+        QTest::addColumn<QStringList>("requests");
+        QTest::addColumn<QString>("report");
+        QTest::newRow("every row") << QList<Row>{kParis, kLyon, kBrest}
+                                   << keys({kParis, kLyon, kBrest}) << finalReport(3, 3);
+        Row latitudeOnly = kParis;
+        latitudeOnly.latitude = QStringLiteral("45");
+        Row longitudeOnly = kBrest;
+        longitudeOnly.longitude = QStringLiteral("-4");
+        QTest::newRow("a row with either coordinate is passed over")
+            << QList<Row>{latitudeOnly, kLyon, longitudeOnly} << keys({kLyon}) << finalReport(1, 1);
+        QTest::newRow("every row located")
+            << QList<Row>{located(kParis), located(kLyon)} << QStringList() << finalReport(0, 0);
+        QTest::newRow("a place not found")
+            << QList<Row>{kNowhere, kParis} << keys({kNowhere, kParis}) << finalReport(2, 1);
+    }
+    void requestsTheRowsWithoutCoordinates()
+    {
+        QFETCH(QList<Row>, rows);
+        QFETCH(QStringList, requests);
+        QFETCH(QString, report);
+        rig->table.fill(rows);
+        rig->run.start();
+        // Stop takes Start's place, the notice goes, the bar and the counters
+        // start from 0.
+        QCOMPARE(rig->log.mid(0, 5), QStringList({"started", "stop shown", "notice hidden",
+                                                  "progress 0", "counters 0 0"}));
+        QCOMPARE(rig->service.requests, requests);
+        // Every request is followed by the way back to the base address.
+        QCOMPARE(rig->service.navigations.size(), 2 * requests.size());
+        for (int i = 1; i < rig->service.navigations.size(); i += 2)
+            QCOMPARE(rig->service.navigations.at(i), kBase);
+        QCOMPARE(rig->reports, QStringList{report});
+        QCOMPARE(rig->logFrom("beep").mid(2),
+                 QStringList({"report", "start shown", "progress 0", "unsaved"}));
+        QVERIFY(!rig->run.pacingTimer()->isActive());
+        QCOMPARE(rig->run.depth(), 0);
+    }
+
+    void writesEachResultWithItsMark()
+    {
+        rig->table.fill({kParis, kLyon, kNowhere});
+        rig->run.start();
+        QCOMPARE(rig->table.pair(1), QStringLiteral("48.85837 2.294481"));
+        QCOMPARE(rig->table.pair(2), QStringLiteral("45.7640 4.8357"));
+        QCOMPARE(rig->table.pair(3), QStringLiteral(" "));
+        QCOMPARE(
+            rig->table.marks.mid(1),
+            QVector<Precision>({Precision::HouseNumber, Precision::Street, Precision::NotFound}));
+        // The counters and the bar as each row is written: the bar is the
+        // row's share of the table's four grid rows.
+        QCOMPARE(rig->entries("counters"),
+                 QStringList({"counters 0 0", "counters 1 1", "counters 2 2", "counters 3 2"}));
+        QCOMPARE(rig->entries("progress"), QStringList({"progress 0", "progress 25", "progress 50",
+                                                        "progress 75", "progress 0"}));
+        QCOMPARE(rig->entries("Précision"),
+                 QStringList{"Précision : 2 à la rue, 0 à la commune, 1 introuvable"});
+        QCOMPARE(rig->table.selected, QList<int>({1, 1, 2, 3}));
+        QCOMPARE(rig->table.topRow, 1);
+    }
+
+    void editsDuringTheWaitsAreKept()
+    {
+        rig->table.fill({kParis, kLyon});
+        bool edited = false;
+        rig->service.onNavigate = [&](const QString &) {
+            if (edited)
+                return;
+            edited = true;
+            // The user types a latitude into the row being asked for and
+            // adds a row at the bottom.
+            rig->table.setCell(gc::ColLatitude, 1, QStringLiteral("45.0"));
+            rig->table.cells.append({kBrest.street, kBrest.city, kBrest.postcode,
+                                     kBrest.description, QString(), QString()});
+            rig->table.marks.append(Precision::None);
+        };
+        rig->run.start();
+        QCOMPARE(rig->table.pair(1), QStringLiteral("45.0 "));
+        QCOMPARE(rig->table.precision(1), Precision::None);
+        QCOMPARE(rig->service.requests, keys({kParis, kLyon, kBrest}));
+        QCOMPARE(rig->entries("counters"),
+                 QStringList({"counters 0 0", "counters 2 1", "counters 3 2"}));
+        QCOMPARE(rig->reports, QStringList{finalReport(3, 2)});
+    }
+
+    void recalculationEmptiesEveryPairFirst()
+    {
+        rig->recalculate = true;
+        Row noCity = located(kLyon);
+        noCity.city.clear();
+        rig->table.fill({located(kParis), noCity});
+        rig->run.start();
+        QCOMPARE(rig->service.requests, keys({kParis}));
+        QCOMPARE(rig->table.pair(1), QStringLiteral("48.85837 2.294481"));
+        QCOMPARE(rig->table.pair(2), QStringLiteral(" "));
+        QCOMPARE(rig->reports, QStringList{emptyCellReport(1, 1)});
+    }
+
+    void emptyCellStopsTheRun_data()
+    {
+        QTest::addColumn<QList<Row>>("rows");
+        QTest::addColumn<QStringList>("requests");
+        QTest::addColumn<int>("sent");
+        QTest::addColumn<int>("extracted");
+        QTest::addColumn<int>("stopRow");
+        QTest::addColumn<bool>("unsaved");
+        QTest::newRow("a fresh table")
+            << QList<Row>{Row{}} << QStringList() << 0 << 0 << 1 << false;
+        Row noDescription = kLyon;
+        noDescription.description.clear();
+        QTest::newRow("no description after a found row")
+            << QList<Row>{kParis, located(kBrest), noDescription, kBrest} << keys({kParis}) << 1
+            << 1 << 3 << true;
+        Row noCity = kLyon;
+        noCity.city.clear();
+        QTest::newRow("no city after a row not found")
+            << QList<Row>{kNowhere, noCity} << keys({kNowhere}) << 1 << 0 << 2 << false;
+    }
+    void emptyCellStopsTheRun()
+    {
+        QFETCH(QList<Row>, rows);
+        QFETCH(QStringList, requests);
+        QFETCH(int, sent);
+        QFETCH(int, extracted);
+        QFETCH(int, stopRow);
+        QFETCH(bool, unsaved);
+        rig->table.fill(rows);
+        rig->run.start();
+        QCOMPARE(rig->service.requests, requests);
+        QCOMPARE(rig->reports, QStringList{emptyCellReport(sent, extracted)});
+        // The row it stops at is counted and stays selected.
+        QCOMPARE(rig->run.state().RequestedCount, sent + 1);
+        QCOMPARE(rig->table.selected.constLast(), stopRow);
+        QCOMPARE(rig->log.contains("unsaved"), unsaved);
+        // The counters show the report's figures; Start comes back.
+        const QStringList end = rig->logFrom("beep");
+        QCOMPARE(end.size(), 6);
+        QCOMPARE(end.at(1), QStringLiteral("counters %1 %2").arg(sent).arg(extracted));
+        QVERIFY(end.at(2).startsWith("Précision : "));
+        QCOMPARE(end.mid(3), QStringList({"report", "start shown", "progress 0"}));
+    }
+
+    void stopTakesEffectAtTheNextRowNeedingCoordinates()
+    {
+        rig->table.fill({kParis, located(kLyon), kBrest, kNowhere});
+        rig->service.onNavigate = [this](const QString &) {
+            if (rig->service.requests.size() == 1 && !rig->run.state().StopRequested)
+                rig->run.requestStop();
+        };
+        rig->run.start();
+        QCOMPARE(rig->service.requests, keys({kParis}));
+        QCOMPARE(rig->table.pair(1), QStringLiteral("48.85837 2.294481"));
+        QCOMPARE(rig->reports, QStringList{userStopReport(1, 1)});
+        QCOMPARE(rig->run.state().RequestedCount, 2);
+        QCOMPARE(rig->table.selected.constLast(), 3);
+        // Stop puts Start back at once and shows the notice; the stop takes
+        // the notice away before its report and leaves the buttons alone.
+        QCOMPARE(rig->logFrom("notice shown").mid(0, 2),
+                 QStringList({"notice shown", "start shown"}));
+        QCOMPARE(rig->logFrom("beep"),
+                 QStringList({"beep", "notice hidden", "counters 1 1",
+                              "Précision : 1 à la rue, 0 à la commune, 0 introuvable", "report",
+                              "progress 0"}));
+    }
+
+    void stopDuringTheLastRowEndsNormally()
+    {
+        rig->table.fill({kParis, located(kLyon)});
+        rig->service.onNavigate = [this](const QString &) {
+            if (!rig->run.state().StopRequested)
+                rig->run.requestStop();
+        };
+        rig->run.start();
+        QCOMPARE(rig->reports, QStringList{finalReport(1, 1)});
+        // The notice stays up.
+        QCOMPARE(rig->entries("notice").constLast(), QStringLiteral("notice shown"));
+        QCOMPARE(rig->log.constLast(), QStringLiteral("unsaved"));
+    }
+
+    void failedRowsAreAskedAgain_data()
+    {
+        QTest::addColumn<QList<Row>>("rows");
+        QTest::addColumn<bool>("retries");
+        QTest::addColumn<bool>("tokenless");
+        QTest::addColumn<QStringList>("requests");
+        QTest::addColumn<QStringList>("retryCounts"); // what the retry box shows
+        QTest::addColumn<int>("retryCount");
+        // A page without a token repeats the empty pair: each failure counts twice.
+        QTest::newRow("twice per failure: one retry")
+            << QList<Row>{kNowhere, kParis} << true << true << keys({kNowhere, kNowhere, kParis})
+            << QStringList({"retries 2", "retries 4"}) << 4;
+        QTest::newRow("once per failure: three retries, then no more")
+            << QList<Row>{kNowhere, kParis} << true << false
+            << keys({kNowhere, kNowhere, kNowhere, kNowhere, kParis}) << QStringList() << 4;
+        QTest::newRow("retries off") << QList<Row>{kNowhere, kParis} << false << false
+                                     << keys({kNowhere, kParis}) << QStringList() << 0;
+        QTest::newRow("a failed last row is not asked again")
+            << QList<Row>{kParis, kNowhere} << true << false << keys({kParis, kNowhere})
+            << QStringList() << 1;
+        // The step back lands on the row above the next one needing
+        // coordinates, whatever that row holds.
+        QTest::newRow("the step back lands on a located row")
+            << QList<Row>{kNowhere, located(kLyon), kBrest} << true << false
+            << keys({kNowhere, kLyon, kBrest}) << QStringList() << 1;
+    }
+    void failedRowsAreAskedAgain()
+    {
+        QFETCH(QList<Row>, rows);
+        QFETCH(bool, retries);
+        QFETCH(bool, tokenless);
+        QFETCH(QStringList, requests);
+        QFETCH(QStringList, retryCounts);
+        QFETCH(int, retryCount);
+        rig->delay = QStringLiteral("20");
+        rig->retries = retries;
+        if (tokenless)
+            rig->service.answers["Nulle"].token = FakeService::Token::None;
+        rig->table.fill(rows);
+        rig->run.start();
+        QCOMPARE(rig->service.requests, requests);
+        QCOMPARE(rig->entries("retries"), retryCounts);
+        QCOMPARE(rig->run.state().RetryCount, retryCount);
+        QCOMPARE(rig->log.contains("mark shown"), retryCount > 0);
+        // The mark goes once the request wait is over.
+        QVERIFY(rig->log.lastIndexOf("mark hidden") > rig->log.lastIndexOf("mark shown"));
+        // A located row asked again keeps its pair.
+        for (int row = 1; row <= rows.size(); ++row) {
+            if (!rows.at(row - 1).latitude.isEmpty())
+                QCOMPARE(rig->table.pair(row), QStringLiteral("1.0 2.0"));
+        }
+    }
+
+    void rowOneWaitsTwiceTheDelay_data()
+    {
+        QTest::addColumn<QString>("delay");
+        QTest::addColumn<QList<Row>>("rows");
+        QTest::addColumn<bool>("retries");
+        QTest::addColumn<QList<int>>("intervals");
+        QTest::newRow("three rows") << "100" << QList<Row>{kParis, kLyon, kBrest} << false
+                                    << QList<int>{200, 200, 100, 100, 100, 100};
+        QTest::newRow("a delay that is no number counts as 2000")
+            << "abc" << QList<Row>{kParis, kLyon} << false << QList<int>{4000, 4000, 2000, 2000};
+        QTest::newRow("row 1 again by the retry step")
+            << "100" << QList<Row>{kNowhere, kParis} << true
+            << QList<int>{200, 200, 200, 200, 200, 200, 200, 200, 100, 100};
+    }
+    void rowOneWaitsTwiceTheDelay()
+    {
+        QFETCH(QString, delay);
+        QFETCH(QList<Row>, rows);
+        QFETCH(bool, retries);
+        QFETCH(QList<int>, intervals);
+        rig->delay = delay;
+        rig->retries = retries;
+        rig->table.fill(rows);
+        rig->run.start();
+        QCOMPARE(rig->intervals, intervals);
+    }
+
+    // A wait ends early only on its own answer: the request wait on the
+    // service's answer carrying the request's token, the reset wait on the
+    // base address loaded. Any other ends at the pacing timer's tick.
+    void waitsEndEarlyOnlyOnTheirOwnAnswer_data()
+    {
+        QTest::addColumn<int>("token"); // FakeService::Token
+        QTest::addColumn<bool>("baseLoads");
+        QTest::addColumn<int>("ticks");
+        QTest::addColumn<QString>("pair");
+        QTest::addColumn<Precision>("precision");
+        const auto fresh = int(FakeService::Token::Fresh);
+        QTest::newRow("fresh answer")
+            << fresh << true << 0 << "48.85837 2.294481" << Precision::HouseNumber;
+        QTest::newRow("answer to another request")
+            << int(FakeService::Token::Stale) << true << 1 << " " << Precision::NotFound;
+        QTest::newRow("answer without a token") << int(FakeService::Token::None) << true << 1
+                                                << "48.85837 2.294481" << Precision::HouseNumber;
+        QTest::newRow("page that never answers") << -1 << true << 1 << " " << Precision::NotFound;
+        QTest::newRow("base address never loads")
+            << fresh << false << 1 << "48.85837 2.294481" << Precision::HouseNumber;
+    }
+    void waitsEndEarlyOnlyOnTheirOwnAnswer()
+    {
+        QFETCH(int, token);
+        QFETCH(bool, baseLoads);
+        QFETCH(int, ticks);
+        QFETCH(QString, pair);
+        QFETCH(Precision, precision);
+        rig->delay = QStringLiteral("20");
+        if (token < 0)
+            rig->service.answers.remove("Paris");
+        else
+            rig->service.answers["Paris"].token = FakeService::Token(token);
+        rig->service.baseLoads = baseLoads;
+        rig->table.fill({kParis});
+        QSignalSpy ticked(rig->run.pacingTimer(), &QTimer::timeout);
+        rig->run.start();
+        QCOMPARE(ticked.size(), ticks);
+        QCOMPARE(rig->table.pair(1), pair);
+        QCOMPARE(rig->table.precision(1), precision);
+        QCOMPARE(rig->reports.size(), 1);
+    }
+
+    // The window closing abandons the run: the wait returns at once and
+    // nothing more is sent, written or reported.
+    void abandonEndsTheRunAtOnce_data()
+    {
+        QTest::addColumn<QString>("when");
+        QTest::addColumn<int>("navigations");
+        QTest::addColumn<QString>("pair");
+        QTest::newRow("request wait") << "request" << 1 << " ";
+        QTest::newRow("reset wait") << "reset" << 2 << "48.85837 2.294481";
+        QTest::newRow("inside the extraction") << "extraction" << 1 << "48.85837 2.294481";
+        QTest::newRow("inside a silent page's wait") << "silent" << 1 << " ";
+    }
+    void abandonEndsTheRunAtOnce()
+    {
+        QFETCH(QString, when);
+        QFETCH(int, navigations);
+        QFETCH(QString, pair);
+        rig->table.fill({when == "silent" ? kSilent : kParis, kLyon});
+        const auto abandonSoon = [this] {
+            QTimer::singleShot(0, &rig->service, [this] { rig->run.abandon(); });
+        };
+        if (when == "extraction") {
+            rig->table.onMark = [this] { rig->run.abandon(); };
+        } else {
+            rig->service.onNavigate = [&, abandonSoon](const QString &address) {
+                if ((when == "reset") == (address == kBase))
+                    abandonSoon();
+            };
+        }
+        rig->run.start();
+        QCOMPARE(rig->service.navigations.size(), navigations);
+        QCOMPARE(rig->table.pair(1), pair);
+        QCOMPARE(rig->table.pair(2), QStringLiteral(" "));
+        QVERIFY(rig->reports.isEmpty());
+        QVERIFY(!rig->log.contains("beep"));
+        QVERIFY(!rig->run.pacingTimer()->isActive());
+        QCOMPARE(rig->run.depth(), 0);
+    }
+
+    // The close guard's flag: set from the first pair written, and at the
+    // normal end; the stops leave it alone.
+    void coordinatesUnsavedFromTheFirstPair_data()
+    {
+        QTest::addColumn<QList<Row>>("rows");
+        QTest::addColumn<bool>("stop");
+        QTest::addColumn<int>("unsaved");
+        QTest::newRow("found, then stopped") << QList<Row>{kParis, kLyon} << true << 1;
+        QTest::newRow("not found, then stopped") << QList<Row>{kNowhere, kLyon} << true << 0;
+        Row noCity = kLyon;
+        noCity.city.clear();
+        QTest::newRow("found, then an empty cell") << QList<Row>{kParis, noCity} << false << 1;
+        QTest::newRow("nothing found, normal end") << QList<Row>{kNowhere} << false << 1;
+        QTest::newRow("two found, normal end") << QList<Row>{kParis, kLyon} << false << 3;
+    }
+    void coordinatesUnsavedFromTheFirstPair()
+    {
+        QFETCH(QList<Row>, rows);
+        QFETCH(bool, stop);
+        QFETCH(int, unsaved);
+        rig->table.fill(rows);
+        if (stop) {
+            rig->service.onNavigate = [this](const QString &) {
+                if (!rig->run.state().StopRequested)
+                    rig->run.requestStop();
+            };
+        }
+        QSignalSpy flagged(&rig->run, &gc::RunController::coordinatesUnsaved);
+        rig->run.start();
+        QCOMPARE(flagged.size(), unsaved);
+    }
+
+    // A start during a run's wait runs a whole run inside it, with the state
+    // shared: the first run goes on afterwards from its own row.
+    void startDuringARunNests()
+    {
+        rig->table.fill({kParis, kLyon, kBrest});
+        QList<int> depths;
+        connect(&rig->run, &gc::RunController::reportReady, this,
+                [&] { depths << rig->run.depth(); });
+        bool nested = false;
+        rig->service.onNavigate = [&](const QString &) {
+            if (nested)
+                return;
+            nested = true;
+            QTimer::singleShot(0, &rig->service, [this] {
+                rig->run.requestStop();
+                rig->run.start();
+            });
+        };
+        rig->run.start();
+        // The second run clears the stop and asks every row again; the first
+        // then finds every row located and ends normally with the count the
+        // second left.
+        QCOMPARE(rig->service.requests, keys({kParis, kParis, kLyon, kBrest}));
+        QCOMPARE(rig->reports, QStringList({finalReport(3, 3), finalReport(3, 3)}));
+        QCOMPARE(depths, QList<int>({2, 1}));
+        QCOMPARE(rig->run.depth(), 0);
+        QCOMPARE(rig->table.pair(3), QStringLiteral("48.39040 -4.48611"));
+    }
+
+    // The first run's tick can fall due while a nested run starts: its
+    // failure marks a retry before the nested run reaches row 1, and the
+    // retry step never steps back before row 1.
+    void retryPendingAtRowOneStaysAtRowOne()
+    {
+        rig->delay = QStringLiteral("20");
+        rig->retries = true;
+        rig->table.fill({kSilent, kParis});
+        bool nested = false;
+        rig->service.onNavigate = [&](const QString &) {
+            if (nested)
+                return;
+            nested = true;
+            QTimer::singleShot(0, &rig->service, [this] {
+                // Past the first run's interval of 40 ms: its tick is due.
+                QThread::msleep(80);
+                rig->run.start();
+            });
+        };
+        rig->run.start();
+        // The silent row fails in the first run's tick (counted twice: no
+        // token), then once more in the nested run (twice again).
+        QCOMPARE(rig->service.requests, keys({kSilent, kSilent, kParis}));
+        QCOMPARE(rig->entries("retries"), QStringList({"retries 2", "retries 4"}));
+        QCOMPARE(rig->reports, QStringList({finalReport(2, 1), finalReport(2, 1)}));
+    }
+
+    // An error in a request or a reset ends that section silently; the run
+    // goes on with the next section.
+    void errorInASectionIsSwallowed_data()
+    {
+        QTest::addColumn<bool>("inRequest");
+        QTest::addColumn<QString>("firstPair");
+        QTest::addColumn<QString>("report");
+        QTest::newRow("request") << true << " " << finalReport(2, 1);
+        QTest::newRow("reset") << false << "48.85837 2.294481" << finalReport(2, 2);
+    }
+    void errorInASectionIsSwallowed()
+    {
+        QFETCH(bool, inRequest);
+        QFETCH(QString, firstPair);
+        QFETCH(QString, report);
+        rig->table.fill({kParis, kLyon});
+        rig->service.failing.insert(
+            inRequest ? gc::requestAddress(kBase, kParis.street, kParis.city, kParis.postcode)
+                      : kBase);
+        rig->run.start();
+        QCOMPARE(rig->service.requests, keys({kParis, kLyon}));
+        QCOMPARE(rig->service.navigations.size(), 4);
+        QCOMPARE(rig->table.pair(1), firstPair);
+        QCOMPARE(rig->table.pair(2), QStringLiteral("45.7640 4.8357"));
+        QCOMPARE(rig->reports, QStringList{report});
+        QVERIFY(rig->entries("failed").isEmpty());
+    }
+
+    // An error in the extraction is the user's to see; the wait still ends
+    // and the run goes on.
+    void errorInTheTickGoesToTheUser_data()
+    {
+        QTest::addColumn<bool>("answered");
+        QTest::newRow("tick run at the answer") << true;
+        QTest::newRow("tick of the timer") << false;
+    }
+    void errorInTheTickGoesToTheUser()
+    {
+        QFETCH(bool, answered);
+        rig->delay = QStringLiteral("20");
+        if (!answered)
+            rig->service.answers.remove("Paris");
+        rig->table.fill({kParis, kLyon});
+        rig->table.failOnMark = true;
+        rig->run.start();
+        QCOMPARE(rig->entries("failed"),
+                 QStringList({"failed marque illisible", "failed marque illisible"}));
+        QCOMPARE(rig->service.requests, keys({kParis, kLyon}));
+        QCOMPARE(rig->reports.size(), 1);
+        QVERIFY(!rig->run.pacingTimer()->isActive());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRunController)
+#include "tst_run_controller.moc"
