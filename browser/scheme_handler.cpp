@@ -1,6 +1,6 @@
 #include "browser/scheme_handler.h"
 
-#include "browser/logging.h"
+#include "browser/browser_logging.h"
 
 #include <QBuffer>
 #include <QWebEngineProfile>

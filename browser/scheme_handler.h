@@ -1,5 +1,7 @@
 #pragma once
 
+#include "browser/scheme_addresses.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QUrl>
@@ -11,10 +13,6 @@
 class QWebEngineProfile;
 
 namespace gc {
-
-// The custom URL scheme under which the program serves its own pages (the
-// geocoding page, the maps layer) inside the process, without any socket.
-inline constexpr char kSchemeName[] = "geocollecteur";
 
 // Registers the scheme with the engine and sets the engine switches the
 // program needs. Must run before the QApplication object is created.

@@ -1,6 +1,6 @@
 #include "browser/web_browser.h"
 
-#include "browser/logging.h"
+#include "browser/browser_logging.h"
 
 #include <QDir>
 #include <QTimer>
@@ -16,7 +16,7 @@ namespace {
 constexpr int kAborted = -3;
 constexpr int kAskAgainAtMost = 3;
 
-// Sends the page's console to the gc.page logging category, so a failing
+// Sends the page's console to the gc.browser logging category, so a failing
 // script shows in the program's and the tests' output.
 class LoggingPage : public QWebEnginePage {
 public:
@@ -30,13 +30,13 @@ protected:
             source + QLatin1Char(':') + QString::number(line) + QLatin1String(": ") + message;
         switch (level) {
         case InfoMessageLevel:
-            qCInfo(lcPage).noquote() << text;
+            qCInfo(lcBrowser).noquote() << text;
             break;
         case WarningMessageLevel:
-            qCWarning(lcPage).noquote() << text;
+            qCWarning(lcBrowser).noquote() << text;
             break;
         case ErrorMessageLevel:
-            qCWarning(lcPage).noquote() << "error:" << text;
+            qCWarning(lcBrowser).noquote() << "error:" << text;
             break;
         }
     }

@@ -21,12 +21,15 @@ DelimitedLineScanner::DelimitedLineScanner(QByteArrayView bytes)
     , m_end(bytes.data() + bytes.size())
 {
     // Without any CR, as Linux and macOS tools write, lines end at LF.
-    if (!std::memchr(m_pos, '\r', m_end - m_pos))
+    if (!find('\r'))
         m_lineEnd = '\n';
 }
 
 const char *DelimitedLineScanner::find(char c) const
 {
+    // No memchr() on an empty view: its data may be null.
+    if (m_pos == m_end)
+        return nullptr;
     return static_cast<const char *>(std::memchr(m_pos, c, m_end - m_pos));
 }
 

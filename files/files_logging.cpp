@@ -1,3 +1,3 @@
 #include "files/files_logging.h"
 
-Q_LOGGING_CATEGORY(lcFiles, "gc.files", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcFiles, "gc.files", QtWarningMsg)

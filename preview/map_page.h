@@ -1,5 +1,7 @@
 #pragma once
 
+#include "browser/scheme_addresses.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -7,7 +9,7 @@ namespace gc::preview {
 
 // Where the map page loads the maps API from: a scheme and a host, no
 // closing "/". Served inside the process by the maps layer.
-inline constexpr char MapsApiBaseAddress[] = "geocollecteur://cartes";
+inline constexpr auto &MapsApiBaseAddress = gc::kMapsApiBaseAddress;
 
 // The zoom level every preview opens at.
 inline constexpr char kPreviewZoom[] = "14";

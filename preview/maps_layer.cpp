@@ -4,8 +4,8 @@
 #include "preview/gazetteer_places.h"
 #include "preview/map_page.h"
 #include "preview/preview_logging.h"
+#include "service/resource_data.h"
 
-#include <QFile>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -25,12 +25,7 @@ constexpr double kMaxRadiusKm = 500;
 
 QByteArray readResource(const QString &name)
 {
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(lcPreview) << "missing resource" << name;
-        return {};
-    }
-    return file.readAll();
+    return service::resourceData(name, lcPreview());
 }
 
 // What the page may fetch under /leaflet/: the library's stylesheet and its

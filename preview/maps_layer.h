@@ -6,12 +6,13 @@
 
 #include <functional>
 
+#include "browser/scheme_addresses.h"
 #include "browser/scheme_handler.h"
 
 namespace gc::preview {
 
 // The host of the built-in scheme that serves the maps API to the map page.
-inline constexpr char kMapsHost[] = "cartes";
+using gc::kMapsHost;
 
 // A place named on the offline base map.
 struct MapPlace {

@@ -1,3 +1,3 @@
 #include "preview/preview_logging.h"
 
-Q_LOGGING_CATEGORY(lcPreview, "gc.preview")
+Q_LOGGING_CATEGORY(lcPreview, "gc.preview", QtWarningMsg)

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "browser/scheme_addresses.h"
+
 #include <QString>
 
 namespace gc {
 
-// The address of the geocoding service's map page.
-inline constexpr char kServiceBaseAddress[] = "geocollecteur://geocodeur/";
+// kServiceBaseAddress, the address of the geocoding service's map page,
+// comes from browser/scheme_addresses.h with the scheme's other addresses.
 
 // The page address that asks the service for one row's place: the base,
 // "maps/#hloc=FR|", then street, city and postcode joined by commas, every

@@ -1,10 +1,10 @@
 #include "service/gazetteer.h"
 
 #include "service/place_name.h"
+#include "service/resource_data.h"
 #include "service/service_logging.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 
 #include <algorithm>
 #include <array>
@@ -222,13 +222,9 @@ const Gazetteer &Gazetteer::builtIn()
     static const Gazetteer gazetteer = [] {
         QElapsedTimer timer;
         timer.start();
-        QFile file(QString::fromLatin1(kBuiltInPath));
-        if (!file.open(QIODevice::ReadOnly)) {
-            qCWarning(lcService) << "the offline gazetteer is missing from the resources";
-            return Gazetteer();
-        }
         int rejected = 0;
-        Gazetteer g = fromText(file.readAll(), &rejected);
+        Gazetteer g =
+            fromText(resourceData(QString::fromLatin1(kBuiltInPath), lcService()), &rejected);
         qCDebug(lcService) << "offline gazetteer:" << g.m_entries.size() << "places read in"
                            << timer.elapsed() << "ms";
         if (rejected)

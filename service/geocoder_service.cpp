@@ -1,10 +1,10 @@
 #include "service/geocoder_service.h"
 
 #include "service/gazetteer.h"
+#include "service/resource_data.h"
 #include "service/service_logging.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QThreadPool>
@@ -18,12 +18,7 @@ namespace {
 
 QByteArray resource(const char *path)
 {
-    QFile file(QString::fromLatin1(path));
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(lcService) << "missing resource" << path;
-        return {};
-    }
-    return file.readAll();
+    return resourceData(QString::fromLatin1(path), lcService());
 }
 
 QString originOf(const QUrl &url)

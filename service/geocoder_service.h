@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browser/scheme_addresses.h"
 #include "browser/scheme_handler.h"
 
 #include <QByteArray>
@@ -8,9 +9,9 @@
 
 namespace gc::service {
 
-// The host of the program's scheme that serves the geocoding page:
-// geocollecteur://geocodeur/ is the run's service base address.
-inline constexpr char kGeocoderHost[] = "geocodeur";
+// The host of the program's scheme that serves the geocoding page
+// (kServiceBaseAddress is the run's service base address on it).
+using gc::kGeocoderHost;
 
 // The national address search (IGN Géoplateforme) the page asks first.
 inline constexpr char kDefaultUpstream[] = "https://data.geopf.fr/geocodage/search";

@@ -1,3 +1,3 @@
 #include "service/service_logging.h"
 
-Q_LOGGING_CATEGORY(lcService, "gc.service")
+Q_LOGGING_CATEGORY(lcService, "gc.service", QtWarningMsg)

@@ -116,7 +116,9 @@ int main(int argc, char **argv)
     const QByteArray utf8File = addressLines(10000).toUtf8();
     for (const auto &[name, bytes] :
          {std::pair{"Windows-1252", cp1252File}, std::pair{"UTF-8", utf8File}}) {
-        const double ms = medianMs(runs, [&] { (void)scanDelimited(bytes); });
+        // A lambda may not capture a structured binding before C++20.
+        const QByteArray &file = bytes;
+        const double ms = medianMs(runs, [&] { (void)scanDelimited(file); });
         std::printf("scan + decode, 10,000 lines, %.2f MB %s: median %.2f ms\n", bytes.size() / 1e6,
                     name, ms);
     }

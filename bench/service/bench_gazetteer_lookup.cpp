@@ -3,10 +3,11 @@
 // read the gazetteer, and its size in the program's resources.
 
 #include "service/gazetteer.h"
+#include "service/resource_data.h"
+#include "service/service_logging.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QResource>
 
 #include <algorithm>
@@ -107,9 +108,7 @@ int main(int argc, char **argv)
     const Gazetteer &g = Gazetteer::builtIn();
     std::printf("first read: %lld ms for %lld places\n", static_cast<long long>(timer.elapsed()),
                 static_cast<long long>(g.entries().size()));
-    QFile file(QString::fromLatin1(kResource));
-    file.open(QIODevice::ReadOnly);
-    const QByteArray text = file.readAll();
+    const QByteArray text = gc::service::resourceData(QString::fromLatin1(kResource), lcService());
     QList<qint64> reads;
     for (int i = 0; i < 5; ++i) {
         timer.restart();

@@ -10,9 +10,10 @@
 //   build/bench/service/bench_gazetteer_postcode
 
 #include "service/gazetteer.h"
+#include "service/resource_data.h"
+#include "service/service_logging.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QHash>
 
 #include <cstdio>
@@ -87,12 +88,11 @@ void report(const char *table, const Gazetteer &g, const QList<Query> &queries)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QFile file(QString::fromLatin1(kResource));
-    if (!file.open(QIODevice::ReadOnly)) {
+    const QByteArray text = gc::service::resourceData(QString::fromLatin1(kResource), lcService());
+    if (text.isEmpty()) {
         std::fprintf(stderr, "no built-in gazetteer\n");
         return 1;
     }
-    const QByteArray text = file.readAll();
     const Gazetteer &full = Gazetteer::builtIn();
     const QList<Query> queries = formerCommuneQueries(full);
     report("as compiled", full, queries);

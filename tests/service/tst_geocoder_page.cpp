@@ -23,13 +23,14 @@ const QString kUpstreamHost = QStringLiteral("amont-essai");
 const QString kUpstream = QStringLiteral("geocollecteur://amont-essai/search");
 constexpr int kPatience = 10000; // ms: only a hang takes this long
 
-// What the pages wrote on their console.
+// What the pages wrote on their console: the browser's category at info
+// level and above (its debug messages are the browser's own).
 QStringList pageMessages;
 QtMessageHandler previousHandler = nullptr;
 
 void recordPageMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    if (context.category && qstrcmp(context.category, "gc.page") == 0)
+    if (type != QtDebugMsg && context.category && qstrcmp(context.category, "gc.browser") == 0)
         pageMessages.append(message);
     if (previousHandler)
         previousHandler(type, context, message);
@@ -139,6 +140,8 @@ class TestGeocoderPage : public QObject {
 private slots:
     void initTestCase()
     {
+        // The page's console.log() arrives at info level, below the default.
+        QLoggingCategory::setFilterRules(QStringLiteral("gc.browser.info=true"));
         previousHandler = qInstallMessageHandler(recordPageMessages);
         SchemeHandler::forProfile()->setResponder(
             kUpstreamHost, [this](const QUrl &url) -> std::optional<SchemeReply> {

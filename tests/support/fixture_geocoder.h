@@ -16,7 +16,8 @@ public:
         page.open(QIODevice::ReadOnly);
         m_page = page.readAll();
         gc::SchemeHandler::forProfile()->setResponder(
-            QStringLiteral("geocodeur"), [this](const QUrl &url) -> std::optional<gc::SchemeReply> {
+            QString::fromLatin1(gc::kGeocoderHost),
+            [this](const QUrl &url) -> std::optional<gc::SchemeReply> {
                 if (url.path() == QLatin1String("/log")) {
                     requests << QUrl::fromPercentEncoding(url.query(QUrl::FullyEncoded).toUtf8());
                     return gc::SchemeReply{"text/plain", "ok"};

@@ -1,0 +1,3 @@
+#include "browser/browser_logging.h"
+
+Q_LOGGING_CATEGORY(lcBrowser, "gc.browser", QtWarningMsg)
