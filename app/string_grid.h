@@ -62,6 +62,9 @@ signals:
     void mouseReleased(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y);
 
 protected:
+    // The view's own selection by rectangle stays as it is beside the
+    // grid's selection by cells.
+    using QTableView::setSelection;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
