@@ -15,9 +15,8 @@ MapPreview::MapPreview(PreviewWindow *window)
     : m_window(window)
 {
     // The page tells of a dropped marker by setting its own fragment.
-    m_addressWatch =
-        QObject::connect(m_window->CppWebBrowser1, &QWebEngineView::urlChanged, m_window,
-                         [this](const QUrl &address) { pageAddressChanged(address); });
+    m_addressWatch = QObject::connect(m_window->browser(), &QWebEngineView::urlChanged, m_window,
+                                      [this](const QUrl &address) { pageAddressChanged(address); });
 }
 
 MapPreview::~MapPreview()
@@ -79,7 +78,7 @@ bool MapPreview::showRow(const QString &latitude, const QString &longitude,
     writeMapPage(m_pagePath, page); // a page that cannot be written is not reported
 
     m_window->setCaption(description);
-    m_window->CppWebBrowser1->Navigate(m_pagePath);
+    m_window->browser()->Navigate(m_pagePath);
     return true;
 }
 

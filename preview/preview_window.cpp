@@ -9,7 +9,7 @@ namespace gc::preview {
 
 PreviewWindow::PreviewWindow(QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint)
-    , CppWebBrowser1(new WebBrowser(this))
+    , m_browser(new WebBrowser(this))
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Geocollecteur"));
@@ -19,9 +19,9 @@ PreviewWindow::PreviewWindow(QWidget *parent)
     setAutoFillBackground(true);
     resize(kOuterSize);
 
-    CppWebBrowser1->setObjectName(QStringLiteral("CppWebBrowser1"));
-    CppWebBrowser1->setGeometry(kBrowserGeometry);
-    QWebEngineSettings *settings = CppWebBrowser1->settings();
+    m_browser->setObjectName(QStringLiteral("CppWebBrowser1"));
+    m_browser->setGeometry(kBrowserGeometry);
+    QWebEngineSettings *settings = m_browser->settings();
     // The page is a local file that loads the maps API from the built-in
     // scheme; it has no business reading other local files.
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);

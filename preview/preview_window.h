@@ -20,8 +20,9 @@ public:
 
     explicit PreviewWindow(QWidget *parent = nullptr);
 
-    // The window's own browser, `CppWebBrowser1`.
-    WebBrowser *const CppWebBrowser1;
+    // The window's own browser, whose objectName is its form name
+    // "CppWebBrowser1".
+    WebBrowser *browser() const { return m_browser; }
 
     // Shows `caption` in the title bar exactly as given.
     void setCaption(const QString &caption);
@@ -32,6 +33,7 @@ private:
     void fitOuterSize();
     void centreOnScreen();
 
+    WebBrowser *const m_browser;
     bool m_placed = false;
 };
 

@@ -82,7 +82,7 @@ int main(int argc, char **argv)
     PreviewWindow form;
     MapPreview preview(&form);
     preview.setEnvironment(environment);
-    QWebEnginePage *page = form.CppWebBrowser1->page();
+    QWebEnginePage *page = form.browser()->page();
 
     QTextStream out(stdout);
     QList<double> times;

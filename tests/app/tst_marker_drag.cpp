@@ -7,8 +7,8 @@
 #include "support/dialog_answerer.h"
 #include "support/page_script.h"
 #include "support/test_main.h"
-#include "support/window_with_preview.h"
 #include "support/window_controls.h"
+#include "support/window_with_preview.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -42,7 +42,7 @@ class TestMarkerDrag : public QObject {
     std::unique_ptr<PreviewWindow> form2;
     std::unique_ptr<MapPreview> preview;
 
-    QWebEnginePage *page() const { return form2->CppWebBrowser1->page(); }
+    QWebEnginePage *page() const { return form2->browser()->page(); }
     QVariant js(const QString &script) const { return evaluate(page(), script); }
 
     void clickRow(int row) { clickCell(table(*w), row, 0, Qt::LeftButton); }
@@ -119,7 +119,7 @@ private slots:
         QCOMPARE(icon.size(), 2);
         const QPoint grab(qRound(icon.at(0).toDouble()), qRound(icon.at(1).toDouble()));
         const QPoint shift(60, 40);
-        QWidget *input = form2->CppWebBrowser1->focusProxy();
+        QWidget *input = form2->browser()->focusProxy();
         QVERIFY(input);
         QTest::mousePress(input, Qt::LeftButton, {}, grab);
         for (int step = 1; step <= 6; ++step) {

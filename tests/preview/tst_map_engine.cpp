@@ -52,7 +52,7 @@ struct Preview {
         controller.setEnvironment(environment);
         shown = controller.showRow(latitude, longitude, description);
     }
-    QWebEnginePage *page() const { return form.CppWebBrowser1->page(); }
+    QWebEnginePage *page() const { return form.browser()->page(); }
     bool waitForMarker()
     {
         QElapsedTimer waited;

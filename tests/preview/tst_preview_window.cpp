@@ -45,7 +45,7 @@ private slots:
                  form.palette().color(QPalette::Button));
 
         auto *browser = form.findChild<WebBrowser *>(QStringLiteral("CppWebBrowser1"));
-        QCOMPARE(browser, form.CppWebBrowser1);
+        QCOMPARE(browser, form.browser());
         QCOMPARE(browser->geometry(), QRect(12, 12, 509, 501));
         QVERIFY(browser->settings()->testAttribute(
             QWebEngineSettings::LocalContentCanAccessRemoteUrls));
@@ -77,7 +77,7 @@ private slots:
         PreviewWindow form;
         form.show();
         form.resize(300, 200);
-        QCOMPARE(form.CppWebBrowser1->geometry(), QRect(12, 12, 509, 501));
+        QCOMPARE(form.browser()->geometry(), QRect(12, 12, 509, 501));
     }
 
     void closingOnlyHides()
@@ -116,12 +116,12 @@ private slots:
         QVERIFY(form.isVisible());
         const QByteArray firstPage = contentsOf(preview.pagePath());
         const QUrl firstUrl = QUrl::fromLocalFile(preview.pagePath());
-        QTRY_COMPARE_WITH_TIMEOUT(form.CppWebBrowser1->url(), firstUrl, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(form.browser()->url(), firstUrl, 10000);
 
         QVERIFY(!preview.showRow(latitude, longitude, QStringLiteral("Second")));
         QVERIFY(!form.isVisible());
         QCOMPARE(contentsOf(preview.pagePath()), firstPage);
-        QCOMPARE(form.CppWebBrowser1->url(), firstUrl);
+        QCOMPARE(form.browser()->url(), firstUrl);
         QCOMPARE(form.windowTitle(), QStringLiteral("Premier"));
 
         // A hidden window stays hidden.
@@ -142,7 +142,7 @@ private slots:
         QVERIFY(form.isVisible());
         QCOMPARE(preview.pagePath(), path);
         QCOMPARE(form.windowTitle(), QStringLiteral("Chez l'ami"));
-        QTRY_COMPARE_WITH_TIMEOUT(form.CppWebBrowser1->url(), QUrl::fromLocalFile(path), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(form.browser()->url(), QUrl::fromLocalFile(path), 10000);
         QVERIFY(contentsOf(path).contains("createMarker(point,'Chez l ami<br>Latitude = 48.85341"));
 
         QVERIFY(preview.showRow(QStringLiteral("45.75"), QStringLiteral("4.85"),
@@ -217,7 +217,7 @@ private slots:
         QVERIFY(form.isVisible());
         QCOMPARE(form.windowTitle(), QStringLiteral("Nulle part"));
         QTRY_COMPARE_WITH_TIMEOUT(
-            form.CppWebBrowser1->url(),
+            form.browser()->url(),
             QUrl::fromLocalFile(missing + QStringLiteral("/Vuecarte_temp.htm")), 10000);
     }
 };
