@@ -203,18 +203,14 @@ private slots:
     void editsDuringTheWaitsAreKept()
     {
         rig->table.fill({kParis, kLyon});
-        bool edited = false;
-        rig->service.onNavigate = [&](const QString &) {
-            if (edited)
-                return;
-            edited = true;
+        rig->service.onFirstNavigate([&] {
             // The user types a latitude into the row being asked for and
             // adds a row at the bottom.
             rig->table.setCell(gc::ColLatitude, 1, QStringLiteral("45.0"));
             rig->table.cells.append({kBrest.street, kBrest.city, kBrest.postcode,
                                      kBrest.description, QString(), QString()});
             rig->table.marks.append(Precision::None);
-        };
+        });
         rig->run.start();
         QCOMPARE(rig->table.pair(1), QStringLiteral("45.0 "));
         QCOMPARE(rig->table.precision(1), Precision::None);
@@ -520,16 +516,12 @@ private slots:
         QList<int> depths;
         connect(&rig->run, &gc::RunController::reportReady, this,
                 [&] { depths << rig->run.depth(); });
-        bool nested = false;
-        rig->service.onNavigate = [&](const QString &) {
-            if (nested)
-                return;
-            nested = true;
+        rig->service.onFirstNavigate([&] {
             QTimer::singleShot(0, &rig->service, [this] {
                 rig->run.requestStop();
                 rig->run.start();
             });
-        };
+        });
         rig->run.start();
         // The second run clears the stop and asks every row again; the first
         // then finds every row located and ends normally with the count the
@@ -549,17 +541,13 @@ private slots:
         rig->delay = QStringLiteral("20");
         rig->retries = true;
         rig->table.fill({kSilent, kParis});
-        bool nested = false;
-        rig->service.onNavigate = [&](const QString &) {
-            if (nested)
-                return;
-            nested = true;
+        rig->service.onFirstNavigate([&] {
             QTimer::singleShot(0, &rig->service, [this] {
                 // Past the first run's interval of 40 ms: its tick is due.
                 QThread::msleep(80);
                 rig->run.start();
             });
-        };
+        });
         rig->run.start();
         // The silent row fails in the first run's tick (counted twice: no
         // token), then once more in the nested run (twice again).

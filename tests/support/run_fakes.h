@@ -98,6 +98,17 @@ public:
     QSet<QString> failing;   // addresses whose navigation throws, once
     std::function<void(const QString &)> onNavigate;
 
+    // Runs `action` at the first navigation from now on, and never again.
+    void onFirstNavigate(std::function<void()> action)
+    {
+        onNavigate = [done = false, action = std::move(action)](const QString &) mutable {
+            if (done)
+                return;
+            done = true;
+            action();
+        };
+    }
+
     void navigate(const QString &address) override
     {
         navigations << address;
