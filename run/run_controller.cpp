@@ -68,6 +68,9 @@ RunController::RunController(RunTable &table, RunBrowser &browser, RunSettings s
     , m_settings(std::move(settings))
     , m_timer(new QTimer(this))
 {
+    // The delay is the least time between two requests to the service: a
+    // coarse timer may tick up to 5 % early.
+    m_timer->setTimerType(Qt::PreciseTimer);
     connect(m_timer, &QTimer::timeout, this, &RunController::tick);
 }
 
