@@ -107,8 +107,7 @@ void RunController::run()
     m_state.RequestedCount = 0;
     int row = 1;
     while (row < m_table.rowCount()) {
-        if (!m_table.cell(ColLatitude, row).isEmpty() ||
-            !m_table.cell(ColLongitude, row).isEmpty()) {
+        if (hasCoordinate(row)) {
             ++row;
             continue;
         }
@@ -254,7 +253,7 @@ void RunController::extract()
     }
 
     const int row = m_state.CurrentRow;
-    if (m_table.cell(ColLatitude, row).isEmpty() && m_table.cell(ColLongitude, row).isEmpty()) {
+    if (!hasCoordinate(row)) {
         m_table.setCell(ColLatitude, row, judged.pair.latitude);
         m_table.setCell(ColLongitude, row, judged.pair.longitude);
         const bool found = !judged.pair.latitude.isEmpty() && !judged.pair.longitude.isEmpty();
@@ -271,6 +270,12 @@ void RunController::extract()
     }
     handleEvents();
     m_table.setTopRow(topRowFor(row));
+}
+
+// A row with either coordinate is not asked for, and no result overwrites it.
+bool RunController::hasCoordinate(int row) const
+{
+    return !m_table.cell(ColLatitude, row).isEmpty() || !m_table.cell(ColLongitude, row).isEmpty();
 }
 
 // Shows the figures of a stop report in the counters, then reports them.

@@ -89,6 +89,7 @@ private:
     // `answered` holds; false once the run is abandoned.
     bool waitForTickOr(const std::function<bool()> &answered);
     void tick();
+    bool hasCoordinate(int row) const;
     void stopWithReport(const QString &reason);
     QString precisionSummary() const;
 

@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 #include "browser/scheme_handler.h"
 #include "browser/web_browser.h"
+#include "files/table_columns.h"
 #include "preview/map_preview.h"
 #include "preview/maps_layer.h"
 #include "preview/preview_window.h"
@@ -24,13 +25,6 @@ using gc::MainWindow;
 using gc::Precision;
 using gc::preview::MapPreview;
 using gc::preview::PreviewWindow;
-
-namespace {
-
-constexpr int kLatitude = 4;
-constexpr int kLongitude = 5;
-
-} // namespace
 
 // Dropping the map preview's marker moves the row it shows, through the
 // real engine and the offline maps layer.
@@ -89,12 +83,12 @@ private slots:
             return;
         table(*w)->setRowCount(4);
         table(*w)->setCells(3, 2, QStringLiteral("Gare <b>Part-Dieu</b>"));
-        table(*w)->setCells(kLatitude, 2, QStringLiteral("45.76"));
-        table(*w)->setCells(kLongitude, 2, QStringLiteral("4.83"));
+        table(*w)->setCells(gc::ColLatitude, 2, QStringLiteral("45.76"));
+        table(*w)->setCells(gc::ColLongitude, 2, QStringLiteral("4.83"));
         table(*w)->setPrecision(2, Precision::Municipality);
         table(*w)->setCells(3, 3, QStringLiteral("Mairie"));
-        table(*w)->setCells(kLatitude, 3, QStringLiteral("48.85341"));
-        table(*w)->setCells(kLongitude, 3, QStringLiteral("2.34880"));
+        table(*w)->setCells(gc::ColLatitude, 3, QStringLiteral("48.85341"));
+        table(*w)->setCells(gc::ColLongitude, 3, QStringLiteral("2.34880"));
     }
     void cleanup()
     {
@@ -138,8 +132,8 @@ private slots:
         QTest::mouseRelease(input, Qt::LeftButton, {}, grab + shift);
 
         QTRY_VERIFY_WITH_TIMEOUT(table(*w)->precision(2) == Precision::Manual, 15000);
-        const QString latitude = table(*w)->Cells(kLatitude, 2);
-        const QString longitude = table(*w)->Cells(kLongitude, 2);
+        const QString latitude = table(*w)->Cells(gc::ColLatitude, 2);
+        const QString longitude = table(*w)->Cells(gc::ColLongitude, 2);
         QCOMPARE(latitude.size(), 8);
         QVERIFY(longitude.size() <= 8);
         QVERIFY(!latitude.contains(QLatin1Char(',')) && !longitude.contains(QLatin1Char(',')));
@@ -203,13 +197,13 @@ private slots:
         if (latitude.isEmpty()) {
             // Let a report that would be taken arrive first.
             QTest::qWait(500);
-            QCOMPARE(table(*w)->Cells(kLatitude, 3), QStringLiteral("48.85341"));
-            QCOMPARE(table(*w)->Cells(kLongitude, 3), QStringLiteral("2.34880"));
+            QCOMPARE(table(*w)->Cells(gc::ColLatitude, 3), QStringLiteral("48.85341"));
+            QCOMPARE(table(*w)->Cells(gc::ColLongitude, 3), QStringLiteral("2.34880"));
             QCOMPARE(table(*w)->precision(3), Precision::None);
             QVERIFY(!w->CoordinatesUnsaved);
         } else {
-            QTRY_COMPARE_WITH_TIMEOUT(table(*w)->Cells(kLatitude, 3), latitude, 10000);
-            QCOMPARE(table(*w)->Cells(kLongitude, 3), longitude);
+            QTRY_COMPARE_WITH_TIMEOUT(table(*w)->Cells(gc::ColLatitude, 3), latitude, 10000);
+            QCOMPARE(table(*w)->Cells(gc::ColLongitude, 3), longitude);
             QCOMPARE(table(*w)->precision(3), Precision::Manual);
             QVERIFY(w->CoordinatesUnsaved);
         }
@@ -222,10 +216,10 @@ private slots:
         table(*w)->setRowCount(3);
         report(QStringLiteral("gc-position=45.5000000,4.5000000"));
         QTest::qWait(500);
-        QCOMPARE(table(*w)->Cells(kLatitude, 3), QStringLiteral("48.85341"));
+        QCOMPARE(table(*w)->Cells(gc::ColLatitude, 3), QStringLiteral("48.85341"));
         QVERIFY(!w->CoordinatesUnsaved);
         // Row 2, still there, is not written in its place.
-        QCOMPARE(table(*w)->Cells(kLatitude, 2), QStringLiteral("45.76"));
+        QCOMPARE(table(*w)->Cells(gc::ColLatitude, 2), QStringLiteral("45.76"));
     }
 
     // A file loaded since the row was shown: the marker belongs to no row of
@@ -255,7 +249,7 @@ private slots:
 
         report(QStringLiteral("gc-position=45.5000000,4.5000000"));
         QTest::qWait(500);
-        QVERIFY(table(*w)->Cells(kLatitude, 3).isEmpty());
+        QVERIFY(table(*w)->Cells(gc::ColLatitude, 3).isEmpty());
         QCOMPARE(table(*w)->precision(3), Precision::None);
         QVERIFY(!w->CoordinatesUnsaved);
     }

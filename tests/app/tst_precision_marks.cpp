@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "files/table_columns.h"
 #include "run/precision.h"
 #include "support/test_main.h"
 #include "support/window_controls.h"
@@ -16,10 +17,6 @@ using gc::MainWindow;
 using gc::Precision;
 
 namespace {
-
-constexpr int kDescription = 3;
-constexpr int kLatitude = 4;
-constexpr int kLongitude = 5;
 
 } // namespace
 
@@ -72,9 +69,9 @@ class TestPrecisionMarks : public QObject {
 
     void setRow(int row, Precision precision)
     {
-        table(*w)->setCells(kDescription, row, QStringLiteral("Point %1").arg(row));
-        table(*w)->setCells(kLatitude, row, QStringLiteral("48.11172"));
-        table(*w)->setCells(kLongitude, row, QStringLiteral("-1.68004"));
+        table(*w)->setCells(gc::ColDescription, row, QStringLiteral("Point %1").arg(row));
+        table(*w)->setCells(gc::ColLatitude, row, QStringLiteral("48.11172"));
+        table(*w)->setCells(gc::ColLongitude, row, QStringLiteral("-1.68004"));
         table(*w)->setPrecision(row, precision);
     }
 
@@ -108,21 +105,21 @@ private slots:
         QFETCH(QString, text);
         setRow(3, precision);
         const QImage shot = table(*w)->viewport()->grab().toImage();
-        const QColor plain = backgroundOf(shot, 3, kDescription);
+        const QColor plain = backgroundOf(shot, 3, gc::ColDescription);
         const bool marked = !text.isEmpty();
-        for (int column : {kLatitude, kLongitude}) {
+        for (int column : {gc::ColLatitude, gc::ColLongitude}) {
             // Unmarked cells show the table's own hint.
             QCOMPARE(toolTipAt(3, column), marked ? text : table(*w)->toolTip());
             QCOMPARE(accessibleDescription(3, column), text);
             QCOMPARE(backgroundOf(shot, 3, column) != plain, marked);
             // The glyph stands in the longitude cell, leaving the narrow
             // latitude column to its eight characters.
-            QCOMPARE(!glyphOf(3, column).isNull(), marked && column == kLongitude);
+            QCOMPARE(!glyphOf(3, column).isNull(), marked && column == gc::ColLongitude);
         }
         // The other cells of the row carry no mark.
-        QCOMPARE(toolTipAt(3, kDescription), table(*w)->toolTip());
-        QCOMPARE(accessibleDescription(3, kDescription), QString());
-        QVERIFY(glyphOf(3, kDescription).isNull());
+        QCOMPARE(toolTipAt(3, gc::ColDescription), table(*w)->toolTip());
+        QCOMPARE(accessibleDescription(3, gc::ColDescription), QString());
+        QVERIFY(glyphOf(3, gc::ColDescription).isNull());
     }
 
     // One look per class: house number and street alike, locality, commune
@@ -137,8 +134,8 @@ private slots:
             setRow(i + 1, rows.at(i));
         const QImage shot = table(*w)->viewport()->grab().toImage();
         const auto look = [&](int row) {
-            return std::make_pair(backgroundOf(shot, row, kLatitude).rgb(),
-                                  glyphOf(row, kLongitude));
+            return std::make_pair(backgroundOf(shot, row, gc::ColLatitude).rgb(),
+                                  glyphOf(row, gc::ColLongitude));
         };
         const int fine = 1, coarse = 3, notFound = 6, manual = 7;
         QCOMPARE(look(2), look(fine));
@@ -160,7 +157,7 @@ private slots:
         QApplication::setActiveWindow(w.get());
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
         table(*w)->setFocus();
-        table(*w)->setCurrentIndex(table(*w)->model()->index(1, kLongitude));
+        table(*w)->setCurrentIndex(table(*w)->model()->index(1, gc::ColLongitude));
         QSignalSpy changes(table(*w)->model(), &QAbstractItemModel::dataChanged);
         // Each key pressed, then released where the focus is by then.
         for (const char key : {'2', '.', '5', '\r'}) {
@@ -170,17 +167,17 @@ private slots:
             QTest::keyRelease(QApplication::focusWidget(), code, {});
             QCoreApplication::processEvents();
         }
-        QCOMPARE(table(*w)->Cells(kLongitude, 2), QStringLiteral("2.5"));
-        QCOMPARE(toolTipAt(2, kLatitude), table(*w)->toolTip());
-        QCOMPARE(accessibleDescription(2, kLatitude), QString());
+        QCOMPARE(table(*w)->Cells(gc::ColLongitude, 2), QStringLiteral("2.5"));
+        QCOMPARE(toolTipAt(2, gc::ColLatitude), table(*w)->toolTip());
+        QCOMPARE(accessibleDescription(2, gc::ColLatitude), QString());
         // The other coordinate cell is repainted without its mark too.
-        const QModelIndex latitude = table(*w)->model()->index(1, kLatitude);
+        const QModelIndex latitude = table(*w)->model()->index(1, gc::ColLatitude);
         const bool latitudeRepainted =
             std::any_of(changes.cbegin(), changes.cend(), [&](const auto &args) {
                 const auto from = args.at(0).template value<QModelIndex>();
                 const auto to = args.at(1).template value<QModelIndex>();
                 return from.row() <= latitude.row() && latitude.row() <= to.row() &&
-                       from.column() <= kLatitude && kLatitude <= to.column();
+                       from.column() <= gc::ColLatitude && gc::ColLatitude <= to.column();
             });
         QVERIFY(latitudeRepainted);
     }
