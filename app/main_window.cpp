@@ -228,8 +228,6 @@ void MainWindow::wireHandlers()
             [this](int column, int row, const QString &text) {
                 runHandler([=] { noteCellEdit(column, row, text); });
             });
-    connect(m_browser, &WebBrowser::navigateComplete2, this,
-            [this] { runHandler([this] { noteNavigationComplete(); }); });
     // Logging off or shutting down asks the same question as closing.
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &manager) {
         bool canClose = true;
@@ -292,7 +290,5 @@ void MainWindow::writeRowCount()
 {
     m_rowCountEdit->setText(QString::number(m_table->RowCount() - 1));
 }
-
-void MainWindow::noteNavigationComplete() {}
 
 } // namespace gc

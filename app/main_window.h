@@ -77,7 +77,6 @@ private:
     void saveGpx();                                                // save GPX
     void clearTable();                                             // clear the table
     void saveDelimitedText();                                      // save delimited text
-    void noteNavigationComplete();                                 // browser page loaded
     void moveRowToMarker(const preview::MarkerPosition &position); // map marker dropped
 
     // The page source of the main window's browser; throws when the
