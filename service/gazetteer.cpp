@@ -17,7 +17,7 @@ namespace gc::service {
 namespace {
 
 constexpr char kBuiltInPath[] = ":/service/gazetteer.tsv";
-constexpr int kFieldCount = 10;
+constexpr int kFieldCount = 12;
 
 double distanceKm(double lat1, double lon1, double lat2, double lon2)
 {
@@ -75,15 +75,15 @@ Gazetteer Gazetteer::fromText(const QByteArray &text, int *rejected)
             continue;
         }
 
+        // Only a position of the place's own is read; the others are found
+        // from the neighbours once everything is read.
         Entry e;
-        const char placement = f[9].front();
-        if (placement == 'M' || placement == 'P') {
+        if (f[9].front() == 'M') {
             bool latOk = false;
             bool lonOk = false;
             e.latitude = f[3].toDouble(&latOk);
             e.longitude = f[4].toDouble(&lonOk);
             e.placed = latOk && lonOk && std::abs(e.latitude) <= 90 && std::abs(e.longitude) <= 180;
-            e.precision = placement == 'M' ? Precision::Municipality : Precision::Postcode;
             if (!e.placed) {
                 ++bad;
                 continue;
@@ -108,6 +108,8 @@ Gazetteer Gazetteer::fromText(const QByteArray &text, int *rejected)
         default:
             e.kind = Kind::Commune;
         }
+        e.district = f[10].toByteArray();
+        e.intercommunality = f[11].toByteArray();
         e.key = nameKey(e.name);
         e.characters = characterSet(e.key);
         g.m_entries.append(std::move(e));
@@ -118,6 +120,7 @@ Gazetteer Gazetteer::fromText(const QByteArray &text, int *rejected)
         if (!parentCodes.at(i).isEmpty())
             g.m_entries[i].parent = g.communeWithCode(parentCodes.at(i));
     }
+    g.placeByNeighbours();
     if (rejected)
         *rejected = bad;
     return g;
@@ -242,7 +245,7 @@ QList<Place> Gazetteer::near(double latitude, double longitude, double radiusKm,
     // A degree of latitude is about 111 km: a cheap box before the true distance.
     const double latitudeSpan = radiusKm / 110.0;
     for (const Entry &e : m_entries) {
-        if (!e.placed || e.precision != Precision::Municipality || e.kind == Kind::FormerCommune)
+        if (!e.placed || e.placement != Placement::Own || e.kind == Kind::FormerCommune)
             continue;
         if (std::abs(e.latitude - latitude) > latitudeSpan)
             continue;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -25,8 +26,22 @@ QList<Place> placesNear(double latitude, double longitude, double radiusKm, int 
 // How closely a found position stands for the address.
 enum class Precision {
     Municipality, // the commune's own position
-    Postcode,     // a commune sharing the postcode stands in for it
+    Postcode,     // the centre of the communes of the postcode stands in for it
+    Check,        // a rougher or ambiguous position, for the user to check
 };
+
+// How a place's position was found.
+enum class Placement {
+    Own,              // a place lying in the commune (or its parent's, for a former commune)
+    Postcode,         // the centre of the placed communes sharing its postcode
+    Intercommunality, // the centre of the placed communes of its intercommunality (EPCI)
+    Arrondissement,   // the centre of the placed communes of its arrondissement
+    Department,       // the centre of the placed communes of its département
+};
+
+Precision precisionOf(Placement placement);
+// What the placement says to the user, in French; empty for Own.
+QString placementNote(Placement placement);
 
 struct PlaceMatch {
     QString name;
@@ -34,6 +49,14 @@ struct PlaceMatch {
     double latitude = 0;
     double longitude = 0;
     Precision precision = Precision::Municipality;
+    QString note; // how the position was found, when not plainly the commune's own
+};
+
+// A position found for a place from its neighbours.
+struct Fallback {
+    Placement placement = Placement::Department;
+    double latitude = 0;
+    double longitude = 0;
 };
 
 // The communes of France (overseas included) with their postcodes,
@@ -53,10 +76,12 @@ public:
         Kind kind = Kind::Commune;
         int parent = -1; // index of the commune an arrondissement or former commune belongs to
         int arrondissement = 0; // its number, for an arrondissement
+        QByteArray district;         // code of the département's arrondissement it lies in
+        QByteArray intercommunality; // SIREN code of its EPCI
         bool placed = false;
         double latitude = 0;
         double longitude = 0;
-        Precision precision = Precision::Municipality;
+        Placement placement = Placement::Own;
     };
 
     // Reads the compiled text form; lines that do not parse are skipped
@@ -71,17 +96,34 @@ public:
 
     QList<Place> near(double latitude, double longitude, double radiusKm, int limit) const;
 
+    // Where the entry would stand without a position of its own: the centre
+    // of the communes at their own position sharing its postcode, else of
+    // its intercommunality, its arrondissement, its département, leaving the
+    // entry itself out. Empty when none of them holds such a commune.
+    std::optional<Fallback> fallback(int entry) const;
+
     const QList<Entry> &entries() const { return m_entries; }
 
 private:
+    // Sums of the positions of the communes at their own position, by
+    // postcode, intercommunality, arrondissement and département.
+    struct Centre {
+        double latitude = 0;
+        double longitude = 0;
+        int count = 0;
+    };
+
     void index();
     QList<int> withKey(const QByteArray &key) const;
     QList<int> withPostcode(int postcode) const;
     QList<int> inDepartment(const QByteArray &department) const;
     int communeWithCode(QByteArrayView code) const;
 
+    void placeByNeighbours();
     PlaceMatch matchOf(int entry) const;
-    std::optional<int> placeOfPostcode(int postcode) const;
+    PlaceMatch matchAtCentre(int entry, const Centre &centre, Placement placement) const;
+    std::optional<PlaceMatch> placeOfPostcode(int postcode) const;
+    std::optional<PlaceMatch> placeOfDepartment(const QList<QByteArray> &departments) const;
     std::optional<int> pickBest(const QList<int> &candidates) const;
     QList<int> fuzzyMatches(const QByteArray &key, const QList<int> &scope) const;
     QList<int> fuzzyMatchesEverywhere(const QByteArray &key) const;
@@ -97,6 +139,11 @@ private:
     QList<int> m_byDepartment;
     QList<int> m_communesByCode;
     QList<QList<int>> m_byKeyLength;
+
+    QHash<int, Centre> m_postcodeCentres;
+    QHash<QByteArray, Centre> m_intercommunalityCentres;
+    QHash<QByteArray, Centre> m_districtCentres;
+    QHash<QByteArray, Centre> m_departmentCentres;
 };
 
 } // namespace gc::service

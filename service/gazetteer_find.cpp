@@ -41,7 +41,7 @@ std::optional<int> Gazetteer::pickBest(const QList<int> &candidates) const
         return std::nullopt;
     const auto rank = [this](int i) {
         const Entry &e = m_entries.at(i);
-        return std::make_tuple(e.placed, kindRank(e.kind), e.precision == Precision::Municipality,
+        return std::make_tuple(e.placed, kindRank(e.kind), e.placement == Placement::Own,
                                e.population, -i);
     };
     return *std::max_element(candidates.cbegin(), candidates.cend(),
@@ -107,12 +107,11 @@ int Gazetteer::arrondissementOf(int commune, int number) const
     return commune;
 }
 
-std::optional<int> Gazetteer::placeOfPostcode(int postcode) const
+std::optional<PlaceMatch> Gazetteer::placeOfPostcode(int postcode) const
 {
-    const QList<int> all = withPostcode(postcode);
     QList<int> arrondissements;
     QList<int> communes;
-    for (int i : all) {
+    for (int i : withPostcode(postcode)) {
         if (m_entries.at(i).kind == Kind::Arrondissement)
             arrondissements.append(i);
         else if (m_entries.at(i).kind == Kind::Commune)
@@ -123,13 +122,46 @@ std::optional<int> Gazetteer::placeOfPostcode(int postcode) const
     for (int a : arrondissements)
         communes.removeAll(m_entries.at(a).parent);
     communes += arrondissements;
-    return pickBest(communes);
+    const std::optional<int> best = pickBest(communes);
+    if (!best || !m_entries.at(*best).placed)
+        return std::nullopt;
+    // A postcode of one commune says which; one of several says where they
+    // lie, as the centre of those the data places.
+    const Centre centre = m_postcodeCentres.value(postcode);
+    if (communes.size() > 1 && centre.count > 0)
+        return matchAtCentre(*best, centre, Placement::Postcode);
+    return matchOf(*best);
+}
+
+std::optional<PlaceMatch> Gazetteer::placeOfDepartment(const QList<QByteArray> &departments) const
+{
+    for (const QByteArray &department : departments) {
+        QList<int> communes = inDepartment(department);
+        communes.removeIf([this](int i) { return m_entries.at(i).kind != Kind::Commune; });
+        const std::optional<int> best = pickBest(communes);
+        const Centre centre = m_departmentCentres.value(department);
+        if (!best || centre.count == 0)
+            continue;
+        return matchAtCentre(*best, centre, Placement::Department);
+    }
+    return std::nullopt;
+}
+
+PlaceMatch Gazetteer::matchAtCentre(int entry, const Centre &centre, Placement placement) const
+{
+    PlaceMatch match = matchOf(entry);
+    match.latitude = centre.latitude / centre.count;
+    match.longitude = centre.longitude / centre.count;
+    match.precision = precisionOf(placement);
+    match.note = placementNote(placement);
+    return match;
 }
 
 PlaceMatch Gazetteer::matchOf(int entry) const
 {
     const Entry &e = m_entries.at(entry);
-    return PlaceMatch{e.name, QString::fromLatin1(e.code), e.latitude, e.longitude, e.precision};
+    return PlaceMatch{e.name,      QString::fromLatin1(e.code), e.latitude,
+                      e.longitude, precisionOf(e.placement),    placementNote(e.placement)};
 }
 
 std::optional<PlaceMatch> Gazetteer::find(QStringView city, QStringView postcode) const
@@ -153,12 +185,11 @@ std::optional<PlaceMatch> Gazetteer::find(QStringView city, QStringView postcode
         return candidates;
     };
 
-    const auto answer = [&](std::optional<int> found,
-                            bool fromPostcode = false) -> std::optional<PlaceMatch> {
+    const auto answer = [&](std::optional<int> found) -> std::optional<PlaceMatch> {
         if (!found || !m_entries.at(*found).placed)
             return std::nullopt;
         int chosen = *found;
-        if (!fromPostcode && m_entries.at(chosen).kind == Kind::Commune) {
+        if (m_entries.at(chosen).kind == Kind::Commune) {
             if (query.arrondissement > 0) {
                 chosen = arrondissementOf(chosen, query.arrondissement);
             } else {
@@ -169,48 +200,51 @@ std::optional<PlaceMatch> Gazetteer::find(QStringView city, QStringView postcode
                 }
             }
         }
-        PlaceMatch match = matchOf(chosen);
-        if (fromPostcode) {
-            // Only when the postcode serves this one commune does it say which.
-            const QList<int> all = withPostcode(query.postcode);
-            const auto communes = std::count_if(all.cbegin(), all.cend(), [&](int i) {
-                const Entry &e = m_entries.at(i);
-                return e.kind == Kind::Arrondissement ||
-                       (e.kind == Kind::Commune && i != m_entries.at(chosen).parent);
-            });
-            if (communes > 1)
-                match.precision = Precision::Postcode;
+        return matchOf(chosen);
+    };
+    // Several communes of the written name, and nothing written settles
+    // which: the most populous, for the user to check.
+    const auto answerAmong = [&](const QList<int> &namesakes) -> std::optional<PlaceMatch> {
+        std::optional<PlaceMatch> match = answer(pickBest(namesakes));
+        const auto communes = std::count_if(namesakes.cbegin(), namesakes.cend(), [&](int i) {
+            return m_entries.at(i).kind != Kind::Arrondissement;
+        });
+        if (match && communes > 1) {
+            const QString note = QStringLiteral("%1 communes portent ce nom").arg(communes);
+            match->note = match->note.isEmpty() ? note : note + QStringLiteral(" ; ") + match->note;
+            match->precision = Precision::Check;
         }
         return match;
     };
 
-    if (query.key.isEmpty()) {
-        if (inPostcode.isEmpty())
-            return std::nullopt;
-        return answer(placeOfPostcode(query.postcode), true);
-    }
+    if (query.key.isEmpty())
+        return placeOfPostcode(query.postcode);
 
-    // The name as written, then misspelt, first where the postcode points,
-    // then anywhere; a postcode that names no place of that name still
-    // tells roughly where the address lies.
     const QList<int> exact = withKey(query.key);
-    if (const auto found = pickBest(only(exact, servedByPostcode)))
-        return answer(found);
-    if (const auto found = pickBest(only(exact, inTheDepartments)))
-        return answer(found);
-    // A place of the postcode whose name holds the written one ("Évry" for
-    // Évry-Courcouronnes, a former commune under the name of the commune
-    // it joined) is nearer the mark than a homonym elsewhere.
-    if (const auto found = pickBest(namesHoldingWords(query.words, inPostcode)))
-        return answer(found);
-    if (const auto found = pickBest(fuzzyMatches(query.key, inPostcode)))
-        return answer(found);
+    if (!inPostcode.isEmpty()) {
+        // A known postcode holds: the name as written among its places, a
+        // place whose name holds the written one ("Évry" for
+        // Évry-Courcouronnes, a former commune under the name of the commune
+        // it joined), the name misspelt, else the postcode's own place.
+        if (const QList<int> found = only(exact, servedByPostcode); !found.isEmpty())
+            return answerAmong(found);
+        if (const auto found = pickBest(namesHoldingWords(query.words, inPostcode)))
+            return answer(found);
+        if (const auto found = pickBest(fuzzyMatches(query.key, inPostcode)))
+            return answer(found);
+        return placeOfPostcode(query.postcode);
+    }
+    // A postcode of no commune (CEDEX) or a département in brackets still
+    // tells roughly where the address lies.
+    if (const QList<int> found = only(exact, inTheDepartments); !found.isEmpty())
+        return answerAmong(found);
     if (const auto found = pickBest(fuzzyMatches(query.key, inDepartments)))
         return answer(found);
-    if (const auto found = pickBest(exact))
-        return answer(found);
-    if (!inPostcode.isEmpty())
-        return answer(placeOfPostcode(query.postcode), true);
+    // A homonym elsewhere only when no postcode says otherwise.
+    if (query.postcode != 0)
+        return placeOfDepartment(departments);
+    if (!exact.isEmpty())
+        return answerAmong(exact);
     if (departments.isEmpty())
         return answer(pickBest(fuzzyMatchesEverywhere(query.key)));
     return std::nullopt;

@@ -46,7 +46,15 @@ QByteArray servicePage(const QByteArray &page, const QUrl &self, const QUrl &ups
 
 const char *precisionName(Precision precision)
 {
-    return precision == Precision::Postcode ? "postcode" : "municipality";
+    switch (precision) {
+    case Precision::Municipality:
+        break;
+    case Precision::Postcode:
+        return "postcode";
+    case Precision::Check:
+        return "check";
+    }
+    return "municipality";
 }
 
 QByteArray slotAnswer(qint64 wait)
@@ -117,6 +125,8 @@ QByteArray lookupAnswer(const QString &city, const QString &postcode)
         answer.insert(QLatin1String("latitude"), match->latitude);
         answer.insert(QLatin1String("longitude"), match->longitude);
         answer.insert(QLatin1String("precision"), QLatin1String(precisionName(match->precision)));
+        if (!match->note.isEmpty())
+            answer.insert(QLatin1String("note"), match->note);
     }
     return QJsonDocument(answer).toJson(QJsonDocument::Compact);
 }

@@ -1,21 +1,29 @@
 // How often a former commune, written with the postcode of the commune it
-// now belongs to, lands in that commune. Two tables, both drawn from the
-// built-in gazetteer:
+// now belongs to, lands in that commune, and how often at least in the
+// département of the postcode. Two tables, both drawn from the built-in
+// gazetteer:
 //   - as compiled: the former communes are in it under their own names;
 //   - names unknown: the same queries against the gazetteer without its
 //     former communes, as for a merger whose old names the data lacks
 //     (Évry, now Évry-Courcouronnes).
+// Then, per way of placing a commune without a position of its own, how far
+// that placement stands from the truth: every commune that has a position
+// of its own is placed again without it, and the distance between the two
+// is measured.
 // Run by hand:
 //   cmake --build build --target bench_gazetteer_postcode
 //   build/bench/service/bench_gazetteer_postcode
 
 #include "service/gazetteer.h"
+#include "service/place_name.h"
 #include "service/resource_data.h"
 #include "service/service_logging.h"
 
 #include <QCoreApplication>
 #include <QHash>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 using gc::service::Gazetteer;
@@ -65,9 +73,13 @@ QByteArray withoutFormerCommunes(const QByteArray &text)
 
 void report(const char *table, const Gazetteer &g, const QList<Query> &queries)
 {
+    QHash<QString, QByteArray> departmentOfCode;
+    for (const Gazetteer::Entry &e : g.entries())
+        departmentOfCode.insert(QString::fromLatin1(e.code), e.department);
     int right = 0;
     int elsewhere = 0;
     int notFound = 0;
+    int inDepartment = 0;
     for (const Query &q : queries) {
         const auto match = g.find(q.name, q.postcode);
         if (!match)
@@ -76,11 +88,65 @@ void report(const char *table, const Gazetteer &g, const QList<Query> &queries)
             ++right;
         else
             ++elsewhere;
+        if (match && gc::service::departmentsOfPostcode(q.postcode.toInt())
+                         .contains(departmentOfCode.value(match->code)))
+            ++inDepartment;
     }
+    const double all = qMax(1, int(queries.size()));
     std::printf("%-14s %6lld queries: %6d in the right commune (%5.1f %%), %5d elsewhere, %5d "
-                "not found\n",
-                table, qlonglong(queries.size()), right,
-                100.0 * right / qMax(1, int(queries.size())), elsewhere, notFound);
+                "not found; %5.1f %% in the postcode's département\n",
+                table, qlonglong(queries.size()), right, 100.0 * right / all, elsewhere, notFound,
+                100.0 * inDepartment / all);
+}
+
+double distanceKm(double lat1, double lon1, double lat2, double lon2)
+{
+    constexpr double kRadians = 3.14159265358979323846 / 180.0;
+    const double a = std::pow(std::sin((lat2 - lat1) * kRadians / 2), 2) +
+                     std::cos(lat1 * kRadians) * std::cos(lat2 * kRadians) *
+                         std::pow(std::sin((lon2 - lon1) * kRadians / 2), 2);
+    return 2 * 6371.0 * std::asin(std::min(1.0, std::sqrt(a)));
+}
+
+double quantile(QList<double> values, double q)
+{
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values.at(qsizetype(q * double(values.size() - 1)));
+}
+
+void reportFallbacks(const Gazetteer &g)
+{
+    using gc::service::Placement;
+    const struct {
+        Placement placement;
+        const char *name;
+    } kinds[] = {{Placement::Postcode, "postcode"},
+                 {Placement::Intercommunality, "intercommunality"},
+                 {Placement::Arrondissement, "arrondissement"},
+                 {Placement::Department, "département"}};
+    QHash<Placement, QList<double>> distances;
+    int unplaced = 0;
+    for (int i = 0; i < int(g.entries().size()); ++i) {
+        const Gazetteer::Entry &e = g.entries().at(i);
+        if (e.kind != Gazetteer::Kind::Commune || !e.placed || e.placement != Placement::Own)
+            continue;
+        const auto fallback = g.fallback(i);
+        if (!fallback) {
+            ++unplaced;
+            continue;
+        }
+        distances[fallback->placement].append(
+            distanceKm(e.latitude, e.longitude, fallback->latitude, fallback->longitude));
+    }
+    std::printf("communes at their own position, placed again without it:\n");
+    for (const auto &kind : kinds) {
+        const QList<double> &d = distances.value(kind.placement);
+        std::printf("  by %-17s %6lld communes: median %5.1f km, 90 %% within %5.1f km\n",
+                    kind.name, qlonglong(d.size()), quantile(d, 0.5), quantile(d, 0.9));
+    }
+    std::printf("  left without any   %6d communes\n", unplaced);
 }
 
 } // namespace
@@ -97,5 +163,6 @@ int main(int argc, char **argv)
     const QList<Query> queries = formerCommuneQueries(full);
     report("as compiled", full, queries);
     report("names unknown", Gazetteer::fromText(withoutFormerCommunes(text)), queries);
+    reportFallbacks(full);
     return 0;
 }

@@ -20,23 +20,29 @@ double distanceKm(double lat1, double lon1, double lat2, double lon2)
     return 2 * 6371.0 * std::asin(std::sqrt(a));
 }
 
-// Two homonyms, a commune placed only through its postcode, one without any
-// position, a city with an arrondissement, a line of each broken kind, and
-// a commune nouvelle (Évry-Courcouronnes) with a homonym of its chief town.
+// Two homonyms, a commune placed only through its postcode, one through its
+// intercommunality, one through its arrondissement and one through its
+// département only, a city with an arrondissement, a line of each broken
+// kind, and a commune nouvelle (Évry-Courcouronnes) with a homonym of its
+// chief town. Fields: code, name, département, latitude, longitude,
+// population, postcodes, kind, parent, placement, arrondissement, EPCI.
 const char kSmallGazetteer[] =
     "# test\n"
-    "11339\tSaint-Denis\t11\t43.35\t2.22\t500\t11310\tC\t\tM\n"
-    "93066\tSaint-Denis\t93\t48.93\t2.35\t150000\t93200 93210\tC\t\tM\n"
-    "93001\tAubervilliers\t93\t48.91\t2.38\t90000\t93300\tC\t\tM\n"
-    "93002\tPetit-Village\t93\t48.91\t2.38\t100\t93300\tC\t\tP\n"
-    "93003\tSans-Position\t93\t\t\t50\t93999\tC\t\t-\n"
-    "75056\tParis\t75\t48.85341\t2.3488\t2000000\t75001 75002\tC\t\tM\n"
-    "75102\tParis 2e Arrondissement\t75\t48.8655\t2.3426\t20000\t75002\tA\t75056\tM\n"
-    "99999\tTrop-Au-Nord\t99\t95.0\t2.0\t1\t99000\tC\t\tM\n"
-    "89162\t\u00c9vry\t89\t48.28\t3.20\t402\t89140\tC\t\tP\n"
-    "91228\t\u00c9vry-Courcouronnes\t91\t48.63\t2.44\t66919\t91000 91080\tC\t\tM\n"
-    "77175\t\u00c9vry-Gr\u00e9gy-sur-Yerre\t77\t48.68\t2.66\t3321\t77166\tC\t\tM\n"
-    "77001\tGr\u00e9gy-Ferme\t77\t48.60\t2.60\t50\t77166\tC\t\tM\n"
+    "11339\tSaint-Denis\t11\t43.35\t2.22\t500\t11310\tC\t\tM\t113\t200000011\n"
+    "93066\tSaint-Denis\t93\t48.93\t2.35\t150000\t93200 93210\tC\t\tM\t932\t200054781\n"
+    "93001\tAubervilliers\t93\t48.91\t2.38\t90000\t93300\tC\t\tM\t932\t200054781\n"
+    "93002\tPetit-Village\t93\t\t\t100\t93300\tC\t\t-\t932\t200054781\n"
+    "93003\tSans-Position\t93\t\t\t50\t93999\tC\t\t-\t932\t200054781\n"
+    "93004\tIle-Seule\t93\t\t\t50\t93998\tC\t\t-\t932\t\n"
+    "93005\tHors-Tout\t93\t\t\t50\t93997\tC\t\t-\t\t\n"
+    "75056\tParis\t75\t48.85341\t2.3488\t2000000\t75001 75002\tC\t\tM\t751\t200054781\n"
+    "75102\tParis 2e Arrondissement\t75\t48.8655\t2.3426\t20000\t75002\tA\t75056\tM\t751\t200054781\n"
+    "99999\tTrop-Au-Nord\t99\t95.0\t2.0\t1\t99000\tC\t\tM\t\t\n"
+    "89162\t\u00c9vry\t89\t48.28\t3.20\t402\t89140\tC\t\tM\t893\t248900003\n"
+    "91228\t\u00c9vry-Courcouronnes\t91\t48.63\t2.44\t66919\t91000 91080\tC\t\tM\t912\t200059228\n"
+    "77175\t\u00c9vry-Gr\u00e9gy-sur-Yerre\t77\t48.68\t2.66\t3321\t77166\tC\t\tM\t772\t247700339\n"
+    "77001\tGr\u00e9gy-Ferme\t77\t48.60\t2.60\t50\t77166\tC\t\tM\t772\t247700339\n"
+    "old line of ten fields\tX\t93\t48.9\t2.3\t1\t93300\tC\t\tM\n"
     "broken line without tabs\n";
 
 } // namespace
@@ -46,6 +52,11 @@ class TestGazetteer : public QObject {
 private slots:
     void addressesAsPeopleWriteThem_data();
     void addressesAsPeopleWriteThem();
+    void eachWayOfPlacingACommune_data();
+    void eachWayOfPlacingACommune();
+    void everyInhabitedCommuneIsFound();
+    void postcodesAndHomonymsOffline_data();
+    void postcodesAndHomonymsOffline();
     void unplaceableAddressesAreNotFound_data();
     void unplaceableAddressesAreNotFound();
     void rankingOnASmallGazetteer_data();
@@ -125,9 +136,9 @@ void TestGazetteer::addressesAsPeopleWriteThem_data()
     QTest::newRow("Saint-Denis 97400") << "St Denis"
                                        << "97400"
                                        << "97411" << -20.8823 << 55.4504 << 4.0 << M;
-    QTest::newRow("Saint-Denis without postcode") << "SAINT DENIS"
-                                                  << ""
-                                                  << "97411" << -20.8823 << 55.4504 << 4.0 << M;
+    QTest::newRow("Saint-Denis without postcode")
+        << "SAINT DENIS"
+        << "" << "97411" << -20.8823 << 55.4504 << 4.0 << Precision::Check;
     QTest::newRow("Saint-Denis (93)") << "Saint-Denis (93)"
                                       << ""
                                       << "93066" << 48.9362 << 2.3574 << 3.0 << M;
@@ -224,6 +235,151 @@ void TestGazetteer::addressesAsPeopleWriteThem()
         QFAIL(qPrintable(QStringLiteral("%1 is %2 km away").arg(match->name).arg(km)));
 }
 
+// One commune of the built-in gazetteer per way of placing it, with where it
+// must land: within `withinKm` of a point of its own neighbourhood.
+void TestGazetteer::eachWayOfPlacingACommune_data()
+{
+    QTest::addColumn<QString>("city");
+    QTest::addColumn<QString>("postcode");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<Precision>("precision");
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<double>("latitude");
+    QTest::addColumn<double>("longitude");
+    QTest::addColumn<double>("withinKm");
+
+    // Bénévent-l'Abbaye and Arrènes, Creuse, postcode 23210
+    QTest::newRow("own position") << "Bénévent-l'Abbaye"
+                                  << "23210"
+                                  << "23021" << Precision::Municipality << "" << 46.1167 << 1.6333
+                                  << 3.0;
+    QTest::newRow("centre of its postcode") << "ARRENES"
+                                            << "23210"
+                                            << "23006" << Precision::Postcode
+                                            << "centre du code postal" << 46.0833 << 1.5667 << 15.0;
+    QTest::newRow("centre of its intercommunality")
+        << "Prévessin-Moëns"
+        << "01280" << "01313" << Precision::Check << "centre de l'intercommunalité" << 46.2550
+        << 6.0780 << 20.0;
+    QTest::newRow("centre of its arrondissement")
+        << "Île-de-Bréhat"
+        << "22870" << "22016" << Precision::Check << "centre de l'arrondissement" << 48.8470
+        << -3.0000 << 70.0;
+    QTest::newRow("centre of its département") << "Sigave"
+                                               << "98620"
+                                               << "98612" << Precision::Check
+                                               << "centre du département" << -14.2700 << -178.1500
+                                               << 250.0;
+}
+
+void TestGazetteer::eachWayOfPlacingACommune()
+{
+    QFETCH(QString, city);
+    QFETCH(QString, postcode);
+    QFETCH(QString, code);
+    QFETCH(Precision, precision);
+    QFETCH(QString, note);
+    QFETCH(double, latitude);
+    QFETCH(double, longitude);
+    QFETCH(double, withinKm);
+
+    for (const QString &written : {postcode, QString()}) {
+        const std::optional<PlaceMatch> match = Gazetteer::builtIn().find(city, written);
+        QVERIFY2(match.has_value(), qPrintable(city));
+        QCOMPARE(match->code, code);
+        QCOMPARE(match->precision, precision);
+        QCOMPARE(match->note, note);
+        const double km = distanceKm(match->latitude, match->longitude, latitude, longitude);
+        if (km > withinKm)
+            QFAIL(qPrintable(QStringLiteral("%1 is %2 km away").arg(match->name).arg(km)));
+    }
+}
+
+// No inhabited commune is ever "not found": written as it is named, with its
+// first postcode, each one gives a position.
+void TestGazetteer::everyInhabitedCommuneIsFound()
+{
+    const Gazetteer &g = Gazetteer::builtIn();
+    QStringList lost;
+    int communes = 0;
+    for (const Gazetteer::Entry &e : g.entries()) {
+        if (e.kind != Gazetteer::Kind::Commune || e.population == 0)
+            continue;
+        ++communes;
+        const QString postcode =
+            e.postcodes.isEmpty() ? QString() : QStringLiteral("%1").arg(e.postcodes.first(), 5, 10, QLatin1Char('0'));
+        if (!e.placed || !g.find(e.name, postcode))
+            lost.append(QString::fromLatin1(e.code) + QLatin1Char(' ') + e.name);
+    }
+    QVERIFY(communes > 34000);
+    QCOMPARE(lost.mid(0, 10), QStringList());
+}
+
+// Offline rows whose postcode and name disagree, or whose name several
+// communes bear.
+void TestGazetteer::postcodesAndHomonymsOffline_data()
+{
+    QTest::addColumn<QString>("city");
+    QTest::addColumn<QString>("postcode");
+    QTest::addColumn<QString>("code"); // the place, or the start of its code
+    QTest::addColumn<Precision>("precision");
+    QTest::addColumn<QString>("note");
+
+    QTest::newRow("name of elsewhere, the postcode holds") << "Le Bourg"
+                                                           << "80190"
+                                                           << "80" << Precision::Postcode
+                                                           << "centre du code postal";
+    QTest::newRow("same name without postcode: the homonym")
+        << "Le Bourg"
+        << "" << "46034" << Precision::Postcode << "centre du code postal";
+    QTest::newRow("unknown name in a Creuse postcode") << "La Croix-Blanche"
+                                                       << "23210"
+                                                       << "23" << Precision::Postcode
+                                                       << "centre du code postal";
+    QTest::newRow("four-digit postcode") << "Gap"
+                                         << "5000"
+                                         << "05061" << Precision::Municipality << "";
+    QTest::newRow("four-digit postcode, name of elsewhere") << "Le Bourg"
+                                                            << "5000"
+                                                            << "05" << Precision::Postcode
+                                                            << "centre du code postal";
+    QTest::newRow("homonyms, no postcode") << "Saint-Denis"
+                                           << ""
+                                           << "97411" << Precision::Check
+                                           << "4 communes portent ce nom";
+    QTest::newRow("homonyms, the postcode settles it") << "Saint-Denis"
+                                                       << "93200"
+                                                       << "93066" << Precision::Municipality << "";
+    QTest::newRow("homonyms, the département settles it") << "Saint-Denis (93)"
+                                                          << ""
+                                                          << "93066" << Precision::Municipality
+                                                          << "";
+    QTest::newRow("former commune within its postcode") << "Courcouronnes"
+                                                        << "91080"
+                                                        << "91228" << Precision::Municipality
+                                                        << "";
+    QTest::newRow("CEDEX code, name of elsewhere") << "Bordeaux"
+                                                   << "92014"
+                                                   << "92" << Precision::Check
+                                                   << "centre du département";
+}
+
+void TestGazetteer::postcodesAndHomonymsOffline()
+{
+    QFETCH(QString, city);
+    QFETCH(QString, postcode);
+    QFETCH(QString, code);
+    QFETCH(Precision, precision);
+    QFETCH(QString, note);
+
+    const std::optional<PlaceMatch> match = Gazetteer::builtIn().find(city, postcode);
+    QVERIFY(match.has_value());
+    if (!match->code.startsWith(code))
+        QFAIL(qPrintable(QStringLiteral("found %1 (%2)").arg(match->name, match->code)));
+    QCOMPARE(match->precision, precision);
+    QCOMPARE(match->note, note);
+}
+
 void TestGazetteer::unplaceableAddressesAreNotFound_data()
 {
     QTest::addColumn<QString>("city");
@@ -249,8 +405,6 @@ void TestGazetteer::unplaceableAddressesAreNotFound_data()
                             << "<b>";
     QTest::newRow("5000 characters")
         << QString(5000, QLatin1Char('x')) << QString(5000, QLatin1Char('9'));
-    QTest::newRow("a commune with no position at all") << "Prévessin-Moëns"
-                                                       << "01280";
 }
 
 void TestGazetteer::unplaceableAddressesAreNotFound()
@@ -268,59 +422,79 @@ void TestGazetteer::rankingOnASmallGazetteer_data()
     QTest::addColumn<QString>("postcode");
     QTest::addColumn<QString>("code"); // empty: not found
     QTest::addColumn<Precision>("precision");
+    QTest::addColumn<QString>("note");
     const auto M = Precision::Municipality;
     const auto P = Precision::Postcode;
+    const auto C = Precision::Check;
+    const QString none;
+    const QString byPostcode = QStringLiteral("centre du code postal");
 
-    QTest::newRow("homonym, no postcode: most populous") << "Saint-Denis"
-                                                         << ""
-                                                         << "93066" << M;
+    QTest::newRow("homonym, no postcode: most populous, to check")
+        << "Saint-Denis"
+        << "" << "93066" << C << "2 communes portent ce nom";
     QTest::newRow("homonym, postcode decides") << "Saint-Denis"
                                                << "11310"
-                                               << "11339" << M;
+                                               << "11339" << M << none;
     QTest::newRow("homonym, département decides") << "St Denis (11)"
                                                   << ""
-                                                  << "11339" << M;
+                                                  << "11339" << M << none;
     QTest::newRow("placed through its postcode") << "Petit Village"
                                                  << "93300"
-                                                 << "93002" << P;
+                                                 << "93002" << P << byPostcode;
+    QTest::newRow("placed through its intercommunality")
+        << "Sans Position"
+        << "" << "93003" << C << "centre de l'intercommunalité";
+    QTest::newRow("placed through its arrondissement")
+        << "Ile Seule"
+        << "93998" << "93004" << C << "centre de l'arrondissement";
+    QTest::newRow("placed through its département") << "Hors-Tout"
+                                                    << ""
+                                                    << "93005" << C << "centre du département";
     QTest::newRow("postcode of two communes") << ""
                                               << "93300"
-                                              << "93001" << P;
+                                              << "93001" << P << byPostcode;
     QTest::newRow("postcode of one commune") << ""
                                              << "11310"
-                                             << "11339" << M;
+                                             << "11339" << M << none;
     QTest::newRow("unknown name, postcode known") << "Xyzzy"
                                                   << "93300"
-                                                  << "93001" << P;
+                                                  << "93001" << P << byPostcode;
+    // A name of elsewhere gives way to the postcode written beside it.
+    QTest::newRow("homonym elsewhere, postcode of two communes")
+        << "Saint-Denis"
+        << "93300" << "93001" << P << byPostcode;
+    QTest::newRow("homonym elsewhere, postcode of one commune")
+        << "Saint-Denis"
+        << "93999" << "93003" << C << "centre de l'intercommunalité";
+    QTest::newRow("postcode of no commune, name elsewhere")
+        << "Évry"
+        << "93500" << "93066" << C << "centre du département";
     QTest::newRow("arrondissement by postcode") << "Paris"
                                                 << "75002"
-                                                << "75102" << M;
+                                                << "75102" << M << none;
     QTest::newRow("arrondissement by number") << "Paris 2eme"
                                               << ""
-                                              << "75102" << M;
-    QTest::newRow("no position known") << "Sans Position"
-                                       << ""
-                                       << "" << M;
+                                              << "75102" << M << none;
     QTest::newRow("position out of range skipped") << "Trop au Nord"
                                                    << ""
-                                                   << "" << M;
+                                                   << "" << M << none;
     // Within the postcode, a name that holds the written one, as whole
     // words, outranks an exact homonym in another département.
     QTest::newRow("postcode commune starting with the name") << "Evry"
                                                              << "91000"
-                                                             << "91228" << M;
+                                                             << "91228" << M << none;
     QTest::newRow("postcode commune containing the name") << "COURCOURONNES"
                                                           << "91080"
-                                                          << "91228" << M;
+                                                          << "91228" << M << none;
     QTest::newRow("start of the name before the middle") << "Grégy"
                                                          << "77166"
-                                                         << "77001" << M;
+                                                         << "77001" << M << none;
     QTest::newRow("exact homonym in its own postcode") << "Évry"
                                                        << "89140"
-                                                       << "89162" << P;
-    QTest::newRow("exact homonym without postcode") << "Évry"
-                                                    << ""
-                                                    << "89162" << P;
+                                                       << "89162" << M << none;
+    QTest::newRow("exact name without postcode") << "Évry"
+                                                 << ""
+                                                 << "89162" << M << none;
 }
 
 void TestGazetteer::rankingOnASmallGazetteer()
@@ -329,6 +503,7 @@ void TestGazetteer::rankingOnASmallGazetteer()
     QFETCH(QString, postcode);
     QFETCH(QString, code);
     QFETCH(Precision, precision);
+    QFETCH(QString, note);
 
     const Gazetteer g = Gazetteer::fromText(QByteArray(kSmallGazetteer));
     const std::optional<PlaceMatch> match = g.find(city, postcode);
@@ -336,6 +511,7 @@ void TestGazetteer::rankingOnASmallGazetteer()
     if (match) {
         QCOMPARE(match->code, code);
         QCOMPARE(match->precision, precision);
+        QCOMPARE(match->note, note);
     }
 }
 
@@ -343,9 +519,9 @@ void TestGazetteer::brokenLinesAreSkipped()
 {
     int rejected = -1;
     const Gazetteer g = Gazetteer::fromText(QByteArray(kSmallGazetteer), &rejected);
-    QCOMPARE(rejected, 2);
-    QCOMPARE(g.entries().size(), 11);
-    const auto paris2 = g.entries().at(6);
+    QCOMPARE(rejected, 3);
+    QCOMPARE(g.entries().size(), 13);
+    const auto paris2 = g.entries().at(8);
     QCOMPARE(paris2.kind, Gazetteer::Kind::Arrondissement);
     QCOMPARE(g.entries().at(paris2.parent).code, QByteArray("75056"));
 }

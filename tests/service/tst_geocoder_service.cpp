@@ -75,21 +75,36 @@ void TestGeocoderService::lookupAnswers_data()
     QTest::addColumn<QString>("postcode");
     QTest::addColumn<QString>("code"); // empty: not found
     QTest::addColumn<QString>("precision");
+    QTest::addColumn<QString>("note"); // empty: no note
 
     QTest::newRow("commune") << "Saint-Étienne"
                              << "42000"
                              << "42218"
-                             << "municipality";
+                             << "municipality"
+                             << "";
     QTest::newRow("through the postcode") << "L'Abergement-Clémenciat"
                                           << "01400"
                                           << "01001"
-                                          << "postcode";
+                                          << "postcode"
+                                          << "centre du code postal";
+    QTest::newRow("homonyms, to check") << "Saint-Denis"
+                                        << ""
+                                        << "97411"
+                                        << "check"
+                                        << "4 communes portent ce nom";
+    QTest::newRow("placed by its intercommunality") << "Prévessin-Moëns"
+                                                    << "01280"
+                                                    << "01313"
+                                                    << "check"
+                                                    << "centre de l'intercommunalité";
     QTest::newRow("not found") << "Atlantide"
+                               << ""
                                << ""
                                << ""
                                << "";
     QTest::newRow("quotes and backslashes") << "\"},\"found\":true,\"x\":\"\\"
                                             << "'\""
+                                            << ""
                                             << ""
                                             << "";
 }
@@ -100,6 +115,7 @@ void TestGeocoderService::lookupAnswers()
     QFETCH(QString, postcode);
     QFETCH(QString, code);
     QFETCH(QString, precision);
+    QFETCH(QString, note);
 
     QJsonParseError error;
     const QJsonDocument json = QJsonDocument::fromJson(lookupAnswer(city, postcode), &error);
@@ -113,6 +129,8 @@ void TestGeocoderService::lookupAnswers()
     }
     QCOMPARE(answer.value(QLatin1String("code")).toString(), code);
     QCOMPARE(answer.value(QLatin1String("precision")).toString(), precision);
+    QCOMPARE(answer.contains(QLatin1String("note")), !note.isEmpty());
+    QCOMPARE(answer.value(QLatin1String("note")).toString(), note);
     QVERIFY(answer.value(QLatin1String("latitude")).isDouble());
     QVERIFY(answer.value(QLatin1String("longitude")).isDouble());
 }
