@@ -116,16 +116,49 @@ double quantile(QList<double> values, double q)
     return values.at(qsizetype(q * double(values.size() - 1)));
 }
 
+using gc::service::Placement;
+
+const struct {
+    Placement placement;
+    const char *name;
+} kPlacements[] = {{Placement::Own, "own position"},
+                   {Placement::Postcode, "postcode"},
+                   {Placement::Intercommunality, "intercommunality"},
+                   {Placement::Arrondissement, "arrondissement"},
+                   {Placement::Department, "département"}};
+
+// How the current communes are placed, by number and by population.
+void reportPlacements(const Gazetteer &g)
+{
+    QHash<Placement, std::pair<int, double>> placed;
+    int communes = 0;
+    double population = 0;
+    for (const Gazetteer::Entry &e : g.entries()) {
+        if (e.kind != Gazetteer::Kind::Commune)
+            continue;
+        ++communes;
+        population += e.population;
+        if (e.placed) {
+            ++placed[e.placement].first;
+            placed[e.placement].second += e.population;
+        }
+    }
+    std::printf("placement of the %d current communes:\n", communes);
+    int unplaced = communes;
+    double unplacedPopulation = population;
+    for (const auto &kind : kPlacements) {
+        const auto [count, people] = placed.value(kind.placement);
+        unplaced -= count;
+        unplacedPopulation -= people;
+        std::printf("  %-17s %6d (%5.1f %%), %5.1f %% of the population\n", kind.name, count,
+                    100.0 * count / communes, 100.0 * people / population);
+    }
+    std::printf("  %-17s %6d (%5.1f %%), %5.1f %% of the population\n", "none", unplaced,
+                100.0 * unplaced / communes, 100.0 * unplacedPopulation / population);
+}
+
 void reportFallbacks(const Gazetteer &g)
 {
-    using gc::service::Placement;
-    const struct {
-        Placement placement;
-        const char *name;
-    } kinds[] = {{Placement::Postcode, "postcode"},
-                 {Placement::Intercommunality, "intercommunality"},
-                 {Placement::Arrondissement, "arrondissement"},
-                 {Placement::Department, "département"}};
     QHash<Placement, QList<double>> distances;
     int unplaced = 0;
     for (int i = 0; i < int(g.entries().size()); ++i) {
@@ -141,7 +174,9 @@ void reportFallbacks(const Gazetteer &g)
             distanceKm(e.latitude, e.longitude, fallback->latitude, fallback->longitude));
     }
     std::printf("communes at their own position, placed again without it:\n");
-    for (const auto &kind : kinds) {
+    for (const auto &kind : kPlacements) {
+        if (kind.placement == Placement::Own)
+            continue;
         const QList<double> &d = distances.value(kind.placement);
         std::printf("  by %-17s %6lld communes: median %5.1f km, 90 %% within %5.1f km\n",
                     kind.name, qlonglong(d.size()), quantile(d, 0.5), quantile(d, 0.9));
@@ -163,6 +198,7 @@ int main(int argc, char **argv)
     const QList<Query> queries = formerCommuneQueries(full);
     report("as compiled", full, queries);
     report("names unknown", Gazetteer::fromText(withoutFormerCommunes(text)), queries);
+    reportPlacements(full);
     reportFallbacks(full);
     return 0;
 }
