@@ -18,6 +18,10 @@ namespace {
 
 constexpr char kBuiltInPath[] = ":/service/gazetteer.tsv";
 constexpr int kFieldCount = 12;
+// Gazetteers compiled before arrondissements and intercommunalities were
+// written end at the placement; their places are placed by postcode and
+// département alone.
+constexpr int kFieldCountWithoutDistricts = 10;
 
 double distanceKm(double lat1, double lon1, double lat2, double lon2)
 {
@@ -69,7 +73,8 @@ Gazetteer Gazetteer::fromText(const QByteArray &text, int *rejected)
                 break;
             }
         }
-        const bool complete = count == kFieldCount && line.count('\t') == kFieldCount - 1;
+        const bool complete = (count == kFieldCount || count == kFieldCountWithoutDistricts) &&
+                              line.count('\t') == count - 1;
         if (!complete || f[0].isEmpty() || f[1].isEmpty() || f[7].size() != 1 || f[9].size() != 1) {
             ++bad;
             continue;

@@ -22,10 +22,12 @@ double distanceKm(double lat1, double lon1, double lat2, double lon2)
 
 // Two homonyms, a commune placed only through its postcode, one through its
 // intercommunality, one through its arrondissement and one through its
-// département only, a city with an arrondissement, a line of each broken
-// kind, and a commune nouvelle (Évry-Courcouronnes) with a homonym of its
-// chief town. Fields: code, name, département, latitude, longitude,
-// population, postcodes, kind, parent, placement, arrondissement, EPCI.
+// département only, a line as compiled before arrondissements and
+// intercommunalities were written, a city with an arrondissement, a line of
+// each broken kind, and a commune nouvelle (Évry-Courcouronnes) with a
+// homonym of its chief town. Fields: code, name, département, latitude,
+// longitude, population, postcodes, kind, parent, placement, arrondissement,
+// EPCI.
 const char kSmallGazetteer[] =
     "# test\n"
     "11339\tSaint-Denis\t11\t43.35\t2.22\t500\t11310\tC\t\tM\t113\t200000011\n"
@@ -42,7 +44,8 @@ const char kSmallGazetteer[] =
     "91228\t\u00c9vry-Courcouronnes\t91\t48.63\t2.44\t66919\t91000 91080\tC\t\tM\t912\t200059228\n"
     "77175\t\u00c9vry-Gr\u00e9gy-sur-Yerre\t77\t48.68\t2.66\t3321\t77166\tC\t\tM\t772\t247700339\n"
     "77001\tGr\u00e9gy-Ferme\t77\t48.60\t2.60\t50\t77166\tC\t\tM\t772\t247700339\n"
-    "old line of ten fields\tX\t93\t48.9\t2.3\t1\t93300\tC\t\tM\n"
+    "93006\tAncien-Format\t93\t\t\t10\t93996\tC\t\t-\n"
+    "line of eleven fields\tX\t93\t48.9\t2.3\t1\t93300\tC\t\tM\t931\n"
     "broken line without tabs\n";
 
 } // namespace
@@ -450,6 +453,9 @@ void TestGazetteer::rankingOnASmallGazetteer_data()
     QTest::newRow("placed through its département") << "Hors-Tout"
                                                     << ""
                                                     << "93005" << C << "centre du département";
+    QTest::newRow("line without arrondissement and intercommunality")
+        << "Ancien Format"
+        << "" << "93006" << C << "centre du département";
     QTest::newRow("postcode of two communes") << ""
                                               << "93300"
                                               << "93001" << P << byPostcode;
@@ -520,7 +526,7 @@ void TestGazetteer::brokenLinesAreSkipped()
     int rejected = -1;
     const Gazetteer g = Gazetteer::fromText(QByteArray(kSmallGazetteer), &rejected);
     QCOMPARE(rejected, 3);
-    QCOMPARE(g.entries().size(), 13);
+    QCOMPARE(g.entries().size(), 14);
     const auto paris2 = g.entries().at(8);
     QCOMPARE(paris2.kind, Gazetteer::Kind::Arrondissement);
     QCOMPARE(g.entries().at(paris2.parent).code, QByteArray("75056"));
