@@ -93,7 +93,8 @@ private:
     void waitUntil(const std::function<bool()> &done);
     void writeRowCount();
     // Shows a row in the map preview and remembers it as the row shown;
-    // false, and no row remembered, when its coordinates are no position.
+    // false, and no row remembered, when its coordinates are no position or
+    // when its page could not be written (which a message then tells).
     bool showRowOnMap(int row);
     // The data rows' texts, rows 1 to RowCount() - 1.
     QList<QStringList> dataRows() const;

@@ -7,10 +7,9 @@
 #include "files/atomic_save.h"
 #include "files/delimited_scan.h"
 #include "files/delimited_writer.h"
+#include "files/file_names.h"
 #include "files/gpx_writer.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QLineEdit>
 
 #include <algorithm>
@@ -20,13 +19,18 @@ namespace gc {
 
 namespace {
 
-// Asks before replacing an existing file; Cancel ends the handler silently.
+// Asks before replacing whatever is at `path`, a link included, whose
+// target the question names; Cancel ends the handler silently.
 void confirmOverwrite(const QString &path)
 {
-    if (!QFileInfo::exists(path))
+    if (!nameIsTaken(path))
         return;
+    const QString written = savedFileOf(path);
+    QString what = path + QStringLiteral("\nexiste déja. ");
+    if (written != path)
+        what = path + QStringLiteral("\nexiste déja : c'est un lien vers le fichier\n") + written;
     const QString question =
-        QStringLiteral("Le fichier :\n") + path + QStringLiteral("\nexiste déja. \n\nL'écraser ?");
+        QStringLiteral("Le fichier :\n") + what + QStringLiteral("\n\nL'écraser ?");
     if (MessageDlg(question, DialogKind::Warning, ButtonYes | ButtonCancel) != DialogResult::Yes)
         Abort();
 }
@@ -62,6 +66,16 @@ QString linesNotLoaded(int lines)
     return first + QStringLiteral("%1 lignes n'ont pas été chargées.").arg(lines);
 }
 
+// The window's title for a loaded file: its path, at most 200 characters
+// (the first 199 and "…").
+QString windowTitleFor(const QString &path)
+{
+    constexpr int kLongestTitle = 200;
+    if (path.size() <= kLongestTitle)
+        return path;
+    return path.left(kLongestTitle - 1) + QChar(0x2026);
+}
+
 QVector<GridModel::Row> tableRowsOf(const DelimitedScan &scan)
 {
     QVector<GridModel::Row> rows;
@@ -95,23 +109,24 @@ void MainWindow::loadDelimitedText()
     if (!m_openDialog->Execute(this))
         return;
     const QString path = m_openDialog->FileName;
-    const QFileInfo info(path);
-    if (!info.exists())
+    // A named pipe would block the window until something writes to it:
+    // only a regular file is read.
+    const LoadedFile loaded = loadRegularFile(path);
+    switch (loaded.outcome) {
+    case LoadedFile::Read:
+        break;
+    case LoadedFile::Missing:
         return;
-    // A named pipe would block the window until something writes to it.
-    if (!info.isFile()) {
+    case LoadedFile::NotRegular:
         ShowMessage(QStringLiteral("Le chemin\n") + path +
                     QStringLiteral("\nne désigne pas un fichier ordinaire : il ne peut pas être "
                                    "chargé."));
         return;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    case LoadedFile::Unreadable:
         ShowMessage(QStringLiteral("Impossible d'ouvrir le fichier à importer"));
         return;
     }
-    const DelimitedScan scan = scanDelimited(file.readAll());
-    file.close();
+    const DelimitedScan scan = scanDelimited(loaded.bytes);
     if (scan.rows.isEmpty()) {
         ShowMessage(QStringLiteral("Le fichier\n") + path +
                     QStringLiteral("\nne contient aucune ligne de données : rien n'a été chargé."));
@@ -131,7 +146,7 @@ void MainWindow::loadDelimitedText()
     PoiListDirty = false;
     CoordinatesUnsaved = false;
     writeRowCount();
-    setWindowTitle(path);
+    setWindowTitle(windowTitleFor(path));
     if (scan.linesLeftOut > 0)
         MessageDlg(linesNotLoaded(scan.linesLeftOut), DialogKind::Warning, ButtonOk);
 }

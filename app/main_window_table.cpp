@@ -64,8 +64,14 @@ bool MainWindow::showRowOnMap(int row)
     m_previewRow = 0;
     if (!m_preview->showRow(m_table->Cells(ColLatitude, row), m_table->Cells(ColLongitude, row),
                             m_table->Cells(ColDescription, row),
-                            precisionText(m_table->precision(row))))
+                            precisionText(m_table->precision(row)))) {
+        const QString failure = m_preview->pageFailure();
+        if (!failure.isEmpty())
+            ShowMessage(QStringLiteral("La carte ne peut pas être affichée : la page\n") +
+                        m_preview->pagePath() + QStringLiteral("\nn'a pas pu être écrite.\n") +
+                        failure);
         return false;
+    }
     m_previewRow = row;
     return true;
 }

@@ -14,6 +14,16 @@ constexpr int kColumnWidths[GridModel::kColumns] = {263, 157, 68, 81, 69, 105};
 constexpr int kRowHeight = 18;
 } // namespace
 
+QString StringGrid::shownText(const QString &text)
+{
+    if (text.size() <= kLongestShown)
+        return text;
+    qsizetype size = kLongestShown;
+    if (text.at(size - 1).isHighSurrogate())
+        --size; // never half a character
+    return text.left(size) + QChar(0x2026);
+}
+
 // Creates the cell editor and hands it to the grid before the keystroke that
 // opened it reaches it, so that the first character is reported too.
 class StringGrid::CellDelegate : public QStyledItemDelegate {
@@ -30,6 +40,15 @@ public:
         QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
         m_grid->followEditor(editor, index);
         return editor;
+    }
+
+    // Laying out and eliding a huge text at every paint would freeze the
+    // window: only its start is shown, the cell keeping the whole text.
+    QString displayText(const QVariant &value, const QLocale &locale) const override
+    {
+        if (value.typeId() == QMetaType::QString)
+            return QStyledItemDelegate::displayText(shownText(value.toString()), locale);
+        return QStyledItemDelegate::displayText(value, locale);
     }
 
 private:

@@ -33,18 +33,24 @@ SchemeHandler::SchemeHandler(QObject *parent)
 {
 }
 
-void SchemeHandler::setResponder(const QString &host, SchemeResponder responder)
+void SchemeHandler::setResponder(const QString &host, SchemeResponder responder, SchemeGate gate)
 {
-    m_responders.insert(host.toLower(), std::move(responder));
+    m_hosts.insert(host.toLower(), Host{std::move(responder), std::move(gate)});
 }
 
 void SchemeHandler::requestStarted(QWebEngineUrlRequestJob *job)
 {
     const QUrl url = job->requestUrl();
-    const auto it = m_responders.constFind(url.host().toLower());
+    const auto it = m_hosts.constFind(url.host().toLower());
+    if (it != m_hosts.constEnd() && it->gate && !it->gate(url, job->initiator())) {
+        qCWarning(lcBrowser) << "refused" << url.toString(QUrl::RemoveQuery) << "asked by"
+                             << job->initiator().toString();
+        job->fail(QWebEngineUrlRequestJob::RequestDenied);
+        return;
+    }
     std::optional<SchemeReply> reply;
-    if (it != m_responders.constEnd())
-        reply = (*it)(url);
+    if (it != m_hosts.constEnd())
+        reply = it->responder(url);
     if (!reply) {
         qCDebug(lcBrowser) << "not found:" << url.toString(QUrl::DecodeReserved);
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);

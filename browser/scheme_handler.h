@@ -27,13 +27,21 @@ struct SchemeReply {
 // optional means "not found".
 using SchemeResponder = std::function<std::optional<SchemeReply>(const QUrl &url)>;
 
+// Says whether a request may be answered at all, from its address and from
+// the origin of the page that made it ("geocollecteur://geocodeur",
+// "file://", "null"); the origin is empty when the program itself asked for
+// the address.
+using SchemeGate = std::function<bool(const QUrl &url, const QUrl &initiator)>;
+
 class SchemeHandler : public QWebEngineUrlSchemeHandler {
     Q_OBJECT
 public:
     explicit SchemeHandler(QObject *parent = nullptr);
 
     // Serves `host` with `responder`, replacing any responder set before.
-    void setResponder(const QString &host, SchemeResponder responder);
+    // With a `gate`, a request it turns down is refused without reaching
+    // the responder.
+    void setResponder(const QString &host, SchemeResponder responder, SchemeGate gate = {});
 
     void requestStarted(QWebEngineUrlRequestJob *job) override;
 
@@ -42,7 +50,11 @@ public:
     static SchemeHandler *forProfile(QWebEngineProfile *profile = nullptr);
 
 private:
-    QHash<QString, SchemeResponder> m_responders;
+    struct Host {
+        SchemeResponder responder;
+        SchemeGate gate;
+    };
+    QHash<QString, Host> m_hosts;
 };
 
 } // namespace gc

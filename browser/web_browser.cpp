@@ -2,6 +2,7 @@
 
 #include "browser/browser_logging.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QTimer>
 #include <QWebEngineLoadingInfo>
@@ -16,13 +17,55 @@ namespace {
 constexpr int kAborted = -3;
 constexpr int kAskAgainAtMost = 3;
 
+bool opensOutside(const QUrl &url)
+{
+    const QString scheme = url.scheme();
+    return scheme == QLatin1String("https") || scheme == QLatin1String("http") ||
+           scheme == QLatin1String("mailto");
+}
+
+// Hands a link that asked for a window of its own to the system's browser,
+// then goes away.
+class OutsideLinkPage : public QWebEnginePage {
+public:
+    using QWebEnginePage::QWebEnginePage;
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType, bool) override
+    {
+        if (opensOutside(url))
+            QDesktopServices::openUrl(url);
+        deleteLater();
+        return false;
+    }
+};
+
 // Sends the page's console to the gc.browser logging category, so a failing
 // script shows in the program's and the tests' output.
 class LoggingPage : public QWebEnginePage {
 public:
     using QWebEnginePage::QWebEnginePage;
 
+    bool keepsToLocalPages = false;
+
 protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool) override
+    {
+        if (!keepsToLocalPages || url.isLocalFile())
+            return true;
+        qCInfo(lcBrowser) << "not opened here:" << url.toString(QUrl::RemoveQuery);
+        if (type == NavigationTypeLinkClicked && opensOutside(url))
+            QDesktopServices::openUrl(url);
+        return false;
+    }
+
+    QWebEnginePage *createWindow(WebWindowType type) override
+    {
+        if (!keepsToLocalPages)
+            return QWebEnginePage::createWindow(type);
+        return new OutsideLinkPage(profile(), this);
+    }
+
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message,
                                   int line, const QString &source) override
     {
@@ -93,6 +136,12 @@ QString WebBrowser::LocationURL() const
     // The default toString() would turn "|" into "%7C"; the page itself
     // shows reserved characters as they are.
     return page()->url().toString(QUrl::DecodeReserved | QUrl::EncodeSpaces | QUrl::EncodeUnicode);
+}
+
+void WebBrowser::keepToLocalPages(bool keep)
+{
+    if (auto *own = dynamic_cast<LoggingPage *>(page()))
+        own->keepsToLocalPages = keep;
 }
 
 void WebBrowser::requestPageSource(std::function<void(const PageSource &)> done)

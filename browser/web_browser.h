@@ -38,6 +38,12 @@ public:
     // asynchronously: `done` runs later, on the UI thread.
     void requestPageSource(std::function<void(const PageSource &)> done);
 
+    // Keeps the browser to local pages, the ones the program writes: a
+    // link the user follows to anything else opens in the system's browser
+    // (web and mail addresses only), and any other navigation away from
+    // local files is refused, new windows included. Off by default.
+    void keepToLocalPages(bool keep);
+
 signals:
     // A navigation has completed (whether or not the page loaded).
     void navigateComplete2();

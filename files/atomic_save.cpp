@@ -1,5 +1,6 @@
 #include "files/atomic_save.h"
 
+#include "files/file_names.h"
 #include "files/files_logging.h"
 #include "files/save_failure.h"
 
@@ -13,7 +14,10 @@ namespace gc {
 bool saveAtomically(const QString &path, const QByteArray &bytes, QString *errorText)
 {
     QString reason;
-    const QFileInfo target(path);
+    // The file at the end of a link is what gets written, as the overwrite
+    // question said; the link stays.
+    const QString written = savedFileOf(path);
+    const QFileInfo target(written);
     // QSaveFile turns these two down before any system call, so no errno
     // tells why.
     if (target.isDir()) {
@@ -21,7 +25,7 @@ bool saveAtomically(const QString &path, const QByteArray &bytes, QString *error
     } else if (target.exists() && !target.isWritable()) {
         reason = saveFailureReason(EACCES, QString());
     } else {
-        QSaveFile file(path);
+        QSaveFile file(written);
         // Never fall back to writing the target in place: that is what could
         // leave it half-written.
         file.setDirectWriteFallback(false);

@@ -10,8 +10,10 @@ namespace {
 
 // The fixed text between the variable parts of the page, in page order.
 constexpr char kApiScriptOpen[] = "<html><head><script src=\"";
+constexpr char kApiScriptQuery[] = "/maps?file=api&amp;v=2&amp;";
+constexpr char kApiKey[] = "key=";
 constexpr char kApiScriptClose[] =
-    "/maps?file=api&amp;v=2&amp;\" type=\"text/javascript\"></script></head>"
+    "\" type=\"text/javascript\"></script></head>"
     "<body onunload=\"GUnload()\"><div id=\"map\" style=\"width: 450px; height: 450px\"></div>\n";
 constexpr char kCreateMarker[] = "<script type=\"text/javascript\">\n//<![CDATA[\n"
                                  "if (GBrowserIsCompatible())\n{\n"
@@ -105,8 +107,9 @@ QByteArray buildMapPage(const MapPageContent &content)
     const QString label = content.precision.isEmpty()
                               ? content.label
                               : content.label % QLatin1String(kLineBreak) % content.precision;
+    const QString key = content.key.isEmpty() ? QString() : QLatin1String(kApiKey) + content.key;
     const QString page = QLatin1String(kApiScriptOpen) % content.apiBase %
-                         QLatin1String(kApiScriptClose) % QLatin1String(kCreateMarker) %
+                         QLatin1String(kApiScriptQuery) % key % QLatin1String(kApiScriptClose) % QLatin1String(kCreateMarker) %
                          QLatin1String(kMapAndCenter) % lat % QLatin1String(kCoordinateSeparator) %
                          lon % QLatin1String(kBeforeZoom) % content.zoom % QLatin1String(kPoint) %
                          lat % QLatin1String(kCoordinateSeparator) % lon %

@@ -38,7 +38,14 @@ struct MapPageContent {
     QString precision = QString();
     QString zoom = QString::fromLatin1(kPreviewZoom);
     QString apiBase = QString::fromLatin1(MapsApiBaseAddress);
+    // The page's own key, letters and digits, handed to the maps API in its
+    // address ("...v=2&amp;key=..."); the API signs the page's reports
+    // with it. None when empty.
+    QString key = QString();
 };
+
+// At most this many characters of the description make the label.
+inline constexpr int kLongestLabel = 1000;
 
 // The page as it is written to disk: Windows-1252 bytes, lines separated by
 // LF, no byte-order mark. A label character that Windows-1252 lacks goes in

@@ -34,7 +34,8 @@ void MapPreview::pageAddressChanged(const QUrl &address)
     if (!address.hasFragment() || !address.isLocalFile() || m_pagePath.isEmpty() ||
         QFileInfo(address.toLocalFile()) != QFileInfo(m_pagePath))
         return;
-    const auto position = markerPositionFromFragment(address.fragment(QUrl::FullyDecoded));
+    const auto position =
+        markerPositionFromFragment(address.fragment(QUrl::FullyDecoded), m_pageKey);
     if (!position) {
         qCDebug(lcPreview) << "ignored page report" << address.fragment();
         return;
@@ -51,15 +52,18 @@ void MapPreview::setEnvironment(const QProcessEnvironment &environment)
 bool MapPreview::showRow(const QString &latitude, const QString &longitude,
                          const QString &description, const QString &precision)
 {
+    m_pageFailure.clear();
     m_latitude = latitude;
     m_longitude = longitude;
-    m_label = description;
+    qsizetype labelSize = qMin(description.size(), qsizetype(kLongestLabel));
+    if (labelSize > 0 && description.at(labelSize - 1).isHighSurrogate())
+        --labelSize; // never half a character
+    m_label = description.left(labelSize);
     if (!isPlausibleCoordinate(m_latitude) || !isPlausibleCoordinate(m_longitude)) {
-        qCDebug(lcPreview) << "no map for" << latitude << longitude;
+        qCDebug(lcPreview) << "no map for" << latitude.left(20) << longitude.left(20);
         m_window->hide();
         return false;
     }
-    m_window->show();
 
     m_latitude = withDecimalPoints(m_latitude);
     m_longitude = withDecimalPoints(m_longitude);
@@ -71,12 +75,21 @@ bool MapPreview::showRow(const QString &latitude, const QString &longitude,
     content.label = m_label;
     content.precision = escapeLabel(precision);
     content.zoom = m_zoom;
+    content.key = newPageKey();
     const QByteArray page = buildMapPage(content);
 
+    // Until the new page is there, no report is taken from any page.
+    m_pageKey.clear();
     m_pagePath =
         mapPagePath(m_environment ? *m_environment : QProcessEnvironment::systemEnvironment());
-    writeMapPage(m_pagePath, page); // a page that cannot be written is not reported
+    if (!writeMapPage(m_pagePath, page, &m_pageFailure)) {
+        // Whatever sits at the page's name now is not ours: never show it.
+        m_window->hide();
+        return false;
+    }
+    m_pageKey = content.key;
 
+    m_window->show();
     m_window->setCaption(description);
     m_window->browser()->Navigate(m_pagePath);
     return true;

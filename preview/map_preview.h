@@ -27,17 +27,21 @@ public:
     // Returns false, with the window hidden and nothing written, when a
     // coordinate cannot be a number (fewer than two characters, or a character
     // other than digits, '+', '-', '.', ',' and space): the caller ends its
-    // handler there without a word. Otherwise the window is shown, the page
-    // written (a failure to write is not reported), the caption set to the
-    // description and the browser sent to the page; returns true.
+    // handler there without a word. Otherwise the page is written, with a
+    // key of its own; when that fails, the window is hidden too and false
+    // returned, with the reason in pageFailure(), for the caller to tell.
+    // Once written, the window is shown, the caption set to the description
+    // and the browser sent to the page; returns true. The label takes the
+    // first kLongestLabel characters of the description.
     // `precision` ("Précision : rue"), when given, shows under the
     // description in the marker's info window.
     bool showRow(const QString &latitude, const QString &longitude, const QString &description,
                  const QString &precision = QString());
 
     // Called when the user drops the marker of the page shown last, with a
-    // position the page reported in range; reports of any other form, or
-    // from any other page, are ignored.
+    // position the page reported in range and signed with its key; reports
+    // of any other form, with another key, or from any other page, are
+    // ignored.
     void setMarkerDropped(std::function<void(const MarkerPosition &)> dropped);
 
     // The environment the page folder is taken from (TEMP, XDG_RUNTIME_DIR);
@@ -50,6 +54,10 @@ public:
     const QString &label() const { return m_label; }
     const QString &zoom() const { return m_zoom; }
     const QString &pagePath() const { return m_pagePath; }
+    // The key of the page shown now; empty when none is.
+    const QString &pageKey() const { return m_pageKey; }
+    // Why the last preview's page could not be written; empty when it was.
+    const QString &pageFailure() const { return m_pageFailure; }
 
 private:
     void pageAddressChanged(const QUrl &address);
@@ -63,6 +71,8 @@ private:
     QString m_label;
     QString m_zoom;
     QString m_pagePath;
+    QString m_pageKey;
+    QString m_pageFailure;
 };
 
 } // namespace gc::preview

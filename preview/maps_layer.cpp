@@ -163,9 +163,15 @@ SchemeResponder mapsResponder(MapsLayerOptions options)
     };
 }
 
+bool mapsLayerAdmits(const QUrl &, const QUrl &initiator)
+{
+    return initiator.scheme() == QLatin1String("file");
+}
+
 void installMapsLayer(SchemeHandler *handler, MapsLayerOptions options)
 {
-    handler->setResponder(QLatin1String(kMapsHost), mapsResponder(std::move(options)));
+    handler->setResponder(QLatin1String(kMapsHost), mapsResponder(std::move(options)),
+                          mapsLayerAdmits);
 }
 
 } // namespace gc::preview

@@ -39,6 +39,11 @@ struct MapsLayerOptions {
 MapsLayerOptions
 mapsLayerOptions(const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
 
+// Who may ask the maps host: the map page only, a local file. A page of
+// any other origin (a site opened from a link, the geocoding page) is
+// turned down, and so is the program itself.
+bool mapsLayerAdmits(const QUrl &url, const QUrl &initiator);
+
 // Serves the maps API at MapsApiBaseAddress through `handler`:
 //   /maps?file=api&v=2&      the API script (Leaflet and the v2 names on it)
 //   /leaflet/...             Leaflet's stylesheet and pictures

@@ -13,13 +13,20 @@ struct MarkerPosition {
 };
 
 // The fragment the map page sets on its own address when the marker is
-// dropped: "gc-position=" then the latitude and the longitude as plain
-// decimal numbers with a point, separated by a comma.
+// dropped: "gc-position=", the page's key, then the latitude and the
+// longitude as plain decimal numbers with a point, all three separated by
+// commas.
 inline constexpr char kMarkerPositionKey[] = "gc-position=";
 
-// The position a fragment reports, when it is exactly that form with a
-// latitude within ±90 and a longitude within ±180; nothing otherwise.
-std::optional<MarkerPosition> markerPositionFromFragment(const QString &fragment);
+// The position a fragment reports, when it is exactly that form, signed
+// with `pageKey` (not empty), with a latitude within ±90 and a longitude
+// within ±180; nothing otherwise.
+std::optional<MarkerPosition> markerPositionFromFragment(const QString &fragment,
+                                                         const QString &pageKey);
+
+// A fresh key for a map page: 32 hexadecimal digits from the system's
+// random source, so that no other page can know it.
+QString newPageKey();
 
 // A coordinate written as the geocoding service writes it: a decimal
 // point and as many decimals as fit in 8 characters ("48.85661",

@@ -1,5 +1,6 @@
 #include "preview/page_file.h"
 
+#include "files/save_failure.h"
 #include "preview/preview_logging.h"
 
 #include <QDir>
@@ -47,13 +48,19 @@ bool ensurePrivateFolder(const QString &path)
 }
 #endif
 
+#ifdef Q_OS_UNIX
+QString privateSubfolderName()
+{
+    return QLatin1String("/geocollecteur-") + QString::number(::getuid());
+}
+#endif
+
 // A per-user folder under the system temporary folder that nobody else can
 // write to or plant files in.
 QString privateTemporaryFolder()
 {
 #ifdef Q_OS_UNIX
-    const QString folder =
-        QDir::tempPath() + QLatin1String("/geocollecteur-") + QString::number(::getuid());
+    const QString folder = QDir::tempPath() + privateSubfolderName();
     if (ensurePrivateFolder(folder))
         return folder;
     // The usual name is taken by something we cannot trust: use a fresh
@@ -72,16 +79,38 @@ QString privateTemporaryFolder()
 #endif
 }
 
+// `folder` when no one else can plant a page in it, or when it is no folder
+// at all; otherwise a private subfolder of it; empty when that cannot be had.
+QString trustedFolder(const QString &folder)
+{
+#ifdef Q_OS_UNIX
+    struct stat st;
+    if (::stat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return folder;
+    if (st.st_uid == ::getuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0)
+        return folder;
+    const QString subfolder = folder + privateSubfolderName();
+    if (ensurePrivateFolder(subfolder))
+        return subfolder;
+    qCWarning(lcPreview) << folder << "is shared and" << subfolder << "is not private";
+    return QString();
+#else
+    return folder;
+#endif
+}
+
 } // namespace
 
 QString mapPageFolder(const QProcessEnvironment &environment)
 {
-    const QString temp = environment.value(QStringLiteral("TEMP"));
-    if (!temp.isEmpty())
-        return temp;
-    const QString runtime = environment.value(QStringLiteral("XDG_RUNTIME_DIR"));
-    if (!runtime.isEmpty())
-        return runtime;
+    for (const char *name : {"TEMP", "XDG_RUNTIME_DIR"}) {
+        const QString folder = environment.value(QLatin1String(name));
+        if (folder.isEmpty())
+            continue;
+        const QString trusted = trustedFolder(folder);
+        if (!trusted.isEmpty())
+            return trusted;
+    }
     return privateTemporaryFolder();
 }
 
@@ -90,29 +119,38 @@ QString mapPagePath(const QProcessEnvironment &environment)
     return mapPageFolder(environment) + QLatin1Char('/') + QLatin1String(kMapPageFileName);
 }
 
-bool writeMapPage(const QString &path, const QByteArray &bytes)
+bool writeMapPage(const QString &path, const QByteArray &bytes, QString *reason)
 {
+    const auto fail = [&](int error, const QString &systemText) {
+        qCWarning(lcPreview) << "cannot write the map page" << path << ":" << systemText;
+        if (reason) {
+            *reason = gc::saveFailureReason(error, systemText);
+            if (reason->isEmpty())
+                *reason = QStringLiteral("Raison inconnue.");
+        }
+        return false;
+    };
     const QFileInfo target(path);
     QTemporaryFile staged(target.absolutePath() + QLatin1String("/.") + target.fileName() +
                           QLatin1String(".XXXXXX"));
-    if (!staged.open()) {
-        qCDebug(lcPreview) << "cannot write the map page in" << target.absolutePath() << ":"
-                           << staged.errorString();
-        return false;
-    }
-    if (staged.write(bytes) != bytes.size() || !staged.flush()) {
-        qCDebug(lcPreview) << "cannot write the map page:" << staged.errorString();
-        return false;
-    }
+    errno = 0;
+    if (!staged.open())
+        return fail(errno, staged.errorString());
+    errno = 0;
+    if (staged.write(bytes) != bytes.size() || !staged.flush())
+        return fail(errno, staged.errorString());
     staged.close();
     // A rename replaces whatever sits at the name, a symbolic link included,
     // without looking through it.
     std::error_code error;
     std::filesystem::rename(toFilesystemPath(staged.fileName()), toFilesystemPath(path), error);
     if (error) {
-        qCDebug(lcPreview) << "cannot replace" << path << ":"
-                           << QString::fromStdString(error.message());
-        return false;
+#ifdef Q_OS_UNIX
+        const int number = error.value(); // an errno value here
+#else
+        const int number = 0;
+#endif
+        return fail(number, QString::fromStdString(error.message()));
     }
     staged.setAutoRemove(false);
     return true;

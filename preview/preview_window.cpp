@@ -2,7 +2,9 @@
 
 #include "browser/web_browser.h"
 
+#include <QMenu>
 #include <QScreen>
+#include <QWebEngineHistory>
 #include <QWebEngineSettings>
 
 namespace gc::preview {
@@ -28,12 +30,58 @@ PreviewWindow::PreviewWindow(QWidget *parent)
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
     // The page is Windows-1252 and declares no character set.
     settings->setDefaultTextEncoding(QStringLiteral("windows-1252"));
+    // The window shows the page the program wrote last, nothing else: links
+    // open in the system's browser, and there is no way back to an earlier
+    // page, whose marker belonged to another row.
+    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    m_browser->keepToLocalPages(true);
+    connect(m_browser, &QWebEngineView::loadFinished, this,
+            [this] { m_browser->history()->clear(); });
+    m_browser->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_browser, &QWidget::customContextMenuRequested, this,
+            &PreviewWindow::showContextMenu);
+}
+
+void PreviewWindow::showContextMenu(const QPoint &at)
+{
+    QMenu *menu = m_browser->createStandardContextMenu();
+    if (!menu)
+        return;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // Nothing that goes to another page, shows it elsewhere or writes it out.
+    const QWebEnginePage *page = m_browser->page();
+    for (const QWebEnginePage::WebAction action :
+         {QWebEnginePage::Back, QWebEnginePage::Forward, QWebEnginePage::Reload,
+          QWebEnginePage::ReloadAndBypassCache, QWebEnginePage::Stop, QWebEnginePage::SavePage,
+          QWebEnginePage::ViewSource, QWebEnginePage::InspectElement,
+          QWebEnginePage::OpenLinkInThisWindow, QWebEnginePage::OpenLinkInNewWindow,
+          QWebEnginePage::OpenLinkInNewTab, QWebEnginePage::OpenLinkInNewBackgroundTab,
+          QWebEnginePage::DownloadLinkToDisk, QWebEnginePage::DownloadImageToDisk,
+          QWebEnginePage::DownloadMediaToDisk})
+        menu->removeAction(page->action(action));
+    // No separator at either end or twice in a row.
+    QAction *previous = nullptr;
+    for (QAction *action : menu->actions()) {
+        if (action->isSeparator() && (!previous || previous->isSeparator()))
+            menu->removeAction(action);
+        else
+            previous = action;
+    }
+    if (previous && previous->isSeparator())
+        menu->removeAction(previous);
+    if (menu->actions().isEmpty()) {
+        delete menu;
+        return;
+    }
+    menu->popup(m_browser->mapToGlobal(at));
 }
 
 void PreviewWindow::setCaption(const QString &caption)
 {
     // "[*]" is Qt's placeholder for the modified mark; doubled, it shows as is.
     QString title = caption;
+    if (title.size() > kLongestCaption)
+        title = caption.left(kLongestCaption - 1) + QChar(0x2026);
     title.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
     setWindowTitle(title);
 }

@@ -24,12 +24,15 @@ public:
     // "CppWebBrowser1".
     WebBrowser *browser() const { return m_browser; }
 
-    // Shows `caption` in the title bar exactly as given.
+    // Shows `caption` in the title bar as given, its first 199 characters
+    // and "…" when it is longer than kLongestCaption.
     void setCaption(const QString &caption);
+    static constexpr int kLongestCaption = 200;
 
     void setVisible(bool visible) override;
 
 private:
+    void showContextMenu(const QPoint &at);
     void fitOuterSize();
     void centreOnScreen();
 

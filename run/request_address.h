@@ -10,8 +10,12 @@ namespace gc {
 // comes from browser/scheme_addresses.h with the scheme's other addresses.
 
 // The page address that asks the service for one row's place: the base,
-// "maps/#hloc=FR|", then street, city and postcode joined by commas, every
-// space written as "%20" and nothing else escaped.
+// "maps/#hloc=FR|", then street, city and postcode joined by commas. Each
+// cell gives its first 1,000 characters, with every space written as "%20",
+// every comma as "%2C" and every "%" as "%25", so the page splits the fields
+// at the joining commas only; nothing else is escaped. The text after the
+// first space keeps at most 999 characters, never half an escape. Built in
+// one pass.
 QString requestAddress(const QString &base, const QString &street, const QString &city,
                        const QString &postcode);
 

@@ -57,6 +57,12 @@ const char *precisionName(Precision precision)
     return "municipality";
 }
 
+bool isPagePath(const QString &path)
+{
+    return path == QLatin1String("/") || path == QLatin1String("/maps/") ||
+           path == QLatin1String("/maps");
+}
+
 QByteArray slotAnswer(qint64 wait)
 {
     return QByteArrayLiteral("{\"wait\":") + QByteArray::number(wait) + '}';
@@ -70,9 +76,11 @@ qint64 UpstreamPacer::reserve(qint64 now)
         m_next = now;
         m_started = true;
     }
-    const qint64 slot = m_next;
-    m_next = slot + kUpstreamSpacingMs;
-    return slot - now;
+    const qint64 wait = m_next - now;
+    if (wait >= kLongestSlotWaitMs)
+        return kLongestSlotWaitMs;
+    m_next += kUpstreamSpacingMs;
+    return wait;
 }
 
 qint64 UpstreamPacer::reserveAfterBusy(qint64 now)
@@ -147,8 +155,7 @@ gc::SchemeResponder geocoderResponder(const QString &upstream)
     pace->clock.start();
     return [page, script, search, pace](const QUrl &url) -> std::optional<gc::SchemeReply> {
         const QString path = url.path();
-        if (path == QLatin1String("/") || path == QLatin1String("/maps/") ||
-            path == QLatin1String("/maps"))
+        if (isPagePath(path))
             return gc::SchemeReply{"text/html", servicePage(page, url, search)};
         if (path == QLatin1String("/geocodeur.js"))
             return gc::SchemeReply{"text/javascript", script};
@@ -169,11 +176,20 @@ gc::SchemeResponder geocoderResponder(const QString &upstream)
     };
 }
 
+bool geocoderAdmits(const QUrl &url, const QUrl &initiator)
+{
+    if (initiator.isEmpty())
+        return isPagePath(url.path());
+    return initiator.scheme() == QLatin1String(gc::kSchemeName) &&
+           initiator.host() == QLatin1String(kGeocoderHost) && initiator.port() == -1;
+}
+
 void installGeocoder(gc::SchemeHandler *handler, const QString &upstream)
 {
     if (!handler)
         return;
-    handler->setResponder(QString::fromLatin1(kGeocoderHost), geocoderResponder(upstream));
+    handler->setResponder(QString::fromLatin1(kGeocoderHost), geocoderResponder(upstream),
+                          geocoderAdmits);
     // Read the gazetteer now, off the UI thread, rather than at the first row.
     QThreadPool::globalInstance()->start([] { Gazetteer::builtIn(); });
 }

@@ -21,6 +21,8 @@ inline constexpr char kDefaultUpstream[] = "https://data.geopf.fr/geocodage/sear
 // kUpstreamBusyPauseMs after the upstream answered 429 (too many requests).
 inline constexpr int kUpstreamSpacingMs = 27;
 inline constexpr int kUpstreamBusyPauseMs = 1000;
+// No page is ever told to wait longer than this for its moment.
+inline constexpr int kLongestSlotWaitMs = 2000;
 
 // Hands out the moments at which the geocoding pages may send an online
 // request. It lives in the program, so the pace holds across the documents
@@ -28,7 +30,10 @@ inline constexpr int kUpstreamBusyPauseMs = 1000;
 // steady clock.
 class UpstreamPacer {
 public:
-    // Reserves the next free moment and returns how long to wait for it.
+    // Reserves the next free moment and returns how long to wait for it,
+    // never more than kLongestSlotWaitMs: once the moments booked reach that
+    // far ahead, further askers share the last one and book nothing more, so
+    // however many requests come at once, none waits past that bound.
     qint64 reserve(qint64 now);
     // As reserve(), after the upstream said it was busy at `now`: the moment
     // is a pause later at least, and so is every later one.
@@ -44,6 +49,12 @@ private:
 // variable GEOCOLLECTEUR_GEOCODER: empty for the Géoplateforme, "off" to stay
 // offline, or the address of another instance of the same search API.
 void installGeocoder(gc::SchemeHandler *handler, const QString &upstream);
+
+// Who may ask the geocoder host (installGeocoder's gate): its own pages for
+// its script and its endpoints; the page itself also when the program
+// navigates to it. Any other page, another origin or a local file, is
+// turned down.
+bool geocoderAdmits(const QUrl &url, const QUrl &initiator);
 
 // The responder installGeocoder installs. Besides the page and its script it
 // answers /lookup (the offline search) and /slot (the online pace:

@@ -7,6 +7,13 @@
     const L = global.L;
     const config = global.gcMapsConfig;
     const maps = [];
+    // The key the page gave in this script's address: its reports carry it,
+    // so the program can tell them from those of any other page.
+    const pageKey = (function () {
+        const script = document.currentScript;
+        const key = script ? new URL(script.src).searchParams.get('key') : null;
+        return key && /^[0-9A-Za-z]+$/.test(key) ? key : '';
+    })();
 
     // Parser-inserted, so that the page's script runs once they apply.
     document.write('<link rel="stylesheet" href="' + config.base + '/leaflet/leaflet.css">'
@@ -42,9 +49,9 @@
     function reportDrop(latLng) {
         const lat = latLng.lat;
         const lng = wrapLongitude(latLng.lng);
-        if (!(Math.abs(lat) <= 90) || !Number.isFinite(lng))
+        if (!pageKey || !(Math.abs(lat) <= 90) || !Number.isFinite(lng))
             return;
-        location.replace('#gc-position=' + lat.toFixed(7) + ',' + lng.toFixed(7));
+        location.replace('#gc-position=' + pageKey + ',' + lat.toFixed(7) + ',' + lng.toFixed(7));
     }
 
     // `options.draggable`: the user may move the marker; a drop is reported.

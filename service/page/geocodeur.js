@@ -33,6 +33,23 @@
     const LONGEST_FIELD = 300;
     const LONGEST_ONLINE_QUERY = 200;
     const MIN_SCORE = 0.5;
+    // The program never asks a page to wait longer than this for its slot.
+    const LONGEST_SLOT_WAIT_MS = 2000;
+    // Where an upstream answer may lie: France's areas, metropolitan and
+    // overseas, as [south, west, north, east] in degrees, a little wide.
+    const FRANCE_AREAS = [
+        [41.2, -5.7, 51.2, 9.7],        // metropolitan France and Corsica
+        [15.8, -61.9, 16.6, -60.9],     // Guadeloupe
+        [17.8, -63.2, 18.2, -62.7],     // Saint-Martin, Saint-Barthélemy
+        [14.3, -61.3, 14.95, -60.75],   // Martinique
+        [2.1, -54.7, 5.9, -51.5],       // Guyane
+        [-21.45, 55.15, -20.85, 55.9],  // La Réunion
+        [-13.1, 44.9, -12.55, 45.35],   // Mayotte
+        [46.7, -56.5, 47.2, -56.0],     // Saint-Pierre-et-Miquelon
+        [-14.4, -178.3, -13.1, -176.0], // Wallis-et-Futuna
+        [-28.0, -155.0, -7.7, -134.0],  // Polynésie française
+        [-23.0, 163.5, -19.5, 168.3],   // Nouvelle-Calédonie
+    ];
     const ZOOM = new Map([
         ['housenumber', 18], ['street', 16], ['locality', 15], ['municipality', 13], ['postcode', 12],
     ]);
@@ -63,17 +80,20 @@
     }
 
     // "FR|street,city,postcode": the last field is the postcode, the one
-    // before it the city, and the street keeps whatever commas it had.
+    // before it the city, and the street keeps whatever commas it had. The
+    // fields are split at the bare commas first and decoded after, so that a
+    // comma written "%2C" stays inside its field.
     function parseRequest(hash) {
-        let text = decodeLeniently(hash.slice(REQUEST_TAG.length));
-        const bar = text.indexOf('|');
-        if (bar >= 0 && bar <= 3)
-            text = text.slice(bar + 1);
+        let text = hash.slice(REQUEST_TAG.length);
+        // The country and its bar, which the engine may show as "%7C".
+        const country = /^[^,]{0,3}?(?:\||%7[Cc])/.exec(text);
+        if (country)
+            text = text.slice(country[0].length);
         const fields = text.split(',');
         const postcode = fields.length >= 2 ? fields.pop() : '';
         const city = fields.pop() || '';
         const street = fields.join(',');
-        const clip = (s) => s.trim().slice(0, LONGEST_FIELD);
+        const clip = (s) => decodeLeniently(s).trim().slice(0, LONGEST_FIELD);
         return { street: clip(street), city: clip(city), postcode: clip(postcode) };
     }
 
@@ -133,8 +153,9 @@
     // `busy` says the upstream has just answered 429.
     async function waitForSlot(busy) {
         const answer = await requestJson('/slot' + (busy ? '?busy=1' : ''), OFFLINE_TIMEOUT_MS);
-        const wait = answer ? Number(answer.wait) : NaN;
-        await sleep(Number.isFinite(wait) && wait >= 0 ? wait : FALLBACK_SPACING_MS);
+        const wait = answer ? answer.wait : undefined;
+        await sleep(typeof wait === 'number' && wait >= 0
+            ? Math.min(wait, LONGEST_SLOT_WAIT_MS) : FALLBACK_SPACING_MS);
     }
 
     // The token of a request: FNV-1a over the ASCII letters and digits of
@@ -153,6 +174,33 @@
                 h = Math.imul(h ^ c, 0x01000193) >>> 0;
         }
         return h.toString(16).padStart(8, '0');
+    }
+
+    function isInFrance(lat, lon) {
+        return FRANCE_AREAS.some(([south, west, north, east]) =>
+            lat >= south && lat <= north && lon >= west && lon <= east);
+    }
+
+    // What an upstream feature says, when it can be trusted: its coordinates
+    // are JSON numbers, finite, not (0, 0) and inside France, and its score
+    // is a number. Null otherwise, which counts as no answer.
+    function usableFeature(feature) {
+        const geometry = feature && feature.geometry;
+        const coordinates = geometry && geometry.coordinates;
+        if (!Array.isArray(coordinates) || coordinates.length < 2)
+            return null;
+        const lon = coordinates[0];
+        const lat = coordinates[1];
+        if (typeof lat !== 'number' || typeof lon !== 'number' || !isPosition(lat, lon)
+            || (lat === 0 && lon === 0) || !isInFrance(lat, lon))
+            return null;
+        const properties = feature.properties;
+        if (!properties || typeof properties !== 'object')
+            return null;
+        const score = properties.score;
+        if (typeof score !== 'number' || !Number.isFinite(score))
+            return null;
+        return { lat, lon, score, properties };
     }
 
     async function lookUpOnline(address) {
@@ -174,17 +222,11 @@
             await waitForSlot(true); // a second's pause before trying again or falling back
         }
         const feature = answer && Array.isArray(answer.features) ? answer.features[0] : null;
-        const geometry = feature && feature.geometry;
-        if (!geometry || !Array.isArray(geometry.coordinates))
+        const place = usableFeature(feature);
+        if (!place || place.score < MIN_SCORE)
             return null;
-        const lon = Number(geometry.coordinates[0]);
-        const lat = Number(geometry.coordinates[1]);
-        const properties = feature.properties || {};
-        if (typeof properties.score === 'number' && properties.score < MIN_SCORE)
-            return null;
-        if (!isPosition(lat, lon))
-            return null;
-        return { lat, lon, precision: String(properties.type || 'municipality') };
+        return { lat: place.lat, lon: place.lon,
+                 precision: String(place.properties.type || 'municipality') };
     }
 
     async function lookUpOffline(address) {

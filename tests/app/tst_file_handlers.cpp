@@ -784,6 +784,63 @@ private slots:
         }
     }
 
+    // A name that is a symbolic link, even one whose target is missing, gets
+    // the overwrite question, which names the file the save will write: the
+    // target at the end of the links. Yes writes that file and keeps the
+    // link; Cancel writes nothing anywhere.
+    void overwriteThroughALink_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("answer");
+        for (const char *kind : {"link", "dangling link", "chain of links"}) {
+            for (const char *answer : {"&Oui", "Annuler"})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(kind),
+                                                                       QLatin1String(answer))))
+                    << QString::fromLatin1(kind) << QString::fromLatin1(answer);
+        }
+    }
+    void overwriteThroughALink()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, answer);
+        const QString target = pathOf(QStringLiteral("cible.gpx"));
+        const QString path = pathOf(QStringLiteral("lien.gpx"));
+        if (kind != QLatin1String("dangling link"))
+            QVERIFY(writeFile(target, kOldContent));
+        if (kind == QLatin1String("chain of links")) {
+            QVERIFY(QFile::link(target, pathOf(QStringLiteral("milieu.gpx"))));
+            QVERIFY(QFile::link(pathOf(QStringLiteral("milieu.gpx")), path));
+        } else {
+            QVERIFY(QFile::link(target, path));
+        }
+        w->CoordinatesUnsaved = true;
+        const auto answerer = answerFileDialog(path, {answer, QStringLiteral("OK")});
+
+        QTest::mouseClick(control<QPushButton>(*w, form::kSaveGpxButton), Qt::LeftButton);
+
+        QVERIFY(!answerer->seen.isEmpty());
+        const DialogAnswerer::Seen &question = answerer->seen.constFirst();
+        QCOMPARE(question.title, QStringLiteral("Avertissement"));
+        QCOMPARE(question.text, QStringLiteral("Le fichier :\n") + path +
+                                    QStringLiteral("\nexiste déja : c'est un lien vers le "
+                                                   "fichier\n") +
+                                    target + QStringLiteral("\n\nL'écraser ?"));
+        QVERIFY(QFileInfo(path).isSymLink());
+        if (answer == QLatin1String("Annuler")) {
+            QCOMPARE(answerer->seen.size(), 1);
+            if (kind == QLatin1String("dangling link"))
+                QVERIFY(!QFileInfo::exists(target));
+            else
+                QCOMPARE(readFile(target), kOldContent);
+            QVERIFY(w->CoordinatesUnsaved);
+        } else {
+            QCOMPARE(answerer->seen.size(), 2);
+            QVERIFY(readFile(target).startsWith(kGpxHead));
+            QCOMPARE(readFile(path), readFile(target));
+            QVERIFY(!w->CoordinatesUnsaved);
+        }
+    }
+
     // A name typed without extension gets the dialog's default one.
     void defaultExtension_data()
     {

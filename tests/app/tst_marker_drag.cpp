@@ -11,17 +11,39 @@
 #include "support/window_controls.h"
 #include "support/window_with_preview.h"
 
+#include <QDesktopServices>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWebEngineHistory>
 #include <QWebEnginePage>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 using gc::MainWindow;
+
+namespace {
+
+// Stands in for the system's browser: keeps the addresses it is asked to open.
+class LinkCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened.append(url); }
+};
+
+} // namespace
 using gc::Precision;
 using gc::preview::MapPreview;
 using gc::preview::PreviewWindow;
@@ -54,17 +76,20 @@ class TestMarkerDrag : public QObject {
             20000);
     }
 
-    // The page reports a dropped marker as it does after a drag.
-    void report(const QString &fragment)
+    // The page reports a dropped marker as it does after a drag; "{key}"
+    // stands for the key of the page shown.
+    void report(QString fragment)
     {
+        fragment.replace(QLatin1String("{key}"), preview->pageKey());
         const QByteArray quoted =
             QJsonDocument(QJsonArray{fragment}).toJson(QJsonDocument::Compact);
         js(QStringLiteral("location.replace('#' + %1[0])").arg(QString::fromUtf8(quoted)));
     }
 
-    QByteArray pageFile() const
+    QByteArray pageFile() const { return pageFileAt(preview->pagePath()); }
+    static QByteArray pageFileAt(const QString &path)
     {
-        QFile file(preview->pagePath());
+        QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
@@ -162,28 +187,35 @@ private slots:
         QTest::addColumn<QString>("fragment");
         QTest::addColumn<QString>("latitude"); // as written into the row; empty: nothing
         QTest::addColumn<QString>("longitude");
-        QTest::newRow("a position") << "gc-position=45.5000000,-1.2345678"
+        QTest::newRow("a position") << "gc-position={key},45.5000000,-1.2345678"
                                     << "45.50000"
                                     << "-1.23457";
-        QTest::newRow("latitude beyond 90") << "gc-position=90.5,2.0"
+        QTest::newRow("latitude beyond 90") << "gc-position={key},90.5,2.0"
                                             << ""
                                             << "";
-        QTest::newRow("longitude beyond 180") << "gc-position=45.0,180.5"
+        QTest::newRow("longitude beyond 180") << "gc-position={key},45.0,180.5"
                                               << ""
                                               << "";
-        QTest::newRow("one number") << "gc-position=45.0"
+        QTest::newRow("one number") << "gc-position={key},45.0"
                                     << ""
                                     << "";
-        QTest::newRow("three numbers") << "gc-position=45.0,2.0,3.0"
+        QTest::newRow("three numbers") << "gc-position={key},45.0,2.0,3.0"
                                        << ""
                                        << "";
-        QTest::newRow("exponent") << "gc-position=4e1,2.0"
+        QTest::newRow("exponent") << "gc-position={key},4e1,2.0"
                                   << ""
                                   << "";
-        QTest::newRow("script after it") << "gc-position=45.0,2.0;alert(1)"
+        QTest::newRow("script after it") << "gc-position={key},45.0,2.0;alert(1)"
                                          << ""
                                          << "";
-        QTest::newRow("another key") << "position=45.0,2.0"
+        QTest::newRow("no page key") << "gc-position=45.5000000,-1.2345678"
+                                     << ""
+                                     << "";
+        QTest::newRow("another page's key")
+            << "gc-position=0123456789abcdef0123456789abcdef,45.5000000,-1.2345678"
+            << ""
+            << "";
+        QTest::newRow("another key") << "position={key},45.0,2.0"
                                      << ""
                                      << "";
     }
@@ -209,12 +241,152 @@ private slots:
         }
     }
 
+    // Another user planted a page in a shared TEMP that reports a drop over
+    // and over: it is never shown, and nothing it says reaches the table.
+    void plantedPageInASharedTempIsNeverShown()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("folder modes and owners are Unix's");
+#else
+        QTemporaryDir shared;
+        const QString planted = shared.filePath(QStringLiteral("Vuecarte_temp.htm"));
+        const QByteArray plantedPage =
+            "<html><body><script>setInterval(function () {"
+            " location.replace('#gc-position=12.5,7.25'); }, 100);</script></body></html>";
+        {
+            QFile file(planted);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(plantedPage);
+        }
+        QCOMPARE(::chmod(QFile::encodeName(shared.path()).constData(), 01777), 0);
+        if (::getuid() == 0)
+            QCOMPARE(::chown(QFile::encodeName(planted).constData(), 65534, 65534), 0);
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("TEMP"), shared.path());
+        preview->setEnvironment(env);
+
+        QVERIFY(showOnTheMap(3));
+        QVERIFY(preview->pagePath() != planted);
+        QCOMPARE(QFileInfo(preview->pagePath()).fileName(), QStringLiteral("Vuecarte_temp.htm"));
+        QCOMPARE(QFileInfo(preview->pagePath()).dir().dirName(),
+                 QStringLiteral("geocollecteur-") + QString::number(::getuid()));
+        QVERIFY(form2->browser()->url().toLocalFile() != planted);
+        // The planted page itself, were it ever loaded, signs with no key.
+        form2->browser()->Navigate(planted);
+        QTRY_VERIFY_WITH_TIMEOUT(form2->browser()->url().fragment().startsWith(
+                                     QLatin1String("gc-position=12.5")),
+                                 10000);
+        QTest::qWait(300);
+        QCOMPARE(table(*w)->Cells(gc::ColLatitude, 3), QStringLiteral("48.85341"));
+        QCOMPARE(table(*w)->precision(3), Precision::None);
+        QVERIFY(!w->CoordinatesUnsaved);
+        QCOMPARE(pageFileAt(planted), plantedPage);
+#endif
+    }
+
+    // A page that cannot be written is not shown: the window hides, and a
+    // message gives the reason; the old page's reports are no longer taken.
+    void pageThatCannotBeWrittenIsNotShown()
+    {
+        QVERIFY(showOnTheMap(3));
+        const QString oldKey = preview->pageKey();
+        // A folder in the page's place, which no file can replace.
+        QVERIFY(QDir(m_temp.path()).mkpath(QStringLiteral("Vuecarte_temp.htm/dedans")));
+        DialogAnswerer answerer({QStringLiteral("OK")});
+
+        clickRow(2);
+
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.seen.size(), 1, 5000);
+        const QString text = answerer.seen.constFirst().text;
+        QVERIFY2(text.startsWith(QStringLiteral("La carte ne peut pas être affichée : la page\n") +
+                                 m_temp.filePath(QStringLiteral("Vuecarte_temp.htm")) +
+                                 QStringLiteral("\nn'a pas pu être écrite.\n")),
+                 qPrintable(text));
+        QVERIFY2(text.endsWith(QStringLiteral("Ce nom est celui d'un dossier.")), qPrintable(text));
+        QVERIFY(!form2->isVisible());
+        QVERIFY(preview->pageKey().isEmpty());
+        report(QStringLiteral("gc-position=") + oldKey + QStringLiteral(",45.5000000,4.5000000"));
+        QTest::qWait(500);
+        QCOMPARE(table(*w)->Cells(gc::ColLatitude, 2), QStringLiteral("45.76"));
+        QCOMPARE(table(*w)->Cells(gc::ColLatitude, 3), QStringLiteral("48.85341"));
+        QVERIFY(!w->CoordinatesUnsaved);
+    }
+
+    // An earlier page's drop, brought back as Back in the preview would,
+    // never moves the row shown now; and the preview has no way back.
+    void earlierDropIsNeverReplayed()
+    {
+        QVERIFY(showOnTheMap(2));
+        const QString firstKey = preview->pageKey();
+        report(QStringLiteral("gc-position={key},45.5000000,4.5000000"));
+        QTRY_COMPARE_WITH_TIMEOUT(table(*w)->precision(2), Precision::Manual, 10000);
+        QVERIFY(showOnTheMap(3));
+        QVERIFY(preview->pageKey() != firstKey);
+        QVERIFY(!form2->browser()->history()->canGoBack());
+
+        // The first page's drop as the history held it.
+        QUrl replay = QUrl::fromLocalFile(preview->pagePath());
+        replay.setFragment(QStringLiteral("gc-position=") + firstKey +
+                           QStringLiteral(",44.0000000,3.0000000"));
+        form2->browser()->load(replay);
+        QTRY_VERIFY_WITH_TIMEOUT(form2->browser()->url().fragment().contains(firstKey), 10000);
+        QTest::qWait(500);
+        QCOMPARE(table(*w)->Cells(gc::ColLatitude, 3), QStringLiteral("48.85341"));
+        QCOMPARE(table(*w)->precision(3), Precision::None);
+        QCOMPARE(table(*w)->Cells(gc::ColLatitude, 2), QStringLiteral("45.50000"));
+    }
+
+    // The preview's context menu keeps what acts on the page shown (copy)
+    // and drops what leads to other pages or writes the page out.
+    void contextMenuLeadsNowhereElse()
+    {
+        QVERIFY(showOnTheMap(3));
+        QVERIFY(QTest::qWaitForWindowExposed(form2.get()));
+        js(QStringLiteral("window.getSelection().selectAllChildren(document.body)"));
+        QWidget *input = form2->browser()->focusProxy();
+        QVERIFY(input);
+        const QPoint at(input->width() / 2, input->height() - 5);
+        QTest::mousePress(input, Qt::RightButton, {}, at);
+        QTest::mouseRelease(input, Qt::RightButton, {}, at);
+        QMenu *menu = nullptr;
+        QVERIFY(QTest::qWaitFor(
+            [&] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())); },
+            10000));
+        const QList<QAction *> actions = menu->actions();
+        QVERIFY(actions.contains(page()->action(QWebEnginePage::Copy)));
+        for (const QWebEnginePage::WebAction gone :
+             {QWebEnginePage::Back, QWebEnginePage::Forward, QWebEnginePage::Reload,
+              QWebEnginePage::SavePage, QWebEnginePage::ViewSource})
+            QVERIFY2(!actions.contains(page()->action(gone)),
+                     qPrintable(page()->action(gone)->text()));
+        menu->close();
+    }
+
+    // A link of the map (Leaflet's credit) opens in the system's browser,
+    // never in the preview.
+    void linksOpenInTheSystemsBrowser()
+    {
+        LinkCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+        QVERIFY(showOnTheMap(3));
+        const QUrl shown = form2->browser()->url();
+        js(QStringLiteral("document.querySelector('.leaflet-control-attribution a').click()"));
+        QTRY_COMPARE_WITH_TIMEOUT(catcher.opened.size(), 1, 10000);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QCOMPARE(catcher.opened.constFirst(), QUrl(QStringLiteral("https://leafletjs.com/")));
+        QTest::qWait(300);
+        QCOMPARE(form2->browser()->url(), shown);
+        QCOMPARE(js(QStringLiteral("document.querySelectorAll('#map .leaflet-marker-icon').length"))
+                     .toInt(),
+                 1);
+    }
+
     // The row shown has been removed when the drop arrives: nothing is written.
     void dropForARemovedRowWritesNothing()
     {
         QVERIFY(showOnTheMap(3));
         table(*w)->setRowCount(3);
-        report(QStringLiteral("gc-position=45.5000000,4.5000000"));
+        report(QStringLiteral("gc-position={key},45.5000000,4.5000000"));
         QTest::qWait(500);
         QCOMPARE(table(*w)->Cells(gc::ColLatitude, 3), QStringLiteral("48.85341"));
         QVERIFY(!w->CoordinatesUnsaved);
@@ -247,7 +419,7 @@ private slots:
         QTest::mouseClick(control<QPushButton>(*w, form::kLoadButton), Qt::LeftButton);
         QCOMPARE(table(*w)->Cells(3, 3), QStringLiteral("Trois"));
 
-        report(QStringLiteral("gc-position=45.5000000,4.5000000"));
+        report(QStringLiteral("gc-position={key},45.5000000,4.5000000"));
         QTest::qWait(500);
         QVERIFY(table(*w)->Cells(gc::ColLatitude, 3).isEmpty());
         QCOMPARE(table(*w)->precision(3), Precision::None);

@@ -145,6 +145,22 @@ private slots:
         QCOMPARE(page.size(), 761 + qsizetype(qstrlen(MapsApiBaseAddress)) + 3 * latitude.size() +
                                   3 * longitude.size() + label.size());
     }
+
+    // The page's key goes at the end of the maps API's address, which the
+    // API reads back to sign the page's reports.
+    void keyEndsTheApiAddress()
+    {
+        MapPageContent content;
+        content.latitude = QStringLiteral("48.85");
+        content.longitude = QStringLiteral("2.35");
+        content.key = QStringLiteral("0f1e2d3c4b5a69788796a5b4c3d2e1f0");
+        const QByteArray page = buildMapPage(content);
+        QVERIFY(page.startsWith("<html><head><script src=\"geocollecteur://cartes/maps?file=api&amp;"
+                                "v=2&amp;key=0f1e2d3c4b5a69788796a5b4c3d2e1f0\" "
+                                "type=\"text/javascript\"></script></head>"));
+        content.key.clear();
+        QVERIFY(buildMapPage(content).contains("v=2&amp;\" type="));
+    }
 };
 
 QTEST_MAIN(TestMapPage)

@@ -77,6 +77,73 @@ private slots:
         QCOMPARE(st.st_uid, ::getuid());
     }
 
+    // A TEMP folder that others may write to, or that is not ours, is not
+    // used as it is: the page goes into a private folder made inside it,
+    // under its usual name, and a page planted in TEMP is left alone.
+    void sharedTempGetsAPrivateSubfolder_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("someoneElses");
+        QTest::addColumn<bool>("usedAsItIs");
+        QTest::newRow("shared, sticky") << 01777 << false << false;
+        QTest::newRow("writable by the group") << 0770 << false << false;
+        QTest::newRow("someone else's") << 0755 << true << false;
+        QTest::newRow("private") << 0700 << false << true;
+        QTest::newRow("readable by all, writable by us only") << 0755 << false << true;
+    }
+    void sharedTempGetsAPrivateSubfolder()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, someoneElses);
+        QFETCH(bool, usedAsItIs);
+        QTemporaryDir temp;
+        const QByteArray tempName = QFile::encodeName(temp.path());
+        const QString planted = temp.filePath(QLatin1String(kMapPageFileName));
+        QFile plantedPage(planted);
+        QVERIFY(plantedPage.open(QIODevice::WriteOnly));
+        plantedPage.write("<html>planted</html>");
+        plantedPage.close();
+        QCOMPARE(::chmod(tempName.constData(), mode_t(mode)), 0);
+        if (someoneElses) {
+            if (::getuid() != 0)
+                QSKIP("giving a folder away takes root");
+            QCOMPARE(::chown(tempName.constData(), 65534, 65534), 0);
+        }
+
+        const QString path = mapPagePath(environmentOf({QLatin1String("TEMP=") + temp.path()}));
+        if (usedAsItIs) {
+            QCOMPARE(path, planted);
+            return;
+        }
+        const QString folder = temp.filePath(QLatin1String("geocollecteur-") +
+                                             QString::number(::getuid()));
+        QCOMPARE(path, folder + QLatin1Char('/') + QLatin1String(kMapPageFileName));
+        struct stat st;
+        QCOMPARE(::lstat(QFile::encodeName(folder).constData(), &st), 0);
+        QVERIFY(S_ISDIR(st.st_mode));
+        QCOMPARE(st.st_mode & 0777, mode_t(0700));
+        QCOMPARE(st.st_uid, ::getuid());
+        QVERIFY(writeMapPage(path, "<html>ours</html>"));
+        QCOMPARE(contentsOf(planted), QByteArray("<html>planted</html>"));
+    }
+
+    // In a shared TEMP, someone else holds the private folder's name: the
+    // per-user runtime folder is used instead.
+    void takenSubfolderFallsBackToTheRuntimeFolder()
+    {
+        QTemporaryDir temp;
+        QTemporaryDir runtime;
+        QCOMPARE(::chmod(QFile::encodeName(temp.path()).constData(), 01777), 0);
+        const QString taken =
+            temp.filePath(QLatin1String("geocollecteur-") + QString::number(::getuid()));
+        QTemporaryDir elsewhere;
+        QVERIFY(QFile::link(elsewhere.path(), taken));
+
+        const QString path = mapPagePath(environmentOf(
+            {QLatin1String("TEMP=") + temp.path(), QLatin1String("XDG_RUNTIME_DIR=") + runtime.path()}));
+        QCOMPARE(path, runtime.filePath(QLatin1String(kMapPageFileName)));
+    }
+
     // Someone planted a link where our private folder goes: it is not used.
     void plantedFolderLinkIsNotUsed()
     {
@@ -132,12 +199,14 @@ private slots:
             QStringList{QLatin1String(kMapPageFileName)});
     }
 
-    void missingFolderFailsQuietly()
+    void missingFolderFailsWithTheReason()
     {
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("missing/Vuecarte_temp.htm"));
-        QVERIFY(!writeMapPage(path, "<html></html>"));
+        QString reason;
+        QVERIFY(!writeMapPage(path, "<html></html>", &reason));
         QVERIFY(!QFileInfo::exists(path));
+        QCOMPARE(reason, QStringLiteral("Le dossier ou le fichier est introuvable."));
     }
 };
 

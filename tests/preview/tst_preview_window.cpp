@@ -203,22 +203,51 @@ private slots:
         QVERIFY(contentsOf(preview.pagePath()).startsWith("<html><head>"));
     }
 
-    // The folder cannot be written to: no message, the caption is set and the
-    // browser is still sent to the page path.
-    void unwritablePageIsNotReported()
+    // The page cannot be written: nothing is shown, not even the page shown
+    // before, the caption is left alone and the reason is at hand for the
+    // caller's message.
+    void unwritablePageIsNotShown()
     {
         QTemporaryDir temp;
-        const QString missing = temp.filePath(QStringLiteral("absent"));
         PreviewWindow form;
         MapPreview preview(&form);
-        preview.setEnvironment(tempIs(missing));
+        preview.setEnvironment(tempIs(temp.path()));
         QVERIFY(preview.showRow(QStringLiteral("48.85"), QStringLiteral("2.35"),
-                                QStringLiteral("Nulle part")));
+                                QStringLiteral("Ici")));
         QVERIFY(form.isVisible());
-        QCOMPARE(form.windowTitle(), QStringLiteral("Nulle part"));
-        QTRY_COMPARE_WITH_TIMEOUT(
-            form.browser()->url(),
-            QUrl::fromLocalFile(missing + QStringLiteral("/Vuecarte_temp.htm")), 10000);
+        QVERIFY(preview.pageFailure().isEmpty());
+        const QUrl shown = QUrl::fromLocalFile(preview.pagePath());
+        QTRY_COMPARE_WITH_TIMEOUT(form.browser()->url(), shown, 10000);
+
+        const QString missing = temp.filePath(QStringLiteral("absent"));
+        preview.setEnvironment(tempIs(missing));
+        QVERIFY(!preview.showRow(QStringLiteral("48.85"), QStringLiteral("2.35"),
+                                 QStringLiteral("Nulle part")));
+        QVERIFY(!form.isVisible());
+        QCOMPARE(preview.pageFailure(), QStringLiteral("Le dossier ou le fichier est introuvable."));
+        QCOMPARE(preview.pagePath(), missing + QStringLiteral("/Vuecarte_temp.htm"));
+        QVERIFY(preview.pageKey().isEmpty());
+        QCOMPARE(form.windowTitle(), QStringLiteral("Ici"));
+        QTest::qWait(200);
+        QCOMPARE(form.browser()->url(), shown);
+    }
+
+    // A huge description: the caption takes its first 199 characters and
+    // "…", the label its first 1,000.
+    void hugeDescriptionIsCut()
+    {
+        QTemporaryDir temp;
+        PreviewWindow form;
+        MapPreview preview(&form);
+        preview.setEnvironment(tempIs(temp.path()));
+        const QString description = QString(150, QLatin1Char('a')) + QString(2000, QLatin1Char('b'));
+        QVERIFY(preview.showRow(QStringLiteral("48.85"), QStringLiteral("2.35"), description));
+        QCOMPARE(form.windowTitle(), description.left(199) + QChar(0x2026));
+        const QByteArray page = contentsOf(preview.pagePath());
+        const QByteArray label = "createMarker(point,'" + QByteArray(150, 'a') +
+                                 QByteArray(850, 'b') + "<br>Latitude = 48.85";
+        QVERIFY(page.contains(label));
+        QCOMPARE(preview.label().size(), 1000);
     }
 };
 

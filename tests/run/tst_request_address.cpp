@@ -22,10 +22,18 @@ private slots:
             << " 3 av "
             << " Lyon"
             << "69001 " << base + "%203%20av%20,%20Lyon,69001%20";
-        QTest::newRow("nothing else escaped")
+        QTest::newRow("commas and percent signs escaped, nothing else")
             << "5 # rue|é,%"
             << "Saint-Étienne"
-            << "42000" << base + QStringLiteral("5%20#%20rue|é,%,Saint-Étienne,42000");
+            << "42000" << base + QStringLiteral("5%20#%20rue|é%2C%25,Saint-Étienne,42000");
+        QTest::newRow("comma in a city")
+            << ""
+            << "Paris,Lyon"
+            << "75001" << base + ",Paris%2CLyon,75001";
+        QTest::newRow("escapes typed in a cell stay text")
+            << "10%20rue"
+            << "Lyon%2C"
+            << "%" << base + "10%2520rue,Lyon%252C,%25";
         QTest::newRow("empty cells") << ""
                                      << ""
                                      << "" << base + ",,";
@@ -44,13 +52,28 @@ private slots:
     // cell loses its tail beyond that.
     void cutsLongTails()
     {
-        const QString tail(1200, QLatin1Char('x'));
+        const QString tail(990, QLatin1Char('x'));
         const QString address = requestAddress(QStringLiteral("b/"), QStringLiteral("a ") + tail,
                                                QStringLiteral("Paris"), QStringLiteral("75001"));
-        QCOMPARE(address, QStringLiteral("b/maps/#hloc=FR|a%20") + tail.left(999));
+        QCOMPARE(address, QStringLiteral("b/maps/#hloc=FR|a%20") + tail + QStringLiteral(",Paris,75"));
+        // Escapes count as written, and one the limit would cut in half is left out.
+        const QString escaped = requestAddress(QStringLiteral("b/"), QStringLiteral("a ") + tail,
+                                               QStringLiteral("abcdef,g"), QString());
+        QCOMPARE(escaped, QStringLiteral("b/maps/#hloc=FR|a%20") + tail + QStringLiteral(",abcdef"));
+    }
+
+    // A cell gives at most its first 1,000 characters, however it is made.
+    void takesAThousandCharactersOfEachCell()
+    {
         const QString noSpace(5000, QLatin1Char('y'));
-        QCOMPARE(requestAddress(QStringLiteral("b/"), noSpace, QString(), QString()).size(),
-                 QStringLiteral("b/maps/#hloc=FR|").size() + 5000 + 2);
+        const QString postcode = QString(1200, QLatin1Char('7'));
+        QCOMPARE(requestAddress(QStringLiteral("b/"), noSpace, noSpace, postcode),
+                 QStringLiteral("b/maps/#hloc=FR|") + noSpace.left(1000) + QLatin1Char(',') +
+                     noSpace.left(1000) + QLatin1Char(',') + postcode.left(1000));
+        const QString commas(3000, QLatin1Char(','));
+        QCOMPARE(requestAddress(QStringLiteral("b/"), QString(), commas, QString()),
+                 QStringLiteral("b/maps/#hloc=FR|,") + QStringLiteral("%2C").repeated(1000) +
+                     QLatin1Char(','));
     }
 
     void readsTheDelay_data()

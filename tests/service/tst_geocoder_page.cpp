@@ -10,6 +10,7 @@
 #include <QUrlQuery>
 #include <QWebEnginePage>
 
+#include <algorithm>
 #include <cmath>
 
 using gc::SchemeHandler;
@@ -178,6 +179,7 @@ private slots:
     void answersNameTheirRequest();
     void pacerKeepsUnderFortyASecond();
     void pacerPausesASecondAfterBusy();
+    void pacerFloodHoldsNoOneBackLong();
 };
 
 void TestGeocoderPage::findableAddressesGiveCoordinatesAt39_data()
@@ -333,31 +335,48 @@ void TestGeocoderPage::locationFormAcrossPositions_data()
 {
     QTest::addColumn<double>("latitude");
     QTest::addColumn<double>("longitude");
+    // Outside France an upstream answer counts as none: the offline
+    // gazetteer answers instead.
+    QTest::addColumn<bool>("inFrance");
 
-    QTest::newRow("north, east, one-digit longitude") << 48.85837 << 2.294481;
-    QTest::newRow("north, west, one-digit longitude") << 48.39036 << -4.48611;
-    QTest::newRow("south, one-digit latitude, west") << -4.48611 << -1.5536;
-    QTest::newRow("La Réunion") << -21.1151 << 55.45;
-    QTest::newRow("Guyane") << 4.9372 << -52.326;
-    QTest::newRow("three-digit longitude west") << -17.5347 << -149.56843;
-    QTest::newRow("three-digit longitude east") << -22.27407 << 166.44884;
-    QTest::newRow("just south and west of zero") << -0.5 << -0.25;
-    QTest::newRow("zero") << 0.0 << 0.0;
-    QTest::newRow("rounds up to two digits") << 9.9999999 << -9.9999999;
-    QTest::newRow("corners") << -90.0 << 180.0;
-    QTest::newRow("other corners") << 90.0 << -180.0;
+    QTest::newRow("north, east, one-digit longitude") << 48.85837 << 2.294481 << true;
+    QTest::newRow("north, west, one-digit longitude") << 48.39036 << -4.48611 << true;
+    QTest::newRow("south, one-digit latitude, west") << -4.48611 << -1.5536 << false;
+    QTest::newRow("south, one-digit latitude, three-digit longitude")
+        << -8.91064 << -140.09985 << true;
+    QTest::newRow("La Réunion") << -21.1151 << 55.45 << true;
+    QTest::newRow("Guyane") << 4.9372 << -52.326 << true;
+    QTest::newRow("three-digit longitude west") << -17.5347 << -149.56843 << true;
+    QTest::newRow("three-digit longitude east") << -22.27407 << 166.44884 << true;
+    QTest::newRow("just south and west of zero") << -0.5 << -0.25 << false;
+    QTest::newRow("zero") << 0.0 << 0.0 << false;
+    QTest::newRow("rounds up to two digits") << 9.9999999 << -9.9999999 << false;
+    QTest::newRow("corners") << -90.0 << 180.0 << false;
+    QTest::newRow("other corners") << 90.0 << -180.0 << false;
 }
 
 void TestGeocoderPage::locationFormAcrossPositions()
 {
     QFETCH(double, latitude);
     QFETCH(double, longitude);
+    QFETCH(bool, inFrance);
 
     useUpstream(true);
     m_upstreamFails = false;
     m_upstreamAnswer = upstreamAnswer(latitude, longitude, 0.95, "housenumber");
     const QString location =
         geocode(QStringLiteral("1 rue"), QStringLiteral("Paris"), QStringLiteral("75002"));
+    if (!inFrance) {
+        const auto offline = gc::service::Gazetteer::builtIn().find(u"Paris", u"75002");
+        QVERIFY(offline.has_value());
+        const std::optional<ReadCoordinates> read = readCoordinates(location);
+        QVERIFY2(read.has_value(), qPrintable(location));
+        QVERIFY(std::abs(read->latitude.toDouble() - offline->latitude) <=
+                halfLastDigit(read->latitude));
+        QVERIFY(std::abs(read->longitude.toDouble() - offline->longitude) <=
+                halfLastDigit(read->longitude));
+        return;
+    }
 
     // What the service wrote: "lat,lon|zoom|precision|token" from character 39.
     const QStringList fields = location.mid(38).split(QLatin1Char('|'));
@@ -392,7 +411,7 @@ void TestGeocoderPage::onlineAnswersAndFallbacks_data()
                             << "street";
     QTest::newRow("no score given") << QByteArray("{\"features\":[{\"geometry\":{\"coordinates\":"
                                                   "[2.3316,48.8687]},\"properties\":{}}]}")
-                                    << false << true << "municipality";
+                                    << false << false << "municipality";
     QTest::newRow("type that is no word")
         << upstreamAnswer(48.8687, 2.3316, 0.9, "<b>x</b>") << false << true << "municipality";
     QTest::newRow("type named like a property of every object")
@@ -542,6 +561,24 @@ void TestGeocoderPage::pacerPausesASecondAfterBusy()
     QVERIFY(pacer.reserveAfterBusy(120) >= 1000);
     // Later pages wait for the pause too.
     QVERIFY(300 + pacer.reserve(300) >= 120 + 1000);
+}
+
+// 3,000 requests for a moment at once (a page that floods /slot): no one is
+// told to wait more than two seconds, a run's page coming after them
+// included, and the moments within that bound keep their spacing.
+void TestGeocoderPage::pacerFloodHoldsNoOneBackLong()
+{
+    gc::service::UpstreamPacer pacer;
+    QList<qint64> waits;
+    for (int i = 0; i < 3000; ++i)
+        waits.append(pacer.reserve(0));
+    QCOMPARE(*std::max_element(waits.cbegin(), waits.cend()), qint64(2000));
+    for (qsizetype i = 1; i < waits.size() && waits.at(i) < 2000; ++i)
+        QCOMPARE(waits.at(i) - waits.at(i - 1), qint64(gc::service::kUpstreamSpacingMs));
+    QVERIFY(pacer.reserve(10) <= 2000);
+    QVERIFY(pacer.reserveAfterBusy(20) <= 2000);
+    // Once the flood is over, the next request goes within the spacing.
+    QVERIFY(pacer.reserve(2500) <= gc::service::kUpstreamSpacingMs);
 }
 
 GC_WEB_TEST_MAIN(TestGeocoderPage)

@@ -1,0 +1,95 @@
+#include "files/file_names.h"
+
+#include "files/files_logging.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace gc {
+
+namespace {
+// As deep as a chain of links is followed, the system's own limit aside.
+constexpr int kDeepestLinkChain = 128;
+} // namespace
+
+bool nameIsTaken(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+QString savedFileOf(const QString &path)
+{
+    QFileInfo info(path);
+    for (int depth = 0; depth < kDeepestLinkChain && info.isSymLink(); ++depth)
+        info.setFile(info.symLinkTarget());
+    return info.isSymLink() ? path : info.filePath();
+}
+
+LoadedFile loadRegularFile(const QString &path)
+{
+    LoadedFile loaded;
+#ifdef Q_OS_UNIX
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat st;
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR) {
+            loaded.outcome = LoadedFile::Missing;
+        } else if (::stat(name.constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            loaded.outcome = LoadedFile::NotRegular; // a socket, which no one can open
+        } else {
+            qCWarning(lcFiles) << "cannot open" << path << ":" << qt_error_string(error);
+            loaded.outcome = LoadedFile::Unreadable;
+        }
+        return loaded;
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        loaded.outcome = LoadedFile::NotRegular;
+        return loaded;
+    }
+    // A regular file never blocks; reading it is plain from here on.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        loaded.outcome = LoadedFile::Unreadable;
+        return loaded;
+    }
+#else
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        loaded.outcome = LoadedFile::Missing;
+        return loaded;
+    }
+    if (!info.isFile()) {
+        loaded.outcome = LoadedFile::NotRegular;
+        return loaded;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        loaded.outcome = LoadedFile::Unreadable;
+        return loaded;
+    }
+#endif
+    loaded.bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        qCWarning(lcFiles) << "cannot read" << path << ":" << file.errorString();
+        loaded.bytes.clear();
+        loaded.outcome = LoadedFile::Unreadable;
+        return loaded;
+    }
+    loaded.outcome = LoadedFile::Read;
+    return loaded;
+}
+
+} // namespace gc

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace gc {
+
+// True when something is at `path` in any form: a file, a folder, a
+// symbolic link, even one whose target is missing.
+bool nameIsTaken(const QString &path);
+
+// The file a save to `path` writes: `path` itself, or when it is a symbolic
+// link, the file at the end of its chain of links (which need not exist).
+// A chain that never ends gives `path`.
+QString savedFileOf(const QString &path);
+
+// A delimited file read whole for loading.
+struct LoadedFile {
+    enum Outcome {
+        Read,       // `bytes` holds the file
+        Missing,    // nothing, or a dangling link, at that name
+        NotRegular, // a folder, a named pipe, a socket, a device...
+        Unreadable, // a regular file that could not be opened or read
+    };
+    Outcome outcome = Missing;
+    QByteArray bytes;
+};
+
+// Opens `path` first, without blocking (a named pipe swapped in at the name
+// opens at once), then checks what was opened, so that what is read is
+// exactly what was checked: only a regular file is read.
+LoadedFile loadRegularFile(const QString &path);
+
+} // namespace gc
