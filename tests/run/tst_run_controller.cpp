@@ -38,10 +38,16 @@ struct Rig {
     QString delay = QStringLiteral("2000");
     bool retries = false;
     bool recalculate = false;
+    QList<int> handPlacedAsked; // each question on positions placed by hand
+    gc::HandPlacedAnswer handPlacedAnswer = gc::HandPlacedAnswer::Replace;
     gc::RunController run{table, service,
                           gc::RunSettings{[] { return kBase; }, [this] { return delay; },
                                           [this] { return retries; },
-                                          [this] { return recalculate; }}};
+                                          [this] { return recalculate; },
+                                          [this](int count) {
+                                              handPlacedAsked << count;
+                                              return handPlacedAnswer;
+                                          }}};
     QStringList log;
     QStringList reports;
     QList<int> intervals; // the pacing interval of each wait, once it runs
