@@ -39,8 +39,11 @@ QColor glyphInk(Precision precision)
 QPainterPath polygon(std::initializer_list<QPointF> points)
 {
     QPainterPath path;
-    for (const QPointF &p : points)
-        path.isEmpty() ? path.moveTo(p) : path.lineTo(p);
+    bool first = true;
+    for (const QPointF &p : points) {
+        first ? path.moveTo(p) : path.lineTo(p);
+        first = false;
+    }
     path.closeSubpath();
     return path;
 }

@@ -315,8 +315,10 @@ private slots:
             QTimer::singleShot(0, ok, [ok] { ok->click(); });
             answerer.onBox = [&, address, ok, dialog](const DialogAnswerer::Seen &box) {
                 refusals << box.text;
-                answerer.onBox = nullptr;
-                QTimer::singleShot(50, dialog, [this, &upstream, address, ok] {
+                if (refusals.size() > 1)
+                    return;
+                // Refused: the dialog stays; a usable address is taken.
+                QTimer::singleShot(50, dialog, [&upstream, address, ok] {
                     address->setText(upstream.searchAddress());
                     ok->click();
                 });

@@ -105,6 +105,10 @@ public:
         {"Nulle", {"introuvable"}},
     };
     bool baseLoads = true;
+    int answerDelayMs = 0; // how long the page takes to answer a request
+    // While answering, the page names the request in its title as waiting
+    // for the online service, with this limit; 0: it does not.
+    int upstreamLimitMs = 0;
     QStringList requests;    // street,city,postcode of each request, in order
     QStringList navigations; // every address asked for
     QSet<QString> failing;   // addresses whose navigation throws, once
@@ -134,7 +138,12 @@ public:
         const int generation = ++m_generation;
         if (onNavigate)
             onNavigate(address);
-        QTimer::singleShot(0, this, [this, address, generation, isRequest] {
+        if (isRequest && upstreamLimitMs > 0)
+            pageTitle = QStringLiteral("attente-en-ligne|%1|%2")
+                            .arg(upstreamLimitMs)
+                            .arg(gc::requestToken(address));
+        QTimer::singleShot(isRequest ? answerDelayMs : 0, this, [this, address, generation,
+                                                                  isRequest] {
             if (generation == m_generation)
                 isRequest ? answer(address) : void(m_loaded = baseLoads);
         });
@@ -149,6 +158,7 @@ public:
 private:
     void answer(const QString &address)
     {
+        pageTitle.clear();
         const auto found = answers.constFind(requests.constLast().section(QLatin1Char(','), 1, 1));
         if (found == answers.constEnd())
             return;
