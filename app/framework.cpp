@@ -22,9 +22,12 @@ DialogResult MessageDlg(const QString &text, DialogKind kind, DialogButtons butt
     box.setTextFormat(Qt::PlainText);
     QPushButton *ok = nullptr;
     QPushButton *yes = nullptr;
+    QPushButton *no = nullptr;
     QPushButton *cancel = nullptr;
     if (buttons & ButtonYes)
         yes = box.addButton(QStringLiteral("&Oui"), QMessageBox::YesRole);
+    if (buttons & ButtonNo)
+        no = box.addButton(QStringLiteral("&Non"), QMessageBox::NoRole);
     if (buttons & ButtonOk)
         ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     if (buttons & ButtonCancel)
@@ -38,6 +41,8 @@ DialogResult MessageDlg(const QString &text, DialogKind kind, DialogButtons butt
         return DialogResult::Ok;
     if (clicked && clicked == yes)
         return DialogResult::Yes;
+    if (clicked && clicked == no)
+        return DialogResult::No;
     if (!cancel && !clicked)
         return ok ? DialogResult::Ok : DialogResult::Cancel;
     return DialogResult::Cancel;

@@ -13,16 +13,16 @@ inline constexpr char kApplicationTitle[] = "Geocollecteur";
 
 enum class DialogKind { Warning, Information };
 
-enum DialogButton { ButtonOk = 0x1, ButtonCancel = 0x2, ButtonYes = 0x4 };
+enum DialogButton { ButtonOk = 0x1, ButtonCancel = 0x2, ButtonYes = 0x4, ButtonNo = 0x8 };
 using DialogButtons = int;
 
 // The answer of a message dialog: the button pressed, Cancel for Escape and
 // for the box's own close button.
-enum class DialogResult { Ok, Cancel, Yes };
+enum class DialogResult { Ok, Cancel, Yes, No };
 
 // A message dialog centred on the screen, with a French title by kind
 // ("Avertissement", "Information") and French buttons ("OK", "Annuler",
-// "&Oui"). Enter answers OK when the box has it, else Yes.
+// "&Oui", "&Non"). Enter answers OK when the box has it, else Yes.
 DialogResult MessageDlg(const QString &text, DialogKind kind, DialogButtons buttons);
 
 // A plain message box: the application's title, no icon, one "OK" button.

@@ -4,6 +4,19 @@
 
 #include <QBrush>
 
+namespace {
+
+// Plain text as rich text that shows exactly it: every character escaped,
+// line breaks kept, no wrapping.
+QString plainAsRichText(const QString &plain)
+{
+    return QStringLiteral("<p style=\"white-space:pre\">") +
+           plain.toHtmlEscaped().replace(QLatin1Char('\n'), QLatin1String("<br>")) +
+           QStringLiteral("</p>");
+}
+
+} // namespace
+
 namespace gc {
 
 GridModel::GridModel(QObject *parent)
@@ -34,9 +47,9 @@ void GridModel::setCell(int column, int row, const QString &text)
     // A mark taken off changes both coordinate cells' look.
     int first = column;
     int last = column;
-    if ((column == ColLatitude || column == ColLongitude) && row < m_precision.size() &&
-        m_precision.at(row) != Precision::None) {
-        m_precision[row] = Precision::None;
+    if ((column == ColLatitude || column == ColLongitude) && row < m_marks.size() &&
+        !(m_marks.at(row) == RowMark())) {
+        m_marks[row] = RowMark();
         first = ColLatitude;
         last = ColLongitude;
     }
@@ -46,20 +59,52 @@ void GridModel::setCell(int column, int row, const QString &text)
         emit dataChanged(index(row - 1, first), index(row - 1, last));
 }
 
-Precision GridModel::precision(int row) const
+const RowMark &GridModel::mark(int row) const
 {
-    return row >= 0 && row < m_precision.size() ? m_precision.at(row) : Precision::None;
+    static const RowMark none;
+    return row >= 0 && row < m_marks.size() ? m_marks.at(row) : none;
+}
+
+void GridModel::setMark(int row, const RowMark &mark)
+{
+    if (row <= 0)
+        return;
+    if (m_marks.size() <= row)
+        m_marks.resize(row + 1);
+    m_marks[row] = mark;
+    if (row < m_rowCount)
+        emit dataChanged(index(row - 1, ColLatitude), index(row - 1, ColLongitude));
 }
 
 void GridModel::setPrecision(int row, Precision precision)
 {
-    if (row <= 0)
-        return;
-    if (m_precision.size() <= row)
-        m_precision.resize(row + 1, Precision::None);
-    m_precision[row] = precision;
-    if (row < m_rowCount)
-        emit dataChanged(index(row - 1, ColLatitude), index(row - 1, ColLongitude));
+    RowMark mark;
+    mark.precision = precision;
+    mark.fromService = isServicePosition(precision);
+    setMark(row, mark);
+}
+
+void GridModel::addressEdited(int row)
+{
+    const bool hasCoordinates =
+        !cell(ColLatitude, row).isEmpty() || !cell(ColLongitude, row).isEmpty();
+    switch (addressEditEffect(mark(row), hasCoordinates)) {
+    case AddressEditEffect::DropPoint:
+        // Emptying a coordinate takes the mark off too.
+        setMark(row, RowMark());
+        setCell(ColLatitude, row, QString());
+        setCell(ColLongitude, row, QString());
+        break;
+    case AddressEditEffect::MarkToCheck: {
+        RowMark checked;
+        checked.precision = Precision::Check;
+        checked.note = QStringLiteral("adresse modifiée");
+        setMark(row, checked);
+        break;
+    }
+    case AddressEditEffect::None:
+        break;
+    }
 }
 
 void GridModel::setGridRowCount(int rows)
@@ -92,7 +137,7 @@ void GridModel::replaceDataRows(QVector<Row> rows)
     m_store.reserve(after);
     for (Row &row : rows)
         m_store.append(std::move(row));
-    m_precision.clear();
+    m_marks.clear();
     if (after > before) {
         beginInsertRows({}, before - 1, after - 2);
         m_rowCount = after;
@@ -128,21 +173,25 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
         return m_store.at(index.row() + 1)[index.column()];
     if (index.column() != ColLatitude && index.column() != ColLongitude)
         return {};
-    const Precision mark = precision(index.row() + 1);
-    if (mark == Precision::None)
+    const RowMark &rowMark = mark(index.row() + 1);
+    if (rowMark.precision == Precision::None)
         return {};
     switch (role) {
     case Qt::BackgroundRole:
-        return QBrush(precisionBackground(precisionClass(mark)));
+        return QBrush(precisionBackground(rowMark.precision));
     case Qt::DecorationRole:
         // In the wider longitude cell only: beside the latitude's eight
         // characters it would crowd them out of their narrow column.
         if (index.column() != ColLongitude)
             return {};
-        return precisionGlyph(precisionClass(mark));
+        return precisionGlyph(rowMark.precision);
     case Qt::ToolTipRole:
+        // The service's texts are outside input: Qt would take a tooltip
+        // that looks like markup for rich text, so it always gets rich text
+        // with every character of theirs escaped.
+        return plainAsRichText(markText(rowMark));
     case Qt::AccessibleDescriptionRole:
-        return precisionText(mark);
+        return markText(rowMark);
     default:
         return {};
     }
@@ -152,7 +201,13 @@ bool GridModel::setData(const QModelIndex &index, const QVariant &value, int rol
 {
     if (!index.isValid() || role != Qt::EditRole)
         return false;
-    setCell(index.column(), index.row() + 1, value.toString());
+    const int row = index.row() + 1;
+    const QString text = value.toString();
+    const bool changed = cell(index.column(), row) != text;
+    setCell(index.column(), row, text);
+    if (changed &&
+        (index.column() == ColStreet || index.column() == ColCity || index.column() == ColPostcode))
+        addressEdited(row);
     return true;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "files/table_columns.h"
-#include "run/precision.h"
+#include "run/row_mark.h"
 
 #include <QAbstractTableModel>
 #include <QStringList>
@@ -29,9 +29,14 @@ public:
     int gridRowCount() const { return m_rowCount; }
     void setGridRowCount(int rows);
 
-    // The precision mark of a data row. Writing either coordinate cell of a
-    // row clears it; a run sets it again after writing its result.
-    Precision precision(int row) const;
+    // The mark of a data row: its precision and what the service said of
+    // it. Writing either coordinate cell of a row clears it; a run sets it
+    // again after writing its result.
+    const RowMark &mark(int row) const;
+    void setMark(int row, const RowMark &mark);
+    Precision precision(int row) const { return mark(row).precision; }
+    // A mark of `precision` alone; the service's classes count as given by
+    // the service.
     void setPrecision(int row, Precision precision);
 
     // Makes `rows` the data rows, from row 1 on, and the row count
@@ -52,9 +57,11 @@ public:
 
 private:
     void ensureStored(int rows);
+    // The user has changed the street, the city or the postcode of `row`.
+    void addressEdited(int row);
 
-    QVector<Row> m_store;           // grid rows, header included; shrinks only on a load
-    QVector<Precision> m_precision; // by grid row, as far as any was set
+    QVector<Row> m_store;     // grid rows, header included; shrinks only on a load
+    QVector<RowMark> m_marks; // by grid row, as far as any was set
     int m_rowCount = 2;
 };
 

@@ -1,6 +1,7 @@
 #include "app/framework.h"
 #include "app/french_locale.h"
 #include "app/main_window.h"
+#include "app/service_setting.h"
 #include "browser/scheme_handler.h"
 #include "preview/map_preview.h"
 #include "preview/maps_layer.h"
@@ -24,7 +25,8 @@ int main(int argc, char **argv)
     int status = 0;
     gc::runHandler([&] {
         gc::SchemeHandler *scheme = gc::SchemeHandler::forProfile();
-        gc::service::installGeocoder(scheme, qEnvironmentVariable("GEOCOLLECTEUR_GEOCODER"));
+        // The environment variable, when set, wins over the user's choice.
+        gc::service::installGeocoder(scheme, gc::effectiveServiceSetting());
         gc::preview::installMapsLayer(scheme, gc::preview::mapsLayerOptions());
 
         gc::MainWindow form1;

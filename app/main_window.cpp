@@ -183,6 +183,8 @@ void MainWindow::createControls()
     m_noMapCheck = makeCheckBox(this, form::kNoMapCheck, QStringLiteral("Pas de carte"), false,
                                 QRect(12, 34, 85, 13));
     m_rowCountEdit = makeEdit(this, form::kRowCountEdit, QRect(452, 24, 45, 21));
+    m_serviceButton = makeGlyphButton(this, form::kServiceButton, "service.svg",
+                                      QStringLiteral("Choisir le service de géocodage"), {410, 20});
 
     createRun();
 
@@ -218,6 +220,7 @@ void MainWindow::wireHandlers()
     click(m_saveGpxButton, &MainWindow::saveGpx);
     click(m_clearButton, &MainWindow::clearTable);
     click(m_saveTextButton, &MainWindow::saveDelimitedText);
+    click(m_serviceButton, &MainWindow::chooseService);
     connect(m_table, &StringGrid::keyReleased, this,
             [this](int key, Qt::KeyboardModifiers) { runHandler([=] { handleTableKey(key); }); });
     connect(m_table, &StringGrid::mouseReleased, this,

@@ -78,6 +78,7 @@ private:
     void clearTable();                                             // clear the table
     void saveDelimitedText();                                      // save delimited text
     void moveRowToMarker(const preview::MarkerPosition &position); // map marker dropped
+    void chooseService();                                          // service dialog
 
     // The page source of the main window's browser; throws when the
     // document cannot be read.
@@ -134,6 +135,7 @@ private:
     QPushButton *m_extractButton;
     QPushButton *m_pageSourceButton;
     QPushButton *m_clearButton;
+    QPushButton *m_serviceButton;
 
     FileDialog *m_openDialog;
     FileDialog *m_gpxSaveDialog;

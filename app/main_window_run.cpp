@@ -5,8 +5,12 @@
 
 #include "app/form_names.h"
 #include "app/framework.h"
+#include "app/service_dialog.h"
+#include "app/service_setting.h"
+#include "browser/scheme_handler.h"
 #include "browser/web_browser.h"
 #include "run/run_controller.h"
+#include "service/geocoder_service.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -34,11 +38,8 @@ public:
     {
         m_grid.setCells(column, row, text);
     }
-    Precision precision(int row) const override { return m_grid.precision(row); }
-    void setPrecision(int row, Precision precision) override
-    {
-        m_grid.setPrecision(row, precision);
-    }
+    RowMark mark(int row) const override { return m_grid.mark(row); }
+    void setMark(int row, const RowMark &mark) override { m_grid.setMark(row, mark); }
     void selectRow(int row) override { m_grid.setSelection(0, row, 3, row); }
     void setTopRow(int row) override { m_grid.setTopRow(row); }
 
@@ -56,6 +57,7 @@ public:
     void navigate(const QString &address) override { m_browser.Navigate(address); }
     QString location() const override { return m_browser.LocationURL(); }
     bool hasLoaded() const override { return m_browser.hasLoaded(); }
+    QString title() const override { return m_browser.title(); }
 
 private:
     WebBrowser &m_browser;
@@ -72,6 +74,21 @@ void MainWindow::createRun()
     settings.delayText = [this] { return m_delayEdit->text(); };
     settings.retriesAllowed = [this] { return !m_noRetryCheck->isChecked(); };
     settings.recalculate = [this] { return !m_noRecalculationCheck->isChecked(); };
+    settings.askReplaceHandPlaced = [](int count) {
+        const QString question = count == 1
+                                     ? QStringLiteral("1 position placée à la main sera remplacée.")
+                                     : QStringLiteral("%1 positions placées à la main seront "
+                                                      "remplacées.")
+                                           .arg(count);
+        switch (MessageDlg(question, DialogKind::Warning, ButtonYes | ButtonNo | ButtonCancel)) {
+        case DialogResult::Yes:
+            return HandPlacedAnswer::Replace;
+        case DialogResult::No:
+            return HandPlacedAnswer::Keep;
+        default:
+            return HandPlacedAnswer::Cancel;
+        }
+    };
     m_run = new RunController(*m_runTable, *m_runBrowser, std::move(settings), this);
     QTimer *pacing = m_run->pacingTimer();
     pacing->setObjectName(QLatin1String(form::kPacingTimer));
@@ -126,6 +143,19 @@ void MainWindow::showRunReport(const QString &text)
 void MainWindow::startRun()
 {
     m_run->start();
+}
+
+// Service button: the user picks the geocoding service; the choice is kept
+// and serves from the next page the run loads, unless the environment
+// variable overrides it.
+void MainWindow::chooseService()
+{
+    ServiceDialog dialog(loadServiceChoice(), serviceEnvironmentValue(), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    saveServiceChoice(dialog.choice());
+    if (serviceEnvironmentValue().isEmpty())
+        service::installGeocoder(SchemeHandler::forProfile(), effectiveServiceSetting());
 }
 
 // Stop button: the run stops at the next row that needs coordinates.

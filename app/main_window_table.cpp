@@ -7,7 +7,7 @@
 #include "browser/web_browser.h"
 #include "preview/map_preview.h"
 #include "preview/marker_position.h"
-#include "run/precision.h"
+#include "run/row_mark.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -64,7 +64,8 @@ bool MainWindow::showRowOnMap(int row)
     m_previewRow = 0;
     if (!m_preview->showRow(m_table->Cells(ColLatitude, row), m_table->Cells(ColLongitude, row),
                             m_table->Cells(ColDescription, row),
-                            precisionText(m_table->precision(row)))) {
+                            markText(m_table->mark(row)).replace(QLatin1Char('\n'),
+                                                                 QStringLiteral(" — ")))) {
         const QString failure = m_preview->pageFailure();
         if (!failure.isEmpty())
             ShowMessage(QStringLiteral("La carte ne peut pas être affichée : la page\n") +

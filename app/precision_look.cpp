@@ -12,60 +12,95 @@ namespace {
 
 constexpr int kGlyphSize = 12;
 
-// The glyphs' ink: dark enough on every background, one hue per class.
-QColor glyphInk(PrecisionClass precisionClass)
+// The glyphs' ink: a dark shade of the class's own hue, readable on it.
+QColor glyphInk(Precision precision)
 {
-    switch (precisionClass) {
-    case PrecisionClass::Fine:
+    switch (precision) {
+    case Precision::HouseNumber:
+    case Precision::Street:
         return QColor(0x1f, 0x4e, 0x99);
-    case PrecisionClass::Coarse:
+    case Precision::Locality:
+    case Precision::Postcode:
+        return QColor(0x1d, 0x5c, 0x2e);
+    case Precision::Municipality:
         return QColor(0x8a, 0x4b, 0x00);
-    case PrecisionClass::NotFound:
+    case Precision::Check:
+        return QColor(0x5c, 0x1a, 0x00);
+    case Precision::NotFound:
         return QColor(0x7a, 0x1f, 0x3d);
-    case PrecisionClass::Manual:
+    case Precision::Manual:
         return QColor(0x5a, 0x4a, 0x00);
-    case PrecisionClass::None:
+    case Precision::None:
         break;
     }
     return QColor();
 }
 
-QIcon drawGlyph(PrecisionClass precisionClass)
+QPainterPath polygon(std::initializer_list<QPointF> points)
+{
+    QPainterPath path;
+    bool first = true;
+    for (const QPointF &p : points) {
+        first ? path.moveTo(p) : path.lineTo(p);
+        first = false;
+    }
+    path.closeSubpath();
+    return path;
+}
+
+QIcon drawGlyph(Precision precision)
 {
     QPixmap pixmap(kGlyphSize, kGlyphSize);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor ink = glyphInk(precisionClass);
+    const QColor ink = glyphInk(precision);
     const QRectF box(1.5, 1.5, kGlyphSize - 3, kGlyphSize - 3);
-    switch (precisionClass) {
-    case PrecisionClass::Fine:
+    const QPen outline(ink, 2, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
+    switch (precision) {
+    case Precision::HouseNumber:
         painter.setPen(Qt::NoPen);
         painter.setBrush(ink);
         painter.drawEllipse(box);
         break;
-    case PrecisionClass::Coarse:
-        painter.setPen(QPen(ink, 2));
+    case Precision::Street:
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(ink);
+        painter.drawRoundedRect(QRectF(box.left(), box.center().y() - 2, box.width(), 4), 2, 2);
+        break;
+    case Precision::Locality:
+        painter.fillPath(polygon({{box.center().x(), box.top()}, box.bottomRight(), box.bottomLeft()}),
+                         ink);
+        break;
+    case Precision::Municipality:
+        painter.setPen(outline);
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(box.adjusted(0.5, 0.5, -0.5, -0.5));
         break;
-    case PrecisionClass::NotFound:
+    case Precision::Postcode:
+        painter.setPen(outline);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(box.adjusted(0.5, 0.5, -0.5, -0.5));
+        break;
+    case Precision::Check:
+        painter.setPen(QPen(ink, 2.5, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(QPointF(box.center().x(), box.top()),
+                         QPointF(box.center().x(), box.bottom() - 3.5));
+        painter.drawPoint(QPointF(box.center().x(), box.bottom()));
+        break;
+    case Precision::NotFound:
         painter.setPen(QPen(ink, 2, Qt::SolidLine, Qt::RoundCap));
         painter.drawLine(box.topLeft(), box.bottomRight());
         painter.drawLine(box.topRight(), box.bottomLeft());
         break;
-    case PrecisionClass::Manual: {
-        QPainterPath diamond;
-        diamond.moveTo(box.center().x(), box.top());
-        diamond.lineTo(box.right(), box.center().y());
-        diamond.lineTo(box.center().x(), box.bottom());
-        diamond.lineTo(box.left(), box.center().y());
-        diamond.closeSubpath();
-        painter.setPen(Qt::NoPen);
-        painter.fillPath(diamond, ink);
+    case Precision::Manual:
+        painter.fillPath(polygon({{box.center().x(), box.top()},
+                                  {box.right(), box.center().y()},
+                                  {box.center().x(), box.bottom()},
+                                  {box.left(), box.center().y()}}),
+                         ink);
         break;
-    }
-    case PrecisionClass::None:
+    case Precision::None:
         break;
     }
     painter.end();
@@ -74,32 +109,40 @@ QIcon drawGlyph(PrecisionClass precisionClass)
 
 } // namespace
 
-QColor precisionBackground(PrecisionClass precisionClass)
+QColor precisionBackground(Precision precision)
 {
-    switch (precisionClass) {
-    case PrecisionClass::Fine:
-        return QColor(0xc6, 0xdb, 0xf7); // light blue
-    case PrecisionClass::Coarse:
+    switch (precision) {
+    case Precision::HouseNumber:
+        return QColor(0x9e, 0xb2, 0xfb); // blue
+    case Precision::Street:
+        return QColor(0xc9, 0xe8, 0xe6); // pale cyan
+    case Precision::Locality:
+        return QColor(0x84, 0xd9, 0x91); // green
+    case Precision::Municipality:
         return QColor(0xfc, 0xd9, 0xa8); // light orange
-    case PrecisionClass::NotFound:
+    case Precision::Postcode:
+        return QColor(0x97, 0xba, 0x90); // grey-green
+    case Precision::Check:
+        return QColor(0xf5, 0xa3, 0x5c); // orange
+    case Precision::NotFound:
         return QColor(0xe8, 0xc0, 0xc8); // grey-pink
-    case PrecisionClass::Manual:
+    case Precision::Manual:
         return QColor(0xf4, 0xf0, 0xc4); // pale yellow
-    case PrecisionClass::None:
+    case Precision::None:
         break;
     }
     return QColor();
 }
 
-QIcon precisionGlyph(PrecisionClass precisionClass)
+QIcon precisionGlyph(Precision precision)
 {
-    if (precisionClass == PrecisionClass::None)
+    if (precision == Precision::None)
         return QIcon();
     // Drawn once per class, on first use: the table asks for them at every paint.
-    static std::array<QIcon, 5> glyphs;
-    QIcon &glyph = glyphs.at(size_t(precisionClass));
+    static std::array<QIcon, size_t(Precision::Manual) + 1> glyphs;
+    QIcon &glyph = glyphs.at(size_t(precision));
     if (glyph.isNull())
-        glyph = drawGlyph(precisionClass);
+        glyph = drawGlyph(precision);
     return glyph;
 }
 

@@ -10,14 +10,21 @@ namespace gc {
 // How the work table shows a precision class in the coordinate cells: a
 // pale background that reads on white and beside the window's green, and a
 // small glyph of its own, so that the class never rests on colour alone.
-// The four backgrounds (light blue, light orange, grey-pink, pale yellow)
-// stay apart from one another and from white for red-green colour
-// blindness as well; the closest pair there, orange and pale yellow, is
-// told apart by its glyphs (a ring, a diamond).
-QColor precisionBackground(PrecisionClass precisionClass);
+//
+// The eight backgrounds, best class first: blue (numéro), pale cyan (rue),
+// green (lieu-dit), light orange (commune), grey-green (code postal),
+// orange (à vérifier), grey-pink (introuvable), pale yellow (manuelle).
+// Simulated for full protanopia, deuteranopia and tritanopia (Machado,
+// Oliveira and Fernandes, 2009) and seen in CIELAB, every two of them, and
+// each and white, stay at least 7 units apart; the closest pairs there
+// (green and light orange for protanopes, light orange and grey-pink for
+// tritanopes) have glyphs of unlike shape.
+QColor precisionBackground(Precision precision);
 
-// A filled disc (fine), a ring (coarse), a cross (not found), a diamond
-// (placed by hand); a null icon for no mark. Needs a GUI application.
-QIcon precisionGlyph(PrecisionClass precisionClass);
+// A filled disc (numéro), a bar (rue), a triangle (lieu-dit), a ring
+// (commune), a hollow square (code postal), an exclamation mark (à
+// vérifier), a cross (introuvable), a diamond (manuelle); a null icon for
+// no mark. Needs a GUI application.
+QIcon precisionGlyph(Precision precision);
 
 } // namespace gc

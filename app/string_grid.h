@@ -26,6 +26,8 @@ public:
 
     Precision precision(int row) const { return m_model->precision(row); }
     void setPrecision(int row, Precision precision) { m_model->setPrecision(row, precision); }
+    const RowMark &mark(int row) const { return m_model->mark(row); }
+    void setMark(int row, const RowMark &mark) { m_model->setMark(row, mark); }
 
     // Replaces every data row by `rows` (see GridModel::replaceDataRows).
     void replaceDataRows(QVector<GridModel::Row> rows)

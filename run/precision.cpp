@@ -12,27 +12,9 @@ Precision precisionFromServiceWord(const QString &word)
         return Precision::Locality;
     if (word == QLatin1String("postcode"))
         return Precision::Postcode;
+    if (word == QLatin1String("check"))
+        return Precision::Check;
     return Precision::Municipality;
-}
-
-PrecisionClass precisionClass(Precision precision)
-{
-    switch (precision) {
-    case Precision::None:
-        return PrecisionClass::None;
-    case Precision::HouseNumber:
-    case Precision::Street:
-        return PrecisionClass::Fine;
-    case Precision::Locality:
-    case Precision::Municipality:
-    case Precision::Postcode:
-        return PrecisionClass::Coarse;
-    case Precision::NotFound:
-        return PrecisionClass::NotFound;
-    case Precision::Manual:
-        return PrecisionClass::Manual;
-    }
-    return PrecisionClass::None;
 }
 
 QString precisionWord(Precision precision)
@@ -50,6 +32,8 @@ QString precisionWord(Precision precision)
         return QStringLiteral("commune");
     case Precision::Postcode:
         return QStringLiteral("code postal");
+    case Precision::Check:
+        return QStringLiteral("à vérifier");
     case Precision::NotFound:
         return QStringLiteral("Adresse introuvable");
     case Precision::Manual:
@@ -62,6 +46,24 @@ QString precisionText(Precision precision)
 {
     const QString word = precisionWord(precision);
     return word.isEmpty() ? word : QStringLiteral("Précision : ") + word;
+}
+
+bool isServicePosition(Precision precision)
+{
+    switch (precision) {
+    case Precision::HouseNumber:
+    case Precision::Street:
+    case Precision::Locality:
+    case Precision::Municipality:
+    case Precision::Postcode:
+    case Precision::Check:
+        return true;
+    case Precision::None:
+    case Precision::NotFound:
+    case Precision::Manual:
+        break;
+    }
+    return false;
 }
 
 } // namespace gc

@@ -1,5 +1,6 @@
 #include "run/run_controller.h"
 
+#include "run/postcode.h"
 #include "run/request_address.h"
 #include "run/run_logging.h"
 #include "run/run_summary.h"
@@ -17,6 +18,12 @@ namespace {
 // The retry step takes the row number back only while fewer retries than
 // this have been counted in the run.
 constexpr int kRetryLimit = 4;
+
+// While the service's page waits for the online service, the run waits on
+// up to the limit the page gives, never more than this, plus a margin for
+// the page's offline fallback and for the page to have started.
+constexpr int kLongestUpstreamWaitMs = 30000;
+constexpr int kUpstreamWaitMarginMs = 1500;
 
 // Lets the application handle the events waiting.
 void handleEvents()
@@ -71,7 +78,7 @@ RunController::RunController(RunTable &table, RunBrowser &browser, RunSettings s
     // The delay is the least time between two requests to the service: a
     // coarse timer may tick up to 5 % early.
     m_timer->setTimerType(Qt::PreciseTimer);
-    connect(m_timer, &QTimer::timeout, this, &RunController::tick);
+    connect(m_timer, &QTimer::timeout, this, &RunController::pacingTimeout);
 }
 
 RunController::~RunController() = default;
@@ -88,6 +95,27 @@ void RunController::start()
 
 void RunController::run()
 {
+    const bool recalculate = m_settings.recalculate();
+    bool handPlacedToo = true;
+    if (recalculate && m_settings.askReplaceHandPlaced) {
+        int handPlaced = 0;
+        for (int r = 1; r < m_table.rowCount(); ++r) {
+            if (m_table.precision(r) == Precision::Manual && hasCoordinate(r))
+                ++handPlaced;
+        }
+        if (handPlaced > 0) {
+            switch (m_settings.askReplaceHandPlaced(handPlaced)) {
+            case HandPlacedAnswer::Cancel:
+                return;
+            case HandPlacedAnswer::Keep:
+                handPlacedToo = false;
+                break;
+            case HandPlacedAnswer::Replace:
+                break;
+            }
+        }
+    }
+
     m_table.selectRow(1);
     m_state.resetForRun();
     emit started();
@@ -97,17 +125,14 @@ void RunController::run()
     emit countersChanged(0, 0);
     handleEvents();
 
-    if (m_settings.recalculate()) {
-        for (int r = 1; r < m_table.rowCount(); ++r) {
-            m_table.setCell(ColLatitude, r, QString());
-            m_table.setCell(ColLongitude, r, QString());
-        }
-    }
+    if (recalculate)
+        emptyCoordinates(handPlacedToo);
 
     m_state.RequestedCount = 0;
     int row = 1;
     while (row < m_table.rowCount()) {
-        if (hasCoordinate(row)) {
+        // A row without a single cell (Enter adds such rows) is no address.
+        if (hasCoordinate(row) || isEmptyRow(row)) {
             ++row;
             continue;
         }
@@ -117,7 +142,8 @@ void RunController::run()
         if (m_table.cell(ColCity, row).isEmpty() || m_table.cell(ColDescription, row).isEmpty()) {
             emit beepRequested();
             stopWithReport(
-                QStringLiteral("Arrêt suite à case vide rencontrée (Ville ou description).\n"));
+                QStringLiteral("Arrêt suite à case vide rencontrée (Ville ou description).\n"),
+                QStringLiteral("Ligne %1.").arg(row));
             emit startAvailable(true);
             emit progressChanged(0);
             return;
@@ -134,9 +160,9 @@ void RunController::run()
             --row;
         m_state.RetryPending = false;
 
-        const QString address =
-            requestAddress(m_settings.serviceAddress(), m_table.cell(ColStreet, row),
-                           m_table.cell(ColCity, row), m_table.cell(ColPostcode, row));
+        const QString address = requestAddress(
+            m_settings.serviceAddress(), m_table.cell(ColStreet, row), m_table.cell(ColCity, row),
+            normalPostcode(m_table.cell(ColPostcode, row)));
         m_state.CurrentRow = row;
         handleEvents();
         if (!requestRow(row, address))
@@ -146,9 +172,12 @@ void RunController::run()
 
     emit beepRequested();
     emit precisionSummaryChanged(precisionSummary());
-    emit reportReady(
+    QString report =
         QStringLiteral("Coordonnées demandées = ") + QString::number(m_state.RequestedCount) +
-        QStringLiteral("\nCoordonnées extraites = ") + QString::number(m_state.ExtractedCount));
+        QStringLiteral("\nCoordonnées extraites = ") + QString::number(m_state.ExtractedCount);
+    if (const QString offline = offlineLine(); !offline.isEmpty())
+        report += QLatin1Char('\n') + offline;
+    emit reportReady(report);
     emit startAvailable(true);
     emit progressChanged(0);
     emit coordinatesUnsaved();
@@ -161,8 +190,11 @@ bool RunController::requestRow(int row, const QString &address)
     guarded("request wait", [&] {
         m_state.RequestToken = requestToken(address);
         qCDebug(lcRun) << "request row" << row << address << m_state.RequestToken;
+        m_requestClock.start();
+        m_upstreamDeadline = -1;
         m_browser.navigate(address);
-        m_timer->setInterval(row == 1 ? 2 * delay : delay);
+        const int interval = row == 1 ? 2 * delay : delay;
+        m_timer->setInterval(interval);
         m_timer->start();
         // Ends at the tick, or as soon as the service has answered.
         const QString token = m_state.RequestToken;
@@ -170,6 +202,9 @@ bool RunController::requestRow(int row, const QString &address)
             const ServiceAnswer answer = readServiceAnswer(m_browser.location());
             return answer.isAnswer && !token.isEmpty() && answer.token == token;
         });
+        // Waiting on for the online service stretched the interval: the
+        // reset wait takes the row's own.
+        m_timer->setInterval(interval);
         if (!abandoned)
             emit retryMarkShown(false);
     });
@@ -201,6 +236,29 @@ bool RunController::waitForTickOr(const std::function<bool()> &answered)
         if (m_abandoned)
             return false;
     }
+}
+
+void RunController::pacingTimeout()
+{
+    if (!m_state.SkipNextExtraction && waitOnForUpstream())
+        return;
+    tick();
+}
+
+bool RunController::waitOnForUpstream()
+{
+    const UpstreamWait wait = readUpstreamWait(m_browser.title());
+    if (!wait.waiting || m_state.RequestToken.isEmpty() || wait.token != m_state.RequestToken ||
+        !m_requestClock.isValid())
+        return false;
+    if (m_upstreamDeadline < 0)
+        m_upstreamDeadline = qMin(wait.limitMs, kLongestUpstreamWaitMs) + kUpstreamWaitMarginMs;
+    const qint64 left = m_upstreamDeadline - m_requestClock.elapsed();
+    if (left <= 0)
+        return false;
+    qCDebug(lcRun) << "the page waits for the online service:" << left << "ms more";
+    m_timer->start(int(left));
+    return true;
 }
 
 void RunController::requestStop()
@@ -241,6 +299,8 @@ void RunController::extract()
     const Coordinates cut = cutCoordinates(resultText(location));
     const ServiceAnswer answer = readServiceAnswer(location);
     const Freshness freshness = freshnessOf(answer, m_state.RequestToken);
+    // An answer to another request says nothing of this one.
+    const ServiceAnswer ownAnswer = freshness == Freshness::Stale ? ServiceAnswer() : answer;
     handleEvents();
 
     const bool retriesAllowed = m_settings.retriesAllowed();
@@ -258,7 +318,12 @@ void RunController::extract()
         m_table.setCell(ColLongitude, row, judged.pair.longitude);
         const bool found = !judged.pair.latitude.isEmpty() && !judged.pair.longitude.isEmpty();
         // Written after the cells, since writing a coordinate clears the mark.
-        m_table.setPrecision(row, precisionOfResult(found, answer));
+        const RowMark mark = markOfResult(found, ownAnswer, m_table.cell(ColPostcode, row));
+        m_table.setMark(row, mark);
+        if (!ownAnswer.offlineReason.isEmpty())
+            noteOffline(ownAnswer.offlineReason);
+        if (found && mark.offline)
+            ++m_state.OfflineCount;
         if (found) {
             ++m_state.ExtractedCount;
             // The close guard protects results from the first one on.
@@ -272,6 +337,44 @@ void RunController::extract()
     m_table.setTopRow(topRowFor(row));
 }
 
+void RunController::emptyCoordinates(bool handPlacedToo)
+{
+    for (int r = 1; r < m_table.rowCount(); ++r) {
+        if (!handPlacedToo && m_table.precision(r) == Precision::Manual)
+            continue;
+        m_table.setCell(ColLatitude, r, QString());
+        m_table.setCell(ColLongitude, r, QString());
+    }
+}
+
+void RunController::noteOffline(const QString &reason)
+{
+    if (m_state.OfflineLogged)
+        return;
+    m_state.OfflineLogged = true;
+    qCWarning(lcRun).noquote() << "online geocoding service unreachable (" + reason +
+                                      "): rows are placed offline";
+}
+
+QString RunController::offlineLine() const
+{
+    const int n = m_state.OfflineCount;
+    if (n <= 0)
+        return QString();
+    return n == 1 ? QStringLiteral("Service en ligne injoignable : 1 ligne placée hors ligne.")
+                  : QStringLiteral("Service en ligne injoignable : %1 lignes placées hors ligne.")
+                        .arg(n);
+}
+
+bool RunController::isEmptyRow(int row) const
+{
+    for (int c = 0; c < kColumnCount; ++c) {
+        if (!m_table.cell(c, row).isEmpty())
+            return false;
+    }
+    return true;
+}
+
 // A row with either coordinate is not asked for, and no result overwrites it.
 bool RunController::hasCoordinate(int row) const
 {
@@ -279,12 +382,17 @@ bool RunController::hasCoordinate(int row) const
 }
 
 // Shows the figures of a stop report in the counters, then reports them.
-void RunController::stopWithReport(const QString &reason)
+void RunController::stopWithReport(const QString &reason, const QString &rowLine)
 {
     const int requested = requestsSent(m_state);
     emit countersChanged(requested, m_state.ExtractedCount);
     emit precisionSummaryChanged(precisionSummary());
-    emit reportReady(stopReport(reason, requested, m_state.ExtractedCount));
+    QString report = stopReport(reason, requested, m_state.ExtractedCount);
+    for (const QString &line : {rowLine, offlineLine()}) {
+        if (!line.isEmpty())
+            report += QLatin1Char('\n') + line;
+    }
+    emit reportReady(report);
 }
 
 // The precision marks of the table, counted.

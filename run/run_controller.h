@@ -4,6 +4,7 @@
 #include "run/run_state.h"
 #include "run/run_table.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
@@ -13,6 +14,13 @@ class QTimer;
 
 namespace gc {
 
+// The answer to "N positions placées à la main seront remplacées."
+enum class HandPlacedAnswer {
+    Replace, // recalculate every row
+    Keep,    // recalculate every row but those placed by hand
+    Cancel,  // start nothing
+};
+
 // The settings a run reads, each at the moment it needs it: the user may
 // change them while a run is under way.
 struct RunSettings {
@@ -20,6 +28,9 @@ struct RunSettings {
     std::function<QString()> delayText;      // the pacing delay in ms, as typed
     std::function<bool()> retriesAllowed;    // a failed row may be asked again
     std::function<bool()> recalculate;       // a run first empties every coordinate
+    // Asked before a recalculation would replace `count` positions placed
+    // by hand; unset, they are replaced.
+    std::function<HandPlacedAnswer(int count)> askReplaceHandPlaced;
 };
 
 // The geocoding run: walks the table and, for every row without
@@ -89,8 +100,23 @@ private:
     // `answered` holds; false once the run is abandoned.
     bool waitForTickOr(const std::function<bool()> &answered);
     void tick();
+    // The pacing timer's timeout: the tick, unless the service's page is
+    // still waiting for the online service on this request.
+    void pacingTimeout();
+    // Sets the timer for the rest of the page's own limit while it waits for
+    // the online service; false when there is nothing more to wait for.
+    bool waitOnForUpstream();
+    // Empties the coordinates of every row, those placed by hand only when
+    // `handPlacedToo`.
+    void emptyCoordinates(bool handPlacedToo);
+    // Notes a row placed offline because the online service failed.
+    void noteOffline(const QString &reason);
+    // The report's closing line on rows placed offline; empty for none.
+    QString offlineLine() const;
     bool hasCoordinate(int row) const;
-    void stopWithReport(const QString &reason);
+    bool isEmptyRow(int row) const;
+    // The stop report; `rowLine` names the row the run stopped at, if any.
+    void stopWithReport(const QString &reason, const QString &rowLine = QString());
     QString precisionSummary() const;
 
     RunTable &m_table;
@@ -98,6 +124,8 @@ private:
     RunSettings m_settings;
     RunState m_state;
     QTimer *m_timer;
+    QElapsedTimer m_requestClock; // since the request in progress was sent
+    qint64 m_upstreamDeadline = -1; // on m_requestClock; -1 until the page asks
     int m_depth = 0;
     bool m_abandoned = false;
 };

@@ -13,6 +13,8 @@ void RunState::resetForRun()
     SkipNextExtraction = false;
     RetryCount = 0;
     ExtractedCount = 0;
+    OfflineCount = 0;
+    OfflineLogged = false;
 }
 
 Judgement judgeExtraction(RunState &state, Coordinates pair, bool retriesAllowed,

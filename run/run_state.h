@@ -21,9 +21,13 @@ struct RunState {
     QString LastLongitude;
     // The token the service's answer to the request in progress carries.
     QString RequestToken;
+    // Rows of this run placed offline because the online service failed,
+    // and whether the failure has been logged yet.
+    int OfflineCount = 0;
+    bool OfflineLogged = false;
 
-    // What a run resets as it starts: the flags and the retry and extracted
-    // counts. RequestedCount is set to 0 as the walk over the rows begins,
+    // What a run resets as it starts: the flags and the retry, extracted
+    // and offline counts. RequestedCount is set to 0 as the walk over the rows begins,
     // after the start has let events through; CurrentRow and the last pair
     // live on.
     void resetForRun();

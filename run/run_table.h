@@ -1,7 +1,7 @@
 #pragma once
 
 #include "files/table_columns.h"
-#include "run/precision.h"
+#include "run/row_mark.h"
 
 #include <QString>
 
@@ -17,8 +17,10 @@ public:
     virtual int rowCount() const = 0;
     virtual QString cell(int column, int row) const = 0;
     virtual void setCell(int column, int row, const QString &text) = 0;
-    virtual Precision precision(int row) const = 0;
-    virtual void setPrecision(int row, Precision precision) = 0;
+    // How the row's point was placed (see RowMark).
+    virtual RowMark mark(int row) const = 0;
+    virtual void setMark(int row, const RowMark &mark) = 0;
+    Precision precision(int row) const { return mark(row).precision; }
 
     // Selects the address cells (street to description) of `row`, the row
     // the run has reached.

@@ -5,8 +5,15 @@
 // that the latitude starts at character 39 where the run reads it back. An
 // address it cannot place gives maps/#pt=FR|introuvable|token. The token names
 // the request answered, so the run can tell a fresh answer from a stale one.
+// Details follow the token as "|key=value&…" (URLSearchParams): what the
+// online service found (label, score, city, postcode, citycode, and label2,
+// score2 for its runner-up), the gazetteer's note, and, when the online
+// service failed and the gazetteer answered in its place, offline=<why>.
 // Any other location (the bare base address the run returns to between rows)
 // leaves the page as it is.
+//
+// While it waits for the online service the page titles itself
+// "attente-en-ligne|<limit ms>|token", so that the run waits on for it.
 //
 // Online requests are paced by the program: before each one the page asks
 // /slot when it may send, so that the pace holds across the documents the
@@ -24,12 +31,19 @@
     const NOT_FOUND = 'introuvable';
     const ONLINE_TIMEOUT_MS = 3000;
     const ONLINE_ATTEMPTS = 2; // a second try only after a 429 and its pause
+    const CANDIDATES = 2;      // the best answer and its runner-up
     const TOO_MANY_REQUESTS = 429;
     const FALLBACK_SPACING_MS = 30; // when the program's pacing does not answer
     // The offline lookup is answered inside the program within milliseconds;
     // this only ends a request that never comes back, with room to spare for
     // a machine under heavy load.
     const OFFLINE_TIMEOUT_MS = 2000;
+    // The longest the online phase of one request may take: each attempt's
+    // own limit, and a pacing slot and a busy pause around it. Past it the
+    // gazetteer answers.
+    const ONLINE_PHASE_LIMIT_MS = ONLINE_ATTEMPTS * (ONLINE_TIMEOUT_MS + 2 * OFFLINE_TIMEOUT_MS)
+                                  + OFFLINE_TIMEOUT_MS;
+    const WAITING_TITLE = 'attente-en-ligne';
     const LONGEST_FIELD = 300;
     const LONGEST_ONLINE_QUERY = 200;
     const MIN_SCORE = 0.5;
@@ -58,6 +72,7 @@
     const upstreamMeta = document.querySelector('meta[name="gc-upstream"]');
     const upstream = upstreamMeta ? upstreamMeta.content : '';
     const status = document.getElementById('status');
+    const restingTitle = document.title;
     let generation = 0;
 
     function say(text) {
@@ -122,8 +137,9 @@
     }
 
     // The HTTP status and parsed JSON answer of a GET; the answer is null on
-    // any failure, bad JSON or time-out. XMLHttpRequest rather than fetch():
-    // this engine lets only it reach the program's own scheme.
+    // any failure, bad JSON or time-out, and `failure` then says why, in
+    // French. XMLHttpRequest rather than fetch(): this engine lets only it
+    // reach the program's own scheme.
     function requestStatusAndJson(url, timeout) {
         return new Promise((resolve) => {
             const request = new XMLHttpRequest();
@@ -132,11 +148,17 @@
             request.responseType = 'json';
             request.onload = () => {
                 const ok = request.status === 0 || (request.status >= 200 && request.status < 300);
-                resolve({ status: request.status, answer: ok ? request.response : null });
+                const answer = ok ? request.response : null;
+                let failure = '';
+                if (!ok)
+                    failure = 'erreur HTTP ' + request.status;
+                else if (answer === null)
+                    failure = 'réponse illisible';
+                resolve({ status: request.status, answer, failure });
             };
-            request.onerror = () => resolve({ status: 0, answer: null });
-            request.ontimeout = () => resolve({ status: 0, answer: null });
-            request.onabort = () => resolve({ status: 0, answer: null });
+            request.onerror = () => resolve({ status: 0, answer: null, failure: 'injoignable' });
+            request.ontimeout = () => resolve({ status: 0, answer: null, failure: 'délai dépassé' });
+            request.onabort = () => resolve({ status: 0, answer: null, failure: 'abandon' });
             request.send();
         });
     }
@@ -203,12 +225,15 @@
         return { lat, lon, score, properties };
     }
 
-    async function lookUpOnline(address) {
+    // What the online service found, or null with `failure` set when the
+    // service could not be reached or failed (null alone: it found nothing).
+    async function lookUpOnline(address, failed) {
         const words = [address.street, address.city].filter((s) => s.length > 0).join(' ');
         const q = (words || address.postcode).slice(0, LONGEST_ONLINE_QUERY);
         if (q.length < 3)
             return null;
-        let url = upstream + '?q=' + encodeURIComponent(q) + '&limit=1&autocomplete=0';
+        let url = upstream + '?q=' + encodeURIComponent(q) + '&limit=' + CANDIDATES
+                  + '&autocomplete=0';
         if (/^[0-9]{5}$/.test(address.postcode))
             url += '&postcode=' + address.postcode;
         let answer = null;
@@ -217,16 +242,41 @@
             const reply = await requestStatusAndJson(url, ONLINE_TIMEOUT_MS);
             if (reply.status !== TOO_MANY_REQUESTS) {
                 answer = reply.answer;
+                if (reply.failure)
+                    failed(reply.failure);
                 break;
             }
+            if (attempt === ONLINE_ATTEMPTS)
+                failed('trop de requêtes (429)');
             await waitForSlot(true); // a second's pause before trying again or falling back
         }
-        const feature = answer && Array.isArray(answer.features) ? answer.features[0] : null;
-        const place = usableFeature(feature);
+        const features = answer && Array.isArray(answer.features) ? answer.features : [];
+        const place = usableFeature(features[0]);
         if (!place || place.score < MIN_SCORE)
             return null;
         return { lat: place.lat, lon: place.lon,
-                 precision: String(place.properties.type || 'municipality') };
+                 precision: String(place.properties.type || 'municipality'),
+                 details: foundDetails(place.properties, features[1]) };
+    }
+
+    // What the run keeps of an online answer: texts, and numbers only when
+    // they are numbers.
+    function foundDetails(properties, runnerUp) {
+        const details = {};
+        const text = (value) => (typeof value === 'string' ? value.slice(0, LONGEST_FIELD) : '');
+        const score = (value) => (typeof value === 'number' && Number.isFinite(value)
+                                  ? String(value) : '');
+        details.label = text(properties.label);
+        details.score = score(properties.score);
+        details.city = text(properties.city);
+        details.postcode = text(properties.postcode);
+        details.citycode = text(properties.citycode);
+        const other = runnerUp && runnerUp.properties;
+        if (other && typeof other === 'object') {
+            details.label2 = text(other.label);
+            details.score2 = score(other.score);
+        }
+        return details;
     }
 
     async function lookUpOffline(address) {
@@ -238,20 +288,38 @@
             return null;
         const lat = Number(answer.latitude);
         const lon = Number(answer.longitude);
-        return isPosition(lat, lon) ? { lat, lon, precision: String(answer.precision) } : null;
+        if (!isPosition(lat, lon))
+            return null;
+        const note = typeof answer.note === 'string' ? answer.note.slice(0, LONGEST_FIELD) : '';
+        return { lat, lon, precision: String(answer.precision), details: { note } };
     }
 
-    async function lookUp(address) {
+    // Online first; the gazetteer when the online service finds nothing or
+    // fails, and then the answer says why it failed. The page's title names
+    // request `request` (token `token`) while the online service is asked.
+    async function lookUp(address, request, token) {
+        let failure = '';
         if (upstream) {
+            document.title = WAITING_TITLE + '|' + ONLINE_PHASE_LIMIT_MS + '|' + token;
             try {
-                const online = await lookUpOnline(address);
+                const online = await lookUpOnline(address, (why) => { failure = why; });
                 if (online)
                     return online;
             } catch (e) {
                 console.info('unusable online answer, looking offline:', String(e));
+            } finally {
+                if (request === generation)
+                    document.title = restingTitle;
             }
         }
-        return lookUpOffline(address);
+        const offline = await lookUpOffline(address);
+        if (failure) {
+            console.warn('online service failed (' + failure + '), answered offline');
+            return Object.assign(offline || { notFound: true }, {
+                details: Object.assign((offline && offline.details) || {}, { offline: failure }),
+            });
+        }
+        return offline;
     }
 
     function report(request, token, result) {
@@ -263,14 +331,21 @@
                           COORDINATES_AT);
             return;
         }
+        const placed = result && !result.notFound;
         let text = NOT_FOUND;
-        if (result) {
+        if (placed) {
             const precision = /^[a-z]{1,20}$/.test(result.precision) ? result.precision : 'municipality';
             text = formatCoordinate(result.lat, 8) + ',' + formatCoordinate(result.lon, 8) + '|'
                    + (ZOOM.get(precision) || OTHER_ZOOM) + '|' + precision;
         }
-        say(result ? 'Adresse localisée.' : 'Adresse introuvable.');
-        location.replace(prefix + text + '|' + token);
+        const details = new URLSearchParams();
+        for (const [key, value] of Object.entries((result && result.details) || {})) {
+            if (value)
+                details.append(key, value);
+        }
+        const tail = details.toString();
+        say(placed ? 'Adresse localisée.' : 'Adresse introuvable.');
+        location.replace(prefix + text + '|' + token + (tail ? '|' + tail : ''));
     }
 
     function handleLocation() {
@@ -286,7 +361,7 @@
             report(request, token, null);
             return;
         }
-        lookUp(address).then((result) => report(request, token, result),
+        lookUp(address, request, token).then((result) => report(request, token, result),
                              () => report(request, token, null));
     }
 

@@ -9,6 +9,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QSignalSpy>
+#include <QTextDocument>
 #include <QToolTip>
 
 #include <algorithm>
@@ -40,7 +41,15 @@ class TestPrecisionMarks : public QObject {
         const QPoint at = cellRect(row, column).center();
         QHelpEvent event(QEvent::ToolTip, at, viewport->mapToGlobal(at));
         QApplication::sendEvent(viewport, &event);
-        return QToolTip::isVisible() ? QToolTip::text() : QString();
+        if (!QToolTip::isVisible())
+            return QString();
+        // A mark's tooltip is rich text: what it shows is its rendering.
+        const QString text = QToolTip::text();
+        if (!Qt::mightBeRichText(text))
+            return text;
+        QTextDocument shown;
+        shown.setHtml(text);
+        return shown.toPlainText();
     }
 
     // What assistive technology reads after the cell's text.
@@ -95,6 +104,7 @@ private slots:
         QTest::newRow("locality") << Precision::Locality << "Précision : lieu-dit";
         QTest::newRow("commune") << Precision::Municipality << "Précision : commune";
         QTest::newRow("postcode") << Precision::Postcode << "Précision : code postal";
+        QTest::newRow("to check") << Precision::Check << "Précision : à vérifier";
         QTest::newRow("not found") << Precision::NotFound << "Précision : Adresse introuvable";
         QTest::newRow("by hand") << Precision::Manual << "Précision : manuelle";
         QTest::newRow("no mark") << Precision::None << "";
@@ -122,14 +132,12 @@ private slots:
         QVERIFY(glyphOf(3, gc::ColDescription).isNull());
     }
 
-    // One look per class: house number and street alike, locality, commune
-    // and postcode alike, the classes apart in colour and in glyph.
+    // Each of the eight classes has a colour and a glyph of its own.
     void classesLookApart()
     {
-        const QList<Precision> rows{Precision::HouseNumber, Precision::Street,
-                                    Precision::Locality,    Precision::Municipality,
-                                    Precision::Postcode,    Precision::NotFound,
-                                    Precision::Manual};
+        const QList<Precision> rows(std::begin(gc::kMarkedPrecisions),
+                                    std::end(gc::kMarkedPrecisions));
+        QCOMPARE(rows.size(), 8);
         for (int i = 0; i < rows.size(); ++i)
             setRow(i + 1, rows.at(i));
         const QImage shot = table(*w)->viewport()->grab().toImage();
@@ -137,15 +145,11 @@ private slots:
             return std::make_pair(backgroundOf(shot, row, gc::ColLatitude).rgb(),
                                   glyphOf(row, gc::ColLongitude));
         };
-        const int fine = 1, coarse = 3, notFound = 6, manual = 7;
-        QCOMPARE(look(2), look(fine));
-        QCOMPARE(look(4), look(coarse));
-        QCOMPARE(look(5), look(coarse));
-        const QList<int> classes{fine, coarse, notFound, manual};
-        for (int a = 0; a < classes.size(); ++a) {
-            for (int b = a + 1; b < classes.size(); ++b) {
-                QVERIFY(look(classes.at(a)).first != look(classes.at(b)).first);
-                QVERIFY(look(classes.at(a)).second != look(classes.at(b)).second);
+        for (int a = 1; a <= rows.size(); ++a) {
+            QVERIFY(backgroundOf(shot, a, gc::ColLatitude) != Qt::white);
+            for (int b = a + 1; b <= rows.size(); ++b) {
+                QVERIFY2(look(a).first != look(b).first, qPrintable(QString("%1 %2").arg(a).arg(b)));
+                QVERIFY2(look(a).second != look(b).second, qPrintable(QString("%1 %2").arg(a).arg(b)));
             }
         }
     }

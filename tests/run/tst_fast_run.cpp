@@ -160,7 +160,8 @@ private slots:
         QCOMPARE(w->runState().RetryCount, 1);
         QVERIFY(w->runState().RetryPending);
         QCOMPARE(table(*w)->precision(1), Precision::HouseNumber);
-        QCOMPARE(table(*w)->precision(2), Precision::NotFound);
+        // The silent page answered nothing: no "introuvable" mark.
+        QCOMPARE(table(*w)->precision(2), Precision::None);
     }
 
     void stopInAFastRunStopsAtTheNextRow()
@@ -214,7 +215,8 @@ private slots:
             QCOMPARE(table(*w)->precision(row), Precision::Municipality);
         QCOMPARE(table(*w)->precision(4), Precision::NotFound);
         const QString summary =
-            QStringLiteral("Précision : 0 à la rue, 4 à la commune, 1 introuvable");
+            QStringLiteral("Précision : 0 au numéro, 0 à la rue, 0 au lieu-dit, 4 à la commune, "
+                           "0 au code postal, 0 à vérifier, 1 introuvable");
         QCOMPARE(control<QLineEdit>(*w, form::kRequestedEdit)->toolTip(), summary);
         QCOMPARE(control<QLineEdit>(*w, form::kExtractedEdit)->toolTip(), summary);
         QCOMPARE(control<QLineEdit>(*w, form::kExtractedEdit)->accessibleDescription(), summary);
@@ -247,7 +249,8 @@ private slots:
         QCOMPARE(table(*w)->precision(2), Precision::Street);
         QCOMPARE(table(*w)->precision(3), Precision::NotFound);
         QCOMPARE(control<QLineEdit>(*w, form::kRequestedEdit)->toolTip(),
-                 QStringLiteral("Précision : 2 à la rue, 0 à la commune, 1 introuvable"));
+                 QStringLiteral("Précision : 0 au numéro, 2 à la rue, 0 au lieu-dit, 0 à la "
+                                "commune, 0 au code postal, 0 à vérifier, 1 introuvable"));
     }
 
     void busyUpstreamIsAskedAgainASecondLater_data()

@@ -38,10 +38,16 @@ struct Rig {
     QString delay = QStringLiteral("2000");
     bool retries = false;
     bool recalculate = false;
+    QList<int> handPlacedAsked; // each question on positions placed by hand
+    gc::HandPlacedAnswer handPlacedAnswer = gc::HandPlacedAnswer::Replace;
     gc::RunController run{table, service,
                           gc::RunSettings{[] { return kBase; }, [this] { return delay; },
                                           [this] { return retries; },
-                                          [this] { return recalculate; }}};
+                                          [this] { return recalculate; },
+                                          [this](int count) {
+                                              handPlacedAsked << count;
+                                              return handPlacedAnswer;
+                                          }}};
     QStringList log;
     QStringList reports;
     QList<int> intervals; // the pacing interval of each wait, once it runs
@@ -100,12 +106,14 @@ QString finalReport(int requested, int extracted)
         .arg(extracted);
 }
 
-QString emptyCellReport(int requested, int extracted)
+// The empty-cell stop names the row it stopped at.
+QString emptyCellReport(int requested, int extracted, int row)
 {
     return QStringLiteral("Arrêt suite à case vide rencontrée (Ville ou description).\n"
-                          "%1 coordonnées demandées.\n%2 coordonnées extraites.")
+                          "%1 coordonnées demandées.\n%2 coordonnées extraites.\nLigne %3.")
         .arg(requested)
-        .arg(extracted);
+        .arg(extracted)
+        .arg(row);
 }
 
 QString userStopReport(int requested, int extracted)
@@ -195,7 +203,8 @@ private slots:
         QCOMPARE(rig->entries("progress"), QStringList({"progress 0", "progress 25", "progress 50",
                                                         "progress 75", "progress 0"}));
         QCOMPARE(rig->entries("Précision"),
-                 QStringList{"Précision : 2 à la rue, 0 à la commune, 1 introuvable"});
+                 QStringList{"Précision : 1 au numéro, 1 à la rue, 0 au lieu-dit, 0 à la "
+                             "commune, 0 au code postal, 0 à vérifier, 1 introuvable"});
         QCOMPARE(rig->table.selected, QList<int>({1, 1, 2, 3}));
         QCOMPARE(rig->table.topRow, 1);
     }
@@ -230,7 +239,7 @@ private slots:
         QCOMPARE(rig->service.requests, keys({kParis}));
         QCOMPARE(rig->table.pair(1), QStringLiteral("48.85837 2.294481"));
         QCOMPARE(rig->table.pair(2), QStringLiteral(" "));
-        QCOMPARE(rig->reports, QStringList{emptyCellReport(1, 1)});
+        QCOMPARE(rig->reports, QStringList{emptyCellReport(1, 1, 2)});
     }
 
     void emptyCellStopsTheRun_data()
@@ -241,10 +250,10 @@ private slots:
         QTest::addColumn<int>("extracted");
         QTest::addColumn<int>("stopRow");
         QTest::addColumn<bool>("unsaved");
-        QTest::newRow("a fresh table")
-            << QList<Row>{Row{}} << QStringList() << 0 << 0 << 1 << false;
         Row noDescription = kLyon;
         noDescription.description.clear();
+        QTest::newRow("empty rows passed over, then no description")
+            << QList<Row>{Row{}, noDescription, Row{}} << QStringList() << 0 << 0 << 2 << false;
         QTest::newRow("no description after a found row")
             << QList<Row>{kParis, located(kBrest), noDescription, kBrest} << keys({kParis}) << 1
             << 1 << 3 << true;
@@ -264,7 +273,7 @@ private slots:
         rig->table.fill(rows);
         rig->run.start();
         QCOMPARE(rig->service.requests, requests);
-        QCOMPARE(rig->reports, QStringList{emptyCellReport(sent, extracted)});
+        QCOMPARE(rig->reports, QStringList{emptyCellReport(sent, extracted, stopRow)});
         // The row it stops at is counted and stays selected.
         QCOMPARE(rig->run.state().RequestedCount, sent + 1);
         QCOMPARE(rig->table.selected.constLast(), stopRow);
@@ -296,7 +305,9 @@ private slots:
                  QStringList({"notice shown", "start shown"}));
         QCOMPARE(rig->logFrom("beep"),
                  QStringList({"beep", "notice hidden", "counters 1 1",
-                              "Précision : 1 à la rue, 0 à la commune, 0 introuvable", "report",
+                              "Précision : 1 au numéro, 0 à la rue, 0 au lieu-dit, 0 à la "
+                              "commune, 0 au code postal, 0 à vérifier, 0 introuvable",
+                              "report",
                               "progress 0"}));
     }
 
@@ -408,10 +419,11 @@ private slots:
         QTest::newRow("fresh answer")
             << fresh << true << 0 << "48.85837 2.294481" << Precision::HouseNumber;
         QTest::newRow("answer to another request")
-            << int(FakeService::Token::Stale) << true << 1 << " " << Precision::NotFound;
+            << int(FakeService::Token::Stale) << true << 1 << " " << Precision::None;
         QTest::newRow("answer without a token") << int(FakeService::Token::None) << true << 1
                                                 << "48.85837 2.294481" << Precision::HouseNumber;
-        QTest::newRow("page that never answers") << -1 << true << 1 << " " << Precision::NotFound;
+        // No service answered: the row is not marked "introuvable".
+        QTest::newRow("page that never answers") << -1 << true << 1 << " " << Precision::None;
         QTest::newRow("base address never loads")
             << fresh << false << 1 << "48.85837 2.294481" << Precision::HouseNumber;
     }
@@ -536,6 +548,31 @@ private slots:
     // The first run's tick can fall due while a nested run starts: its
     // failure marks a retry before the nested run reaches row 1, and the
     // retry step never steps back before row 1.
+    void slowServiceIsWaitedForWhileThePageSaysSo_data()
+    {
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QString>("pair");
+        QTest::addColumn<Precision>("precision");
+        QTest::newRow("the page names the request") << 3000 << "45.7640 4.8357" << Precision::Street;
+        QTest::newRow("the page says nothing: the delay ends the wait")
+            << 0 << " " << Precision::None;
+    }
+    void slowServiceIsWaitedForWhileThePageSaysSo()
+    {
+        QFETCH(int, limit);
+        QFETCH(QString, pair);
+        QFETCH(Precision, precision);
+        rig->delay = QStringLiteral("50");
+        rig->service.answerDelayMs = 400;
+        rig->service.upstreamLimitMs = limit;
+        rig->table.fill({kLyon, kLyon});
+        rig->run.start();
+        QCOMPARE(rig->table.pair(2), pair);
+        QCOMPARE(rig->table.precision(2), precision);
+        // The reset wait takes the row's own interval again.
+        QCOMPARE(rig->intervals.constLast(), 50);
+    }
+
     void retryPendingAtRowOneStaysAtRowOne()
     {
         rig->delay = QStringLiteral("20");

@@ -1,3 +1,4 @@
+#include "run/postcode.h"
 #include "run/run_summary.h"
 #include "run/service_answer.h"
 
@@ -114,25 +115,141 @@ private slots:
     void marksAndSummary()
     {
         ServiceAnswer street;
+        street.isAnswer = true;
+        street.found = true;
         street.precision = QStringLiteral("street");
-        QCOMPARE(precisionOfResult(true, street), Precision::Street);
-        QCOMPARE(precisionOfResult(false, street), Precision::NotFound);
-        QCOMPARE(precisionOfResult(true, ServiceAnswer{}), Precision::None);
+        QCOMPARE(markOfResult(true, street, QString()).precision, Precision::Street);
+        QVERIFY(markOfResult(true, street, QString()).fromService);
+        ServiceAnswer nothing;
+        nothing.isAnswer = true;
+        QCOMPARE(markOfResult(false, nothing, QString()).precision, Precision::NotFound);
+        // A page that said nothing: no service answered, no mark.
+        QCOMPARE(markOfResult(false, ServiceAnswer{}, QString()).precision, Precision::None);
+        QCOMPARE(markOfResult(true, ServiceAnswer{}, QString()).precision, Precision::None);
 
         const QList<Precision> marks{
             Precision::None,     Precision::HouseNumber,  Precision::Street,
             Precision::Locality, Precision::Municipality, Precision::Postcode,
-            Precision::NotFound, Precision::Manual,       Precision::NotFound};
+            Precision::NotFound, Precision::Manual,       Precision::NotFound,
+            Precision::Check,    Precision::Municipality};
         // Row 0 is the header: its entry is never looked at.
         const PrecisionCounts counts =
             countPrecisions(int(marks.size()), [&](int row) { return marks.at(row); });
-        QCOMPARE(counts.street, 2);
-        QCOMPARE(counts.commune, 3);
-        QCOMPARE(counts.notFound, 2);
         QCOMPARE(precisionSummaryText(counts),
-                 QStringLiteral("Précision : 2 à la rue, 3 à la commune, 2 introuvables"));
-        QCOMPARE(precisionSummaryText({12, 30, 1}),
-                 QStringLiteral("Précision : 12 à la rue, 30 à la commune, 1 introuvable"));
+                 QStringLiteral("Précision : 1 au numéro, 1 à la rue, 1 au lieu-dit, "
+                                "2 à la commune, 1 au code postal, 1 à vérifier, 2 introuvables"));
+    }
+
+    void detailsAfterTheToken_data()
+    {
+        QTest::addColumn<QString>("fragment");
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<double>("score");
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<QString>("offline");
+        QTest::newRow("online answer")
+            << "pt=FR|48.86870,2.331600|18|housenumber|0a1b2c3d|label=12+Rue+de+la+Paix"
+               "+75002+Paris&score=0.93&city=Paris&postcode=75002"
+            << "0a1b2c3d" << "12 Rue de la Paix 75002 Paris" << 0.93 << "" << "";
+        QTest::newRow("reserved characters the location shows decoded")
+            << "pt=FR|48.86870,2.331600|18|street|0a1b2c3d|label=a%26b%3Dc|d<e>%2B%25f&score=x"
+            << "0a1b2c3d" << "a&b=c|d<e>+%f" << -1.0 << "" << "";
+        QTest::newRow("offline with a note")
+            << "pt=FR|44.55940,6.078600|12|postcode|0a1b2c3d|note=centre+du+code+postal"
+               "&offline=injoignable"
+            << "0a1b2c3d" << "" << -1.0 << "centre du code postal" << "injoignable";
+        QTest::newRow("not found, offline")
+            << "pt=FR|introuvable|0a1b2c3d|offline=d%C3%A9lai+d%C3%A9pass%C3%A9" << "0a1b2c3d"
+            << "" << -1.0 << "" << "délai dépassé";
+        QTest::newRow("no details") << "pt=FR|1.000000,2.000000|13|street|0a1b2c3d"
+                                    << "0a1b2c3d" << "" << -1.0 << "" << "";
+    }
+    void detailsAfterTheToken()
+    {
+        QFETCH(QString, fragment);
+        QFETCH(QString, token);
+        QFETCH(QString, label);
+        QFETCH(double, score);
+        QFETCH(QString, note);
+        QFETCH(QString, offline);
+        const ServiceAnswer answer = readServiceAnswer(kBase + "maps/#" + fragment);
+        QVERIFY(answer.isAnswer);
+        QCOMPARE(answer.token, token);
+        QCOMPARE(answer.label, label);
+        QCOMPARE(answer.score.value_or(-1), score);
+        QCOMPARE(answer.note, note);
+        QCOMPARE(answer.offlineReason, offline);
+    }
+
+    void postcodesAndDepartements_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("normal");
+        QTest::addColumn<QString>("departement");
+        QTest::newRow("Paris") << "75002" << "75002" << "75";
+        QTest::newRow("four digits: Gap") << "5000" << "05000" << "05";
+        QTest::newRow("four digits with spaces") << " 1000 " << "01000" << "01";
+        QTest::newRow("three digits stay") << "750" << "750" << "";
+        QTest::newRow("La Réunion") << "97400" << "97400" << "974";
+        QTest::newRow("Nouvelle-Calédonie") << "98800" << "98800" << "988";
+        QTest::newRow("Corsica postcode") << "20000" << "20000" << "20";
+        QTest::newRow("Corse-du-Sud commune code") << "2A004" << "2A004" << "20";
+        QTest::newRow("Haute-Corse commune code") << "2B033" << "2B033" << "20";
+        QTest::newRow("CEDEX text") << "75002 CEDEX" << "75002 CEDEX" << "";
+        QTest::newRow("empty") << "" << "" << "";
+    }
+    void postcodesAndDepartements()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, normal);
+        QFETCH(QString, departement);
+        QCOMPARE(normalPostcode(code), normal);
+        QCOMPARE(departementOf(code), departement);
+    }
+
+    void resultsToCheck_data()
+    {
+        QTest::addColumn<QString>("rowPostcode");
+        QTest::addColumn<QString>("postcode");
+        QTest::addColumn<QString>("citycode");
+        QTest::addColumn<double>("runnerUp"); // -1: none
+        QTest::addColumn<QString>("note");    // empty: not to check
+        QTest::newRow("same département") << "75002" << "75008" << "" << -1.0 << "";
+        QTest::newRow("another département") << "80190" << "05000" << "" << -1.0
+                                             << "trouvé à Gap 05000";
+        QTest::newRow("four-digit row postcode") << "5000" << "05000" << "" << -1.0 << "";
+        QTest::newRow("no row postcode") << "" << "05000" << "" << -1.0 << "";
+        QTest::newRow("commune code when no postcode") << "20090" << "" << "2A004" << -1.0 << "";
+        QTest::newRow("overseas, three digits") << "97400" << "97100" << "" << -1.0
+                                                << "trouvé à Gap 97100";
+        QTest::newRow("runner-up within 0.05") << "75002" << "75002" << "" << 0.89
+                                               << "autre résultat proche : Autre";
+        QTest::newRow("runner-up further") << "75002" << "75002" << "" << 0.85 << "";
+    }
+    void resultsToCheck()
+    {
+        QFETCH(QString, rowPostcode);
+        QFETCH(QString, postcode);
+        QFETCH(QString, citycode);
+        QFETCH(double, runnerUp);
+        QFETCH(QString, note);
+        ServiceAnswer answer;
+        answer.isAnswer = answer.found = true;
+        answer.precision = QStringLiteral("street");
+        answer.city = QStringLiteral("Gap");
+        answer.postcode = postcode;
+        answer.citycode = citycode;
+        answer.score = 0.93;
+        answer.label = QStringLiteral("Rue");
+        if (runnerUp >= 0) {
+            answer.runnerUpScore = runnerUp;
+            answer.runnerUpLabel = QStringLiteral("Autre");
+        }
+        const gc::RowMark mark = markOfResult(true, answer, rowPostcode);
+        QCOMPARE(mark.precision, note.isEmpty() ? Precision::Street : Precision::Check);
+        QCOMPARE(mark.note, note);
+        QCOMPARE(mark.foundType, Precision::Street);
     }
 };
 

@@ -37,6 +37,7 @@ class FakeTable : public gc::RunTable {
 public:
     QVector<std::array<QString, 6>> cells{{}};
     QVector<gc::Precision> marks{gc::Precision::None};
+    QVector<gc::RowMark> rowMarks{gc::RowMark()}; // the whole marks, beside their precisions
     QList<int> selected;
     int topRow = 0;
     bool failOnMark = false;
@@ -48,6 +49,7 @@ public:
         for (const Row &r : rows)
             cells.append({r.street, r.city, r.postcode, r.description, r.latitude, r.longitude});
         marks.fill(gc::Precision::None, cells.size());
+        rowMarks.fill(gc::RowMark(), cells.size());
     }
     QString pair(int row) const { return cells[row][4] + QLatin1Char(' ') + cells[row][5]; }
 
@@ -59,15 +61,25 @@ public:
     void setCell(int column, int row, const QString &text) override
     {
         cells[row][column] = text;
-        if (column == gc::ColLatitude || column == gc::ColLongitude)
+        if (column == gc::ColLatitude || column == gc::ColLongitude) {
             marks[row] = gc::Precision::None;
+            rowMarks.resize(qMax(rowMarks.size(), qsizetype(row) + 1));
+            rowMarks[row] = gc::RowMark();
+        }
     }
-    gc::Precision precision(int row) const override { return marks.value(row); }
-    void setPrecision(int row, gc::Precision precision) override
+    gc::RowMark mark(int row) const override
+    {
+        gc::RowMark m = rowMarks.value(row);
+        m.precision = marks.value(row);
+        return m;
+    }
+    void setMark(int row, const gc::RowMark &mark) override
     {
         if (failOnMark)
             throw std::runtime_error("marque illisible");
-        marks[row] = precision;
+        marks[row] = mark.precision;
+        rowMarks.resize(qMax(rowMarks.size(), qsizetype(row) + 1));
+        rowMarks[row] = mark;
         if (onMark)
             onMark();
     }
@@ -93,6 +105,10 @@ public:
         {"Nulle", {"introuvable"}},
     };
     bool baseLoads = true;
+    int answerDelayMs = 0; // how long the page takes to answer a request
+    // While answering, the page names the request in its title as waiting
+    // for the online service, with this limit; 0: it does not.
+    int upstreamLimitMs = 0;
     QStringList requests;    // street,city,postcode of each request, in order
     QStringList navigations; // every address asked for
     QSet<QString> failing;   // addresses whose navigation throws, once
@@ -122,17 +138,27 @@ public:
         const int generation = ++m_generation;
         if (onNavigate)
             onNavigate(address);
-        QTimer::singleShot(0, this, [this, address, generation, isRequest] {
+        if (isRequest && upstreamLimitMs > 0)
+            pageTitle = QStringLiteral("attente-en-ligne|%1|%2")
+                            .arg(upstreamLimitMs)
+                            .arg(gc::requestToken(address));
+        QTimer::singleShot(isRequest ? answerDelayMs : 0, this, [this, address, generation,
+                                                                  isRequest] {
             if (generation == m_generation)
                 isRequest ? answer(address) : void(m_loaded = baseLoads);
         });
     }
     QString location() const override { return m_location; }
+    QString title() const override { return pageTitle; }
+    // What the page's title says; the service's page names there a request
+    // still waiting for its online answer.
+    QString pageTitle;
     bool hasLoaded() const override { return m_loaded; }
 
 private:
     void answer(const QString &address)
     {
+        pageTitle.clear();
         const auto found = answers.constFind(requests.constLast().section(QLatin1Char(','), 1, 1));
         if (found == answers.constEnd())
             return;

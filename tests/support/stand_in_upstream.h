@@ -2,22 +2,60 @@
 
 #include <QElapsedTimer>
 #include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QList>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
 
 #include <functional>
 
 // A stand-in for the online address search on 127.0.0.1: answers every GET
 // with the JSON that `answer` gives for the request, or first with the
-// statuses queued in `statuses`, and keeps when each request came.
+// statuses queued in `statuses`, and keeps when each request came. It may
+// answer slowly (`delayMs`) or refuse every connection (refuse()).
 class StandInUpstream : public QObject {
 public:
     struct Request {
         qint64 at; // ms since the server started
         QUrl url;
     };
+
+    // One candidate of an answer, as the national service writes it.
+    struct Candidate {
+        double latitude = 0;
+        double longitude = 0;
+        QString type = QStringLiteral("street");
+        double score = 0.9;
+        QString label;
+        QString city;
+        QString postcode;
+    };
+
+    // The search's JSON answer holding `candidates`, best first.
+    static QByteArray answerWith(const QList<Candidate> &candidates)
+    {
+        QJsonArray features;
+        for (const Candidate &c : candidates) {
+            QJsonObject properties{{QStringLiteral("type"), c.type},
+                                   {QStringLiteral("score"), c.score}};
+            if (!c.label.isEmpty())
+                properties.insert(QStringLiteral("label"), c.label);
+            if (!c.city.isEmpty())
+                properties.insert(QStringLiteral("city"), c.city);
+            if (!c.postcode.isEmpty())
+                properties.insert(QStringLiteral("postcode"), c.postcode);
+            features.append(QJsonObject{
+                {QStringLiteral("geometry"),
+                 QJsonObject{{QStringLiteral("coordinates"), QJsonArray{c.longitude, c.latitude}}}},
+                {QStringLiteral("properties"), properties}});
+        }
+        return QJsonDocument(QJsonObject{{QStringLiteral("features"), features}})
+            .toJson(QJsonDocument::Compact);
+    }
 
     StandInUpstream()
     {
@@ -29,16 +67,21 @@ public:
             }
         });
         m_server.listen(QHostAddress::LocalHost);
+        m_port = m_server.serverPort();
     }
 
     // The search address to give the geocoding service.
     QString searchAddress() const
     {
-        return QStringLiteral("http://127.0.0.1:%1/search").arg(m_server.serverPort());
+        return QStringLiteral("http://127.0.0.1:%1/search").arg(m_port);
     }
+
+    // From now on every connection is refused: nothing listens on the port.
+    void refuse() { m_server.close(); }
 
     std::function<QByteArray(const QUrl &)> answer;
     QList<int> statuses; // taken one per request before answering 200
+    int delayMs = 0;     // how long each search waits before its answer
     QList<Request> requests;
 
 private:
@@ -73,11 +116,14 @@ private:
                  "Connection: close\r\n"
                  "Content-Length: " +
                  QByteArray::number(body.size()) + "\r\n\r\n" + body;
-        socket->write(reply);
-        socket->disconnectFromHost();
+        QTimer::singleShot(method == "OPTIONS" ? 0 : delayMs, socket, [socket, reply] {
+            socket->write(reply);
+            socket->disconnectFromHost();
+        });
     }
 
     QTcpServer m_server;
+    quint16 m_port = 0;
     QElapsedTimer m_clock;
     QHash<QTcpSocket *, QByteArray> m_pending;
 };

@@ -1,0 +1,49 @@
+#include "run/row_mark.h"
+
+#include <QStringList>
+
+namespace gc {
+
+AddressEditEffect addressEditEffect(const RowMark &mark, bool hasCoordinates)
+{
+    // A point the service gave, or its "not found", answered the old address.
+    if (mark.fromService || mark.precision == Precision::NotFound)
+        return AddressEditEffect::DropPoint;
+    return hasCoordinates ? AddressEditEffect::MarkToCheck : AddressEditEffect::None;
+}
+
+QString scoreText(double score)
+{
+    return QString::number(score, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+QString markPrecisionLine(const RowMark &mark)
+{
+    QString line = precisionText(mark.precision);
+    if (line.isEmpty())
+        return line;
+    if (!mark.note.isEmpty())
+        line += QStringLiteral(" (") + mark.note + QLatin1Char(')');
+    if (mark.offline)
+        line += QStringLiteral(" (hors ligne)");
+    return line;
+}
+
+QString markText(const RowMark &mark)
+{
+    QString text = markPrecisionLine(mark);
+    if (text.isEmpty() || mark.foundLabel.isEmpty())
+        return text;
+    QStringList details;
+    // The kind of place found shows here only when the class does not say it.
+    if (mark.precision == Precision::Check && mark.foundType != Precision::None)
+        details << precisionWord(mark.foundType);
+    if (mark.score)
+        details << QStringLiteral("score ") + scoreText(*mark.score);
+    text += QStringLiteral("\nTrouvé : ") + mark.foundLabel;
+    if (!details.isEmpty())
+        text += QStringLiteral(" (") + details.join(QStringLiteral(", ")) + QLatin1Char(')');
+    return text;
+}
+
+} // namespace gc

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "run/precision.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace gc {
+
+// What the table keeps of how a row's point was placed: its precision
+// class and what the service said of it. The texts come from outside (the
+// online service, the gazetteer): whoever shows them as rich text escapes
+// them.
+struct RowMark {
+    Precision precision = Precision::None;
+    // How the point was placed when that is not plainly the place itself
+    // ("centre du code postal", "trouvé à Gap 05000", "adresse modifiée").
+    QString note;
+    // What the online service found: its label, the kind of place (as a
+    // precision) and its score from 0 to 1.
+    QString foundLabel;
+    Precision foundType = Precision::None;
+    std::optional<double> score;
+    // Placed by the offline gazetteer because the online service failed.
+    bool offline = false;
+    // The coordinates came from the geocoding service, not from a file,
+    // from typing or from the map.
+    bool fromService = false;
+
+    bool operator==(const RowMark &o) const
+    {
+        return precision == o.precision && note == o.note && foundLabel == o.foundLabel &&
+               foundType == o.foundType && score == o.score && offline == o.offline &&
+               fromService == o.fromService;
+    }
+};
+
+// "Précision : à vérifier (trouvé à Gap 05000)", the note in parentheses,
+// then " (hors ligne)" for a point placed offline; empty for no mark.
+QString markPrecisionLine(const RowMark &mark);
+
+// The row's mark as plain text, one item a line: the precision line, then
+// "Trouvé : 12 Rue de la Paix 75002 Paris (score 0,93)" when the service
+// found something by name. Empty for no mark.
+QString markText(const RowMark &mark);
+
+// What editing a row's street, city or postcode does to its point.
+enum class AddressEditEffect {
+    None,        // nothing to do: no point, no mark
+    DropPoint,   // the service's answer is stale: both coordinates and the mark go
+    MarkToCheck, // a point from elsewhere stays, "à vérifier (adresse modifiée)"
+};
+
+AddressEditEffect addressEditEffect(const RowMark &mark, bool hasCoordinates);
+
+// A score the French way: "0,93".
+QString scoreText(double score);
+
+} // namespace gc
