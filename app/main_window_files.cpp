@@ -5,16 +5,15 @@
 #include "app/framework.h"
 #include "app/unsaved_work.h"
 #include "files/atomic_save.h"
-#include "files/delimited_scan.h"
 #include "files/delimited_writer.h"
 #include "files/gpx_writer.h"
+#include "files/save_failure.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 
-#include <algorithm>
-#include <iterator>
+#include <cerrno>
 
 namespace gc {
 
@@ -51,39 +50,21 @@ QString leftOutOfGpx(int rows)
         .arg(rows);
 }
 
-// What a load says of the data lines past the limit.
-QString linesNotLoaded(int lines)
-{
-    const QString first = QStringLiteral("Seules les %1 premières lignes de données du fichier ont "
-                                         "été chargées.\n")
-                              .arg(kMaxDelimitedLines - 1);
-    if (lines == 1)
-        return first + QStringLiteral("1 ligne n'a pas été chargée.");
-    return first + QStringLiteral("%1 lignes n'ont pas été chargées.").arg(lines);
-}
-
-QVector<GridModel::Row> tableRowsOf(const DelimitedScan &scan)
-{
-    QVector<GridModel::Row> rows;
-    rows.reserve(scan.rows.size());
-    for (const ScannedRow &line : scan.rows) {
-        GridModel::Row &row = rows.emplace_back();
-        std::copy(std::begin(line.cells), std::end(line.cells), row.begin());
-    }
-    return rows;
-}
-
 } // namespace
 
 QList<QStringList> MainWindow::dataRows() const
 {
+    const GridModel &model = *m_table->gridModel();
+    const int kept = model.keptColumnCount();
     QList<QStringList> rows;
     rows.reserve(m_table->RowCount() - 1);
     for (int r = 1; r < m_table->RowCount(); ++r) {
         QStringList cells;
-        cells.reserve(GridModel::kColumns);
+        cells.reserve(GridModel::kColumns + kept);
         for (int c = 0; c < GridModel::kColumns; ++c)
             cells << m_table->Cells(c, r);
+        for (int k = 0; k < kept; ++k)
+            cells << model.keptCell(k, r);
         rows << cells;
     }
     return rows;
@@ -96,8 +77,10 @@ void MainWindow::loadDelimitedText()
         return;
     const QString path = m_openDialog->FileName;
     const QFileInfo info(path);
-    if (!info.exists())
+    if (!info.exists()) {
+        ShowMessage(QStringLiteral("Le fichier\n") + path + QStringLiteral("\nest introuvable."));
         return;
+    }
     // A named pipe would block the window until something writes to it.
     if (!info.isFile()) {
         ShowMessage(QStringLiteral("Le chemin\n") + path +
@@ -107,33 +90,14 @@ void MainWindow::loadDelimitedText()
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        ShowMessage(QStringLiteral("Impossible d'ouvrir le fichier à importer"));
+        const int error = errno;
+        ShowMessage(QStringLiteral("Impossible d'ouvrir le fichier à importer\n") + path + u'\n' +
+                    openFailureReason(error, file.errorString()));
         return;
     }
-    const DelimitedScan scan = scanDelimited(file.readAll());
+    const QByteArray bytes = file.readAll();
     file.close();
-    if (scan.rows.isEmpty()) {
-        ShowMessage(QStringLiteral("Le fichier\n") + path +
-                    QStringLiteral("\nne contient aucune ligne de données : rien n'a été chargé."));
-        return;
-    }
-    const QString question =
-        unsavedWorkQuestion(PoiListDirty, CoordinatesUnsaved, WorkDropper::Load);
-    if (!question.isEmpty() &&
-        MessageDlg(question, DialogKind::Warning, ButtonOk | ButtonCancel) != DialogResult::Ok)
-        Abort();
-
-    m_table->replaceDataRows(tableRowsOf(scan));
-    // The map may still show a row of the earlier file: its marker no
-    // longer belongs to any row of this one.
-    m_previewRow = 0;
-    m_fileEncoding = scan.encoding;
-    PoiListDirty = false;
-    CoordinatesUnsaved = false;
-    writeRowCount();
-    setWindowTitle(path);
-    if (scan.linesLeftOut > 0)
-        MessageDlg(linesNotLoaded(scan.linesLeftOut), DialogKind::Warning, ButtonOk);
+    loadAddressFile(path, bytes);
 }
 
 // Asks where to save with `dialog` and whether to replace an existing file,
@@ -159,7 +123,8 @@ QString MainWindow::saveThroughDialog(FileDialog &dialog, const QString &format,
 void MainWindow::saveDelimitedText()
 {
     const QString path = saveThroughDialog(*m_textSaveDialog, QStringLiteral("CSV"), [this] {
-        return formatDelimited(dataRows(), m_fileEncoding).bytes;
+        return formatDelimited(dataRows(), m_fileEncoding, m_table->gridModel()->keptHeader())
+            .bytes;
     });
     if (path.isEmpty())
         return;
