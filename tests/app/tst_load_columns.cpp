@@ -116,6 +116,9 @@ class TestLoadColumns : public QObject {
                                          QStringList boxAnswers = {})
     {
         seen = {};
+        // The dialog would come up on the file loaded last, selected: the
+        // name typed would lose to that selection.
+        control<gc::FileDialog>(*w, form::kOpenDialog)->FileName.clear();
         auto answerer = std::make_unique<DialogAnswerer>(std::move(boxAnswers));
         answerer->onOtherDialog = [this, path, answer](QWidget *widget) {
             if (auto *files = qobject_cast<QFileDialog *>(widget)) {
@@ -222,7 +225,7 @@ private slots:
         const QString path = pathOf(QStringLiteral("carnet.csv"));
         QVERIFY(writeFile(path, kNamedFile));
         QStringList previewAfterChange;
-        const auto answerer = load(path, [&](QDialog &dialog) {
+        load(path, [&](QDialog &dialog) {
             auto *description = dialog.findChild<QComboBox *>(ColumnDialog::listName(3));
             description->setFocus();
             QTest::keyClick(description, Qt::Key_Home); // "(aucune)"
@@ -241,7 +244,7 @@ private slots:
         const QString other = pathOf(QStringLiteral("autre.csv"));
         QVERIFY(writeFile(other, kNamedFile.left(kNamedFile.indexOf('\n') + 1) +
                                      "Zoo;9 allée Z;75012;Paris;01 44\r\n"));
-        const auto again = load(other, pressEnter);
+        load(other, pressEnter);
         QVERIFY(seen.shown);
         QCOMPARE(seen.lists, (QStringList{"Adresse", "Ville", "Code postal", "(aucune)",
                                           "(aucune)", "(aucune)"}));
@@ -296,7 +299,7 @@ private slots:
                             "2 rue B;Lyon;69001;Gare;;;04 72;ferme\r\n"));
 
         control<QPushButton>(*w, form::kClearButton)->click();
-        const auto answerer = load(saved);
+        load(saved);
         QVERIFY(!seen.shown);
         QCOMPARE(tableRows(),
                  (Rows{{"1 rue A", "Paris", "75001", "Louvre", "48.86", "2.33", "01 40", "ouvert"},
@@ -304,7 +307,7 @@ private slots:
 
         // A file of the table's own six columns takes the kept ones away.
         QVERIFY(writeFile(path, "Rue;Ville;CP;Description;Latitude;Longitude\r\na;b;c;d;1;2\r\n"));
-        const auto plain = load(path);
+        load(path);
         QCOMPARE(tableHeader(), (QStringList{"Rue", "Ville", "CP", "Description", "Latitude",
                                              "Longitude"}));
     }
