@@ -1,6 +1,7 @@
 // What a load makes of a file's bytes: separators, UTF-16, a single address
 // column, workbooks and documents that are not text.
 #include "files/address_file.h"
+#include "files/delimited_writer.h"
 
 #include <QtTest>
 
@@ -51,6 +52,8 @@ private slots:
     void readsWhatUsersHave();
     void splitsAFullAddress_data();
     void splitsAFullAddress();
+    void savedFileReadsBack_data();
+    void savedFileReadsBack();
 };
 
 void TestAddressFile::readsWhatUsersHave_data()
@@ -220,6 +223,40 @@ void TestAddressFile::splitsAFullAddress()
     QStringList keptHeader;
     const Rows rows = loadedRows(read, &keptHeader);
     QCOMPARE(rows, (Rows{{parts[0], parts[2], parts[1], "Lieu", "", ""}}));
+}
+
+// A save writes the kept columns after the six and keeps the encoding the
+// file came in; loading it gives the same rows without asking.
+void TestAddressFile::savedFileReadsBack_data()
+{
+    QTest::addColumn<TextEncoding>("encoding");
+    QTest::addColumn<QByteArray>("start");
+
+    QTest::newRow("UTF-16 LE") << TextEncoding::Utf16Le << QByteArray("\xFF\xFER\0u\0e\0;\0", 10);
+    QTest::newRow("UTF-16 BE") << TextEncoding::Utf16Be << QByteArray("\xFE\xFF\0R\0u\0e\0;", 10);
+    QTest::newRow("UTF-8") << TextEncoding::Utf8 << QByteArray("Rue;Ville;");
+}
+
+void TestAddressFile::savedFileReadsBack()
+{
+    QFETCH(TextEncoding, encoding);
+    QFETCH(QByteArray, start);
+    const QStringList kept = {u"Téléphone"_s, "Note; libre", "Z"};
+    const Rows rows = {{u"1 rue de l'Église"_s, "Paris", "75001", "a;b", "48.8", "2.3",
+                        "01 40", u"ouvert\r\nle \"lundi\""_s, u"東京"_s},
+                       {"", "", "69001", "", "", "", "", "", ""}};
+
+    const DelimitedText text = formatDelimited(rows, encoding, kept);
+    QVERIFY(text.bytes.startsWith(start));
+    QCOMPARE(text.encoding, encoding);
+
+    const AddressFile read = readAddressFile(text.bytes);
+    QCOMPARE(read.shape, Shape::Columns);
+    QVERIFY(!read.confirm);
+    QCOMPARE(read.encoding, encoding);
+    QStringList keptHeader;
+    QCOMPARE(loadedRows(read, &keptHeader), rows);
+    QCOMPARE(keptHeader, kept);
 }
 
 QTEST_GUILESS_MAIN(TestAddressFile)
