@@ -145,7 +145,7 @@ void GridModel::replaceDataRows(QVector<Row> rows)
     }
     const int kept = qMin(before, after) - 1; // data rows the view showed before
     if (kept > 0)
-        emit dataChanged(index(0, 0), index(kept - 1, kColumns - 1));
+        emit dataChanged(index(0, 0), index(kept - 1, columnCount() - 1));
 }
 
 void GridModel::setRowTexts(int row, const QString &commaList)
@@ -162,13 +162,15 @@ int GridModel::rowCount(const QModelIndex &parent) const
 
 int GridModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : kColumns;
+    return parent.isValid() ? 0 : kColumns + keptColumnCount();
 }
 
 QVariant GridModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid())
         return {};
+    if (index.column() >= kColumns)
+        return keptData(index, role);
     if (role == Qt::DisplayRole || role == Qt::EditRole)
         return m_store.at(index.row() + 1)[index.column()];
     if (index.column() != ColLatitude && index.column() != ColLongitude)
@@ -201,6 +203,10 @@ bool GridModel::setData(const QModelIndex &index, const QVariant &value, int rol
 {
     if (!index.isValid() || role != Qt::EditRole)
         return false;
+    if (index.column() >= kColumns) {
+        setKeptCell(index.column() - kColumns, index.row() + 1, value.toString());
+        return true;
+    }
     const int row = index.row() + 1;
     const QString text = value.toString();
     const bool changed = cell(index.column(), row) != text;
@@ -214,7 +220,7 @@ bool GridModel::setData(const QModelIndex &index, const QVariant &value, int rol
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
-        return cell(section, 0);
+        return section >= kColumns ? m_keptHeader.value(section - kColumns) : cell(section, 0);
     return {};
 }
 

@@ -44,6 +44,18 @@ public:
     // hidden rows included, is gone; the header row stays.
     void replaceDataRows(QVector<Row> rows);
 
+    // Columns kept from a loaded file that the table does not know, shown
+    // after Longitude under their header names and edited like the others.
+    // The six-column calls above never see them; by kept column from 0.
+    int keptColumnCount() const { return int(m_keptHeader.size()); }
+    const QStringList &keptHeader() const { return m_keptHeader; }
+    QString keptCell(int kept, int row) const;
+    void setKeptCell(int kept, int row, const QString &text);
+    // Makes `header` the kept columns and `rows` their cells, from data row
+    // 1 on; a file without such columns passes empty lists. The kept cells
+    // of hidden rows go too.
+    void replaceKeptColumns(QStringList header, QVector<QStringList> rows);
+
     // The texts of one grid row from a comma-separated list.
     void setRowTexts(int row, const QString &commaList);
 
@@ -59,10 +71,13 @@ private:
     void ensureStored(int rows);
     // The user has changed the street, the city or the postcode of `row`.
     void addressEdited(int row);
+    QVariant keptData(const QModelIndex &index, int role) const;
 
     QVector<Row> m_store;     // grid rows, header included; shrinks only on a load
     QVector<RowMark> m_marks; // by grid row, as far as any was set
     int m_rowCount = 2;
+    QStringList m_keptHeader;
+    QVector<QStringList> m_kept; // by grid row, as far as any was set
 };
 
 } // namespace gc

@@ -93,11 +93,15 @@ private:
     // handler silently once the window has closed under it.
     void waitUntil(const std::function<bool()> &done);
     void writeRowCount();
+    // Puts a file's rows into the table, once the user has confirmed how
+    // its columns are read when its header asks for it.
+    void loadAddressFile(const QString &path, const QByteArray &bytes);
     // Shows a row in the map preview and remembers it as the row shown;
     // false, and no row remembered, when its coordinates are no position or
     // when its page could not be written (which a message then tells).
     bool showRowOnMap(int row);
-    // The data rows' texts, rows 1 to RowCount() - 1.
+    // The data rows' texts, rows 1 to RowCount() - 1: the six cells, then
+    // those of the columns kept from the file loaded.
     QList<QStringList> dataRows() const;
     // The save handlers' common steps: the file dialog, the overwrite question
     // and the atomic write of `contents`, named `format` in a failure message.

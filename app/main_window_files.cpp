@@ -5,15 +5,14 @@
 #include "app/framework.h"
 #include "app/unsaved_work.h"
 #include "files/atomic_save.h"
-#include "files/delimited_scan.h"
 #include "files/delimited_writer.h"
 #include "files/file_names.h"
 #include "files/gpx_writer.h"
+#include "files/save_failure.h"
 
 #include <QLineEdit>
 
-#include <algorithm>
-#include <iterator>
+#include <cerrno>
 
 namespace gc {
 
@@ -55,49 +54,21 @@ QString leftOutOfGpx(int rows)
         .arg(rows);
 }
 
-// What a load says of the data lines past the limit.
-QString linesNotLoaded(int lines)
-{
-    const QString first = QStringLiteral("Seules les %1 premières lignes de données du fichier ont "
-                                         "été chargées.\n")
-                              .arg(kMaxDelimitedLines - 1);
-    if (lines == 1)
-        return first + QStringLiteral("1 ligne n'a pas été chargée.");
-    return first + QStringLiteral("%1 lignes n'ont pas été chargées.").arg(lines);
-}
-
-// The window's title for a loaded file: its path, at most 200 characters
-// (the first 199 and "…").
-QString windowTitleFor(const QString &path)
-{
-    constexpr int kLongestTitle = 200;
-    if (path.size() <= kLongestTitle)
-        return path;
-    return path.left(kLongestTitle - 1) + QChar(0x2026);
-}
-
-QVector<GridModel::Row> tableRowsOf(const DelimitedScan &scan)
-{
-    QVector<GridModel::Row> rows;
-    rows.reserve(scan.rows.size());
-    for (const ScannedRow &line : scan.rows) {
-        GridModel::Row &row = rows.emplace_back();
-        std::copy(std::begin(line.cells), std::end(line.cells), row.begin());
-    }
-    return rows;
-}
-
 } // namespace
 
 QList<QStringList> MainWindow::dataRows() const
 {
+    const GridModel &model = *m_table->gridModel();
+    const int kept = model.keptColumnCount();
     QList<QStringList> rows;
     rows.reserve(m_table->RowCount() - 1);
     for (int r = 1; r < m_table->RowCount(); ++r) {
         QStringList cells;
-        cells.reserve(GridModel::kColumns);
+        cells.reserve(GridModel::kColumns + kept);
         for (int c = 0; c < GridModel::kColumns; ++c)
             cells << m_table->Cells(c, r);
+        for (int k = 0; k < kept; ++k)
+            cells << model.keptCell(k, r);
         rows << cells;
     }
     return rows;
@@ -116,6 +87,7 @@ void MainWindow::loadDelimitedText()
     case LoadedFile::Read:
         break;
     case LoadedFile::Missing:
+        ShowMessage(QStringLiteral("Le fichier\n") + path + QStringLiteral("\nest introuvable."));
         return;
     case LoadedFile::NotRegular:
         ShowMessage(QStringLiteral("Le chemin\n") + path +
@@ -123,32 +95,11 @@ void MainWindow::loadDelimitedText()
                                    "chargé."));
         return;
     case LoadedFile::Unreadable:
-        ShowMessage(QStringLiteral("Impossible d'ouvrir le fichier à importer"));
+        ShowMessage(QStringLiteral("Impossible d'ouvrir le fichier à importer\n") + path + u'\n' +
+                    openFailureReason(loaded.error, loaded.errorText));
         return;
     }
-    const DelimitedScan scan = scanDelimited(loaded.bytes);
-    if (scan.rows.isEmpty()) {
-        ShowMessage(QStringLiteral("Le fichier\n") + path +
-                    QStringLiteral("\nne contient aucune ligne de données : rien n'a été chargé."));
-        return;
-    }
-    const QString question =
-        unsavedWorkQuestion(PoiListDirty, CoordinatesUnsaved, WorkDropper::Load);
-    if (!question.isEmpty() &&
-        MessageDlg(question, DialogKind::Warning, ButtonOk | ButtonCancel) != DialogResult::Ok)
-        Abort();
-
-    m_table->replaceDataRows(tableRowsOf(scan));
-    // The map may still show a row of the earlier file: its marker no
-    // longer belongs to any row of this one.
-    m_previewRow = 0;
-    m_fileEncoding = scan.encoding;
-    PoiListDirty = false;
-    CoordinatesUnsaved = false;
-    writeRowCount();
-    setWindowTitle(windowTitleFor(path));
-    if (scan.linesLeftOut > 0)
-        MessageDlg(linesNotLoaded(scan.linesLeftOut), DialogKind::Warning, ButtonOk);
+    loadAddressFile(path, loaded.bytes);
 }
 
 // Asks where to save with `dialog` and whether to replace an existing file,
@@ -174,7 +125,8 @@ QString MainWindow::saveThroughDialog(FileDialog &dialog, const QString &format,
 void MainWindow::saveDelimitedText()
 {
     const QString path = saveThroughDialog(*m_textSaveDialog, QStringLiteral("CSV"), [this] {
-        return formatDelimited(dataRows(), m_fileEncoding).bytes;
+        return formatDelimited(dataRows(), m_fileEncoding, m_table->gridModel()->keptHeader())
+            .bytes;
     });
     if (path.isEmpty())
         return;

@@ -83,6 +83,14 @@ StringGrid::StringGrid(QWidget *parent)
     setTabKeyNavigation(true);
     setItemDelegate(new CellDelegate(this));
     horizontalHeader()->viewport()->installEventFilter(this);
+    // The six columns fill the table's width; columns kept from a file
+    // reach past it.
+    const auto scrollForKeptColumns = [this] {
+        setHorizontalScrollBarPolicy(m_model->keptColumnCount() > 0 ? Qt::ScrollBarAsNeeded
+                                                                    : Qt::ScrollBarAlwaysOff);
+    };
+    connect(m_model, &QAbstractItemModel::columnsInserted, this, scrollForKeptColumns);
+    connect(m_model, &QAbstractItemModel::columnsRemoved, this, scrollForKeptColumns);
 }
 
 void StringGrid::MouseToCell(int x, int y, int &column, int &row) const

@@ -35,13 +35,20 @@ void appendCell(QString &text, const QString &cell)
 
 } // namespace
 
-DelimitedText formatDelimited(const QList<QStringList> &rows, TextEncoding preferred)
+DelimitedText formatDelimited(const QList<QStringList> &rows, TextEncoding preferred,
+                              const QStringList &keptHeader)
 {
-    QString text = QStringLiteral("Rue;Ville;CP;Description;Latitude;Longitude\r\n");
+    QString text = QStringLiteral("Rue;Ville;CP;Description;Latitude;Longitude");
+    for (const QString &name : keptHeader) {
+        text += u';';
+        appendCell(text, name);
+    }
+    text += u"\r\n";
+    const int columns = kColumnCount + int(keptHeader.size());
     for (const QStringList &row : rows) {
         if (cellOf(row, ColCity).isEmpty() && cellOf(row, ColPostcode).isEmpty())
             continue;
-        for (int column = 0; column < kColumnCount; ++column) {
+        for (int column = 0; column < columns; ++column) {
             if (column > 0)
                 text += u';';
             appendCell(text, cellOf(row, column));
@@ -50,6 +57,11 @@ DelimitedText formatDelimited(const QList<QStringList> &rows, TextEncoding prefe
     }
 
     DelimitedText result;
+    if (preferred == TextEncoding::Utf16Le || preferred == TextEncoding::Utf16Be) {
+        result.bytes = encodeUtf16(text, preferred);
+        result.encoding = preferred;
+        return result;
+    }
     if (preferred == TextEncoding::Windows1252 && fitsWindows1252(text)) {
         result.bytes = toWindows1252(text);
         result.encoding = TextEncoding::Windows1252;

@@ -21,8 +21,13 @@ struct DelimitedText {
 // same cell; every other cell goes out as it is (no escaping or trimming). A
 // missing cell counts as empty. `rows` are the data rows in table order, cells
 // in column order (street, city, postcode, description, latitude, longitude).
-// The file is in `preferred` (the encoding of the last file loaded), unless
-// some cell holds a character Windows-1252 lacks: then the whole file is UTF-8.
-DelimitedText formatDelimited(const QList<QStringList> &rows, TextEncoding preferred);
+// Columns kept from a loaded file follow the six: their names `keptHeader`
+// end the header line and the cells past the sixth end each line, in the
+// same order and quoted the same way.
+// The file is in `preferred` (the encoding of the last file loaded): UTF-16
+// holds every cell; Windows-1252 gives way to UTF-8 for the whole file when
+// some cell holds a character it lacks.
+DelimitedText formatDelimited(const QList<QStringList> &rows, TextEncoding preferred,
+                              const QStringList &keptHeader = {});
 
 } // namespace gc

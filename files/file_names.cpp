@@ -49,6 +49,8 @@ LoadedFile loadRegularFile(const QString &path)
         } else {
             qCWarning(lcFiles) << "cannot open" << path << ":" << qt_error_string(error);
             loaded.outcome = LoadedFile::Unreadable;
+            loaded.error = error;
+            loaded.errorText = qt_error_string(error);
         }
         return loaded;
     }
@@ -63,6 +65,7 @@ LoadedFile loadRegularFile(const QString &path)
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         loaded.outcome = LoadedFile::Unreadable;
+        loaded.errorText = file.errorString();
         return loaded;
     }
 #else
@@ -78,6 +81,7 @@ LoadedFile loadRegularFile(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         loaded.outcome = LoadedFile::Unreadable;
+        loaded.errorText = file.errorString();
         return loaded;
     }
 #endif
@@ -86,6 +90,7 @@ LoadedFile loadRegularFile(const QString &path)
         qCWarning(lcFiles) << "cannot read" << path << ":" << file.errorString();
         loaded.bytes.clear();
         loaded.outcome = LoadedFile::Unreadable;
+        loaded.errorText = file.errorString();
         return loaded;
     }
     loaded.outcome = LoadedFile::Read;

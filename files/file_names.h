@@ -24,6 +24,8 @@ struct LoadedFile {
     };
     Outcome outcome = Missing;
     QByteArray bytes;
+    int error = 0;     // errno of an Unreadable file, when the system gave one
+    QString errorText; // the system's words for it
 };
 
 // Opens `path` first, without blocking (a named pipe swapped in at the name

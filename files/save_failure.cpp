@@ -41,4 +41,11 @@ QString saveFailureReason(int errorNumber, const QString &systemText)
     }
 }
 
+QString openFailureReason(int errorNumber, const QString &systemText)
+{
+    if (errorNumber == EACCES || errorNumber == EPERM)
+        return QStringLiteral("Vous n'avez pas le droit de lire ce fichier.");
+    return saveFailureReason(errorNumber, systemText);
+}
+
 } // namespace gc

@@ -10,4 +10,8 @@ namespace gc {
 // (0), gives `systemText`, the system's own words.
 QString saveFailureReason(int errorNumber, const QString &systemText);
 
+// Why a file could not be opened for reading, in the same way: a missing
+// read right is said as such, the other errors as for a save.
+QString openFailureReason(int errorNumber, const QString &systemText);
+
 } // namespace gc

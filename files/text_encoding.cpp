@@ -3,6 +3,7 @@
 #include "files/windows1252.h"
 
 #include <QStringDecoder>
+#include <QStringEncoder>
 
 #include <cstring>
 
@@ -52,6 +53,35 @@ QString decodeText(QByteArrayView bytes, TextEncoding encoding)
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
                                                      QStringDecoder::Flag::ConvertInitialBom);
     return decoder.decode(bytes);
+}
+
+bool startsWithUtf16Mark(QByteArrayView bytes, TextEncoding *encoding)
+{
+    if (bytes.startsWith("\xFF\xFE"))
+        *encoding = TextEncoding::Utf16Le;
+    else if (bytes.startsWith("\xFE\xFF"))
+        *encoding = TextEncoding::Utf16Be;
+    else
+        return false;
+    return true;
+}
+
+QString decodeUtf16(QByteArrayView bytes, TextEncoding encoding)
+{
+    // A U+FEFF right after the byte-order mark is text, kept.
+    QStringDecoder decoder(encoding == TextEncoding::Utf16Le ? QStringDecoder::Utf16LE
+                                                            : QStringDecoder::Utf16BE,
+                           QStringDecoder::Flag::Stateless |
+                               QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(bytes);
+}
+
+QByteArray encodeUtf16(const QString &text, TextEncoding encoding)
+{
+    QStringEncoder encoder(encoding == TextEncoding::Utf16Le ? QStringEncoder::Utf16LE
+                                                            : QStringEncoder::Utf16BE,
+                           QStringEncoder::Flag::WriteBom);
+    return encoder.encode(text);
 }
 
 QByteArray toUtf8Mended(const QString &text)

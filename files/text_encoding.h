@@ -6,8 +6,9 @@
 
 namespace gc {
 
-// The two encodings a delimited file is read and written in.
-enum class TextEncoding { Windows1252, Utf8 };
+// The encodings a delimited file is read and written in. The UTF-16 ones
+// come only from files that start with their byte-order mark.
+enum class TextEncoding { Windows1252, Utf8, Utf16Le, Utf16Be };
 
 // How a delimited file's bytes are to be read.
 struct EncodingGuess {
@@ -27,5 +28,16 @@ QString decodeText(QByteArrayView bytes, TextEncoding encoding);
 // UTF-8 of `text`, with every lone surrogate written as U+FFFD (Qt's own
 // conversion would write '?').
 QByteArray toUtf8Mended(const QString &text);
+
+// The UTF-16 encoding whose byte-order mark starts `bytes`, if any: true
+// and `encoding` set when there is one.
+bool startsWithUtf16Mark(QByteArrayView bytes, TextEncoding *encoding);
+
+// The text of UTF-16 bytes after their byte-order mark. A lone surrogate
+// stays as it is; an odd last byte becomes U+FFFD.
+QString decodeUtf16(QByteArrayView bytes, TextEncoding encoding);
+
+// `text` in UTF-16 of the given byte order, byte-order mark first.
+QByteArray encodeUtf16(const QString &text, TextEncoding encoding);
 
 } // namespace gc

@@ -71,7 +71,8 @@ set(CPACK_PACKAGE_VENDOR "The Geocollecteur authors")
 set(CPACK_PACKAGE_CONTACT "The Geocollecteur authors")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "find the GPS coordinates of a list of French postal addresses")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Geocollecteur loads a semicolon-delimited list of postal addresses, looks up
+    "Geocollecteur loads a list of postal addresses (delimited text or an .xlsx or
+.ods workbook, its columns found by their names), looks up
 every address without coordinates (through the French national address
 service when online, through a built-in gazetteer of French communes
 otherwise), shows rows on a map and saves the results as GPX waypoints or as

@@ -7,6 +7,7 @@ export DEBIAN_FRONTEND=noninteractive
 packages="
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-webengine-dev qt6-svg-dev qt6-translations-l10n libgl-dev
+  libquazip1-qt6-dev
   libjs-leaflet fonts-liberation2
   gpsbabel gdal-bin python3 python3-gpxpy
   clang libclang-rt-14-dev

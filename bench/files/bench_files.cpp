@@ -2,18 +2,23 @@
 //   cmake --build build --target bench && build/bench/files/bench_files
 // Figures are medians of repeated runs on generated data.
 
+#include "files/address_file.h"
 #include "files/atomic_save.h"
 #include "files/delimited_scan.h"
 #include "files/delimited_writer.h"
 #include "files/gpx_writer.h"
 #include "files/windows1252.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <quazip.h>
+#include <quazipfile.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -61,6 +66,70 @@ QByteArray wideLines(int count, int width)
     for (int i = 0; i < count; ++i)
         file += line;
     return file;
+}
+
+// The same lines as a workbook the way spreadsheets write one: every text
+// in the shared strings, the coordinates as numbers.
+QByteArray workbookOf(const QString &lines)
+{
+    QStringList strings;
+    QByteArray sheet = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<worksheet xmlns=\""
+                       "http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
+    const QStringList rows = lines.split(u"\r\n"_s, Qt::SkipEmptyParts);
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        const QByteArray n = QByteArray::number(r + 1);
+        sheet += "<row r=\"" + n + "\">";
+        const QStringList cells = rows[r].split(u';');
+        for (qsizetype c = 0; c < cells.size(); ++c) {
+            const QByteArray ref = QByteArray(1, char('A' + c)) + n;
+            if (r > 0 && c >= 4) {
+                sheet += "<c r=\"" + ref + "\"><v>" + cells[c].toUtf8() + "</v></c>";
+            } else {
+                sheet += "<c r=\"" + ref + "\" t=\"s\"><v>" + QByteArray::number(strings.size()) +
+                         "</v></c>";
+                strings << cells[c].toHtmlEscaped();
+            }
+        }
+        sheet += "</row>";
+    }
+    sheet += "</sheetData></worksheet>";
+    QByteArray shared = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<sst xmlns=\""
+                        "http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
+    for (const QString &text : std::as_const(strings))
+        shared += "<si><t>" + text.toUtf8() + "</t></si>";
+    shared += "</sst>";
+    const QByteArray workbook =
+        "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+        "<sheets><sheet name=\"Feuil1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+    const QByteArray relations =
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+        "relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>";
+
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    QuaZip zip(&buffer);
+    zip.open(QuaZip::mdCreate);
+    for (const auto &[name, data] :
+         {std::pair{"xl/workbook.xml", workbook}, std::pair{"xl/_rels/workbook.xml.rels", relations},
+          std::pair{"xl/sharedStrings.xml", shared}, std::pair{"xl/worksheets/sheet1.xml", sheet}}) {
+        QuaZipFile file(&zip);
+        file.open(QIODevice::WriteOnly, QuaZipNewInfo(QString::fromLatin1(name)));
+        file.write(data);
+        file.close();
+    }
+    zip.close();
+    return bytes;
+}
+
+// A load as the window makes it: the file read, its columns mapped.
+qsizetype loadRows(const QByteArray &bytes)
+{
+    const AddressFile file = readAddressFile(bytes);
+    if (file.shape != AddressFile::Shape::Columns)
+        return file.scan.rows.size();
+    return applyMapping(file.columns, file.proposed).rows.size();
 }
 
 long residentKb()
@@ -122,6 +191,23 @@ int main(int argc, char **argv)
         std::printf("scan + decode, 10,000 lines, %.2f MB %s: median %.2f ms\n", bytes.size() / 1e6,
                     name, ms);
     }
+
+    // The load as the window makes it: the table's own file, the same lines
+    // under other names, and as a workbook.
+    const double plainMs = medianMs(runs, [&] { g_sink = loadRows(cp1252File); });
+    std::printf("load, the table's own columns, 10,000 lines: median %.2f ms\n", plainMs);
+    QString named = addressLines(10000);
+    named.replace(0, named.indexOf(u'\r'), u"Adresse;Commune;Code postal;Nom;Lat;Lon"_s);
+    const QByteArray namedFile = toWindows1252(named);
+    const double mappedMs = medianMs(runs, [&] { g_sink = loadRows(namedFile); });
+    std::printf("load through a mapping by names, same lines: median %.2f ms, %.2f x the plain "
+                "load\n",
+                mappedMs, mappedMs / plainMs);
+    const QByteArray workbook = workbookOf(addressLines(10000));
+    g_sink = loadRows(workbook);
+    const double workbookMs = medianMs(21, [&] { g_sink = loadRows(workbook); });
+    std::printf(".xlsx of the same 10,000 rows (%.2f MB): load median %.1f ms (%lld rows)\n",
+                workbook.size() / 1e6, workbookMs, qint64(g_sink));
 
     const double scanMs = medianMs(runs, [&] { scanLinesOnly(cp1252File); });
     std::printf("scanner alone, same file: median %.3f ms, %.0f MB/s\n", scanMs,

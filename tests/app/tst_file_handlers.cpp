@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 #include "support/address_lines.h"
 #include "support/dialog_answerer.h"
+#include "support/file_dialog_choice.h"
 #include "support/test_main.h"
 #include "support/window_controls.h"
 
@@ -144,12 +145,7 @@ class TestFileHandlers : public QObject {
             }
             // Typed into the name box, as a user would: a full path, or a
             // name in the temporary folder.
-            if (!QDir::isAbsolutePath(typed))
-                dialog->setDirectory(dir->path());
-            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-            QVERIFY(name);
-            name->setText(typed);
-            static_cast<QDialog *>(dialog)->accept();
+            QVERIFY(chooseInFileDialog(dialog, typed, dir->path()));
         };
         return answerer;
     }
@@ -479,14 +475,15 @@ private slots:
         QCOMPARE(answerer->seen.size(), 1);
     }
 
-    // A typed name that names no file: nothing happens, no message.
-    void nameOfNoFileChangesNothing_data()
+    // A typed name that names no file: the plain box says so, nothing else
+    // changes.
+    void nameOfNoFileSaysSo_data()
     {
         QTest::addColumn<QString>("name");
         QTest::newRow("no such file") << "absent.csv";
         QTest::newRow("dangling link") << "lien.csv";
     }
-    void nameOfNoFileChangesNothing()
+    void nameOfNoFileSaysSo()
     {
         QFETCH(QString, name);
         QVERIFY(QFile::link(pathOf(QStringLiteral("nulle-part.csv")), pathOf("lien.csv")));
@@ -498,7 +495,11 @@ private slots:
         QTest::mouseClick(control<QPushButton>(*w, form::kLoadButton), Qt::LeftButton);
 
         QVERIFY(!seenDialog.filters.isEmpty());
-        QCOMPARE(answerer->seen.size(), 0);
+        QCOMPARE(answerer->seen.size(), 1);
+        QCOMPARE(answerer->seen.constFirst().title, QStringLiteral("Geocollecteur"));
+        QCOMPARE(answerer->seen.constFirst().text,
+                 QStringLiteral("Le fichier\n") + pathOf(name) +
+                     QStringLiteral("\nest introuvable."));
         QCOMPARE(tableRows(2), before);
         QCOMPARE(table(*w)->RowCount(), 3);
         QVERIFY(w->PoiListDirty);
@@ -557,15 +558,19 @@ private slots:
 #endif
     }
 
-    // A regular file that cannot be opened: the plain box, nothing else
-    // changes.
+    // A regular file that cannot be opened: the plain box names it and says
+    // why; nothing else changes.
     void fileThatCannotBeOpened()
     {
-        const QString path = pathOf(QStringLiteral("secret.csv"));
+        QString path = pathOf(QStringLiteral("secret.csv"));
         QVERIFY(writeFile(path, kHeader + "a;b;c;d;1;2\r\n"));
         QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+        // Root reads files without read right, but not the kernel's
+        // write-only settings.
         if (QFile probe(path); probe.open(QIODevice::ReadOnly))
-            QSKIP("this user reads files without read right anyway (root)");
+            path = QStringLiteral("/proc/sys/vm/drop_caches");
+        if (QFile probe(path); probe.open(QIODevice::ReadOnly))
+            QSKIP("this user can read every file here");
         fill(2);
         w->CoordinatesUnsaved = true;
         const Rows before = tableRows(2);
@@ -576,11 +581,30 @@ private slots:
         QCOMPARE(answerer->seen.size(), 1);
         const DialogAnswerer::Seen &box = answerer->seen.constFirst();
         QCOMPARE(box.title, QStringLiteral("Geocollecteur"));
-        QCOMPARE(box.text, QStringLiteral("Impossible d'ouvrir le fichier à importer"));
+        QCOMPARE(box.text, QStringLiteral("Impossible d'ouvrir le fichier à importer\n") + path +
+                               QStringLiteral("\nVous n'avez pas le droit de lire ce fichier."));
         QCOMPARE(box.buttons, QStringList{"OK"});
         QCOMPARE(box.icon, QMessageBox::NoIcon);
         QCOMPARE(tableRows(2), before);
         QCOMPARE(table(*w)->RowCount(), 3);
+        QVERIFY(w->CoordinatesUnsaved);
+        QCOMPARE(w->windowTitle(), kCaption);
+    }
+
+    // A document that is not text changes nothing and says what to do.
+    void documentThatIsNoTextIsRefused()
+    {
+        fill(2);
+        w->CoordinatesUnsaved = true;
+        const Rows before = tableRows(2);
+
+        const auto answerer = load("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n", {}, QStringLiteral("plan.csv"));
+
+        QCOMPARE(answerer->seen.size(), 1);
+        QCOMPARE(answerer->seen.constFirst().text,
+                 QStringLiteral("Ce fichier n'est pas un fichier texte (document PDF). Enregistrez-le "
+                                "au format CSV (séparateur point-virgule) puis chargez-le."));
+        QCOMPARE(tableRows(2), before);
         QVERIFY(w->CoordinatesUnsaved);
         QCOMPARE(w->windowTitle(), kCaption);
     }

@@ -1,10 +1,12 @@
 // libFuzzer target: the delimited-file scanner against a byte-at-a-time
 // reading of the field table, the decoding of its fields, and the writers fed
-// with what it read.
+// with what it read; the comma and tab scanner and the column mapping.
 
+#include "files/column_mapping.h"
 #include "files/delimited_scan.h"
 #include "files/delimited_writer.h"
 #include "files/gpx_writer.h"
+#include "files/separated_scan.h"
 #include "files/windows1252.h"
 #include "reference_scan.h"
 
@@ -117,6 +119,48 @@ void checkWritersWith(const gc::DelimitedScan &scan)
     check(leftOut >= 0 && elements + leftOut == named, "waypoints and rows left out");
 }
 
+QList<QList<QByteArray>> separatedRecords(const QByteArray &bytes, char separator)
+{
+    QList<QList<QByteArray>> records;
+    gc::SeparatedRecordScanner scanner(bytes, separator);
+    while (scanner.next()) {
+        check(scanner.fieldCount() >= 1, "a record has a field");
+        QList<QByteArray> &record = records.emplace_back();
+        for (qsizetype i = 0; i < scanner.fieldCount(); ++i)
+            record << scanner.field(i).toByteArray();
+    }
+    return records;
+}
+
+// Whatever the records read, writing them back with every field quoted
+// reads as the same records; the mapping by names gives every record its
+// six cells and the kept ones.
+void checkSeparated(const QByteArray &bytes, char separator)
+{
+    const QList<QList<QByteArray>> records = separatedRecords(bytes, separator);
+    QByteArray written;
+    for (const QList<QByteArray> &record : records) {
+        for (qsizetype i = 0; i < record.size(); ++i) {
+            if (i > 0)
+                written += separator;
+            written += '"' + QByteArray(record[i]).replace("\"", "\"\"") + '"';
+        }
+        written += "\r\n";
+    }
+    check(separatedRecords(written, separator) == records, "quoted records read back");
+
+    const gc::SeparatedTable table = gc::scanSeparated(bytes, separator);
+    const qsizetype bom = gc::guessEncoding(bytes).bomLength;
+    const qsizetype recordCount = separatedRecords(bytes.mid(bom), separator).size();
+    check(table.rows.size() + table.linesLeftOut == qMax<qsizetype>(0, recordCount - 1),
+          "every record after the header is a row");
+    const gc::ColumnMapping mapping = gc::mappingByNames(table.header);
+    const gc::MappedRows mapped = gc::applyMapping(table, mapping);
+    check(mapped.rows.size() == table.rows.size(), "one mapped row per record");
+    for (const QStringList &row : mapped.rows)
+        check(row.size() == gc::kColumnCount + mapped.keptHeader.size(), "mapped row width");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -126,5 +170,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const gc::DelimitedScan scan = gc::scanDelimited(bytes);
     checkDecoding(bytes, scan);
     checkWritersWith(scan);
+    checkSeparated(bytes, ',');
+    checkSeparated(bytes, '\t');
     return 0;
 }

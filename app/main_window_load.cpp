@@ -1,0 +1,126 @@
+// Loading an address file into the work table: the table's own semicolon
+// files as they always were, other separators, encodings and workbooks
+// through a mapping of their columns by name.
+#include "app/main_window.h"
+
+#include "app/column_dialog.h"
+#include "app/framework.h"
+#include "app/remembered_mapping.h"
+#include "app/unsaved_work.h"
+#include "files/address_file.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace gc {
+
+namespace {
+
+// The window's title for a loaded file: its path, at most 200 characters
+// (the first 199 and "…").
+QString windowTitleFor(const QString &path)
+{
+    constexpr int kLongestTitle = 200;
+    if (path.size() <= kLongestTitle)
+        return path;
+    return path.left(kLongestTitle - 1) + QChar(0x2026);
+}
+
+// What a load says of the data lines past the limit.
+QString linesNotLoaded(int lines)
+{
+    const QString first = QStringLiteral("Seules les %1 premières lignes de données du fichier ont "
+                                         "été chargées.\n")
+                              .arg(kMaxDelimitedLines - 1);
+    if (lines == 1)
+        return first + QStringLiteral("1 ligne n'a pas été chargée.");
+    return first + QStringLiteral("%1 lignes n'ont pas été chargées.").arg(lines);
+}
+
+// The rows a load puts in the table: the six cells, and the cells of the
+// columns kept from the file.
+struct TableContents {
+    QVector<GridModel::Row> rows;
+    QStringList keptHeader;
+    QVector<QStringList> kept;
+    int linesLeftOut = 0;
+};
+
+TableContents contentsOf(const DelimitedScan &scan)
+{
+    TableContents contents;
+    contents.rows.reserve(scan.rows.size());
+    for (const ScannedRow &line : scan.rows) {
+        GridModel::Row &row = contents.rows.emplace_back();
+        std::copy(std::begin(line.cells), std::end(line.cells), row.begin());
+    }
+    contents.linesLeftOut = scan.linesLeftOut;
+    return contents;
+}
+
+TableContents contentsOf(const SeparatedTable &table, const ColumnMapping &mapping)
+{
+    MappedRows mapped = applyMapping(table, mapping);
+    TableContents contents;
+    contents.keptHeader = std::move(mapped.keptHeader);
+    contents.rows.reserve(mapped.rows.size());
+    contents.kept.reserve(mapped.rows.size());
+    for (QStringList &cells : mapped.rows) {
+        GridModel::Row &row = contents.rows.emplace_back();
+        std::move(cells.begin(), cells.begin() + kColumnCount, row.begin());
+        contents.kept.append(cells.mid(kColumnCount));
+    }
+    contents.linesLeftOut = table.linesLeftOut;
+    return contents;
+}
+
+} // namespace
+
+void MainWindow::loadAddressFile(const QString &path, const QByteArray &bytes)
+{
+    const AddressFile file = readAddressFile(bytes);
+    if (file.shape == AddressFile::Shape::NotText) {
+        ShowMessage(notTextMessage(file.type));
+        return;
+    }
+    ColumnMapping mapping = file.proposed;
+    if (file.shape == AddressFile::Shape::Columns && file.confirm) {
+        if (const auto remembered = rememberedMapping(file.columns.header))
+            mapping = *remembered;
+        ColumnDialog dialog(file.columns, mapping, this);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        mapping = dialog.mapping();
+    }
+    TableContents contents = file.shape == AddressFile::Shape::Table
+                                 ? contentsOf(file.scan)
+                                 : contentsOf(file.columns, mapping);
+    if (contents.rows.isEmpty()) {
+        ShowMessage(QStringLiteral("Le fichier\n") + path +
+                    QStringLiteral("\nne contient aucune ligne de données : rien n'a été chargé."));
+        return;
+    }
+    const QString question =
+        unsavedWorkQuestion(PoiListDirty, CoordinatesUnsaved, WorkDropper::Load);
+    if (!question.isEmpty() &&
+        MessageDlg(question, DialogKind::Warning, ButtonOk | ButtonCancel) != DialogResult::Ok)
+        Abort();
+    if (file.shape == AddressFile::Shape::Columns && file.confirm)
+        rememberMapping(file.columns.header, mapping);
+
+    m_table->gridModel()->replaceKeptColumns(std::move(contents.keptHeader),
+                                             std::move(contents.kept));
+    m_table->replaceDataRows(std::move(contents.rows));
+    // The map may still show a row of the earlier file: its marker no
+    // longer belongs to any row of this one.
+    m_previewRow = 0;
+    m_fileEncoding = file.encoding;
+    PoiListDirty = false;
+    CoordinatesUnsaved = false;
+    writeRowCount();
+    setWindowTitle(windowTitleFor(path));
+    if (contents.linesLeftOut > 0)
+        MessageDlg(linesNotLoaded(contents.linesLeftOut), DialogKind::Warning, ButtonOk);
+}
+
+} // namespace gc

@@ -1,0 +1,121 @@
+#include "files/separated_scan.h"
+
+#include "files/delimited_scan.h"
+#include "files/files_logging.h"
+
+namespace gc {
+
+SeparatedRecordScanner::SeparatedRecordScanner(QByteArrayView bytes, char separator)
+    : m_pos(bytes.data())
+    , m_end(bytes.data() + bytes.size())
+    , m_separator(separator)
+{
+}
+
+bool SeparatedRecordScanner::readField()
+{
+    if (m_fields.size() <= m_count) {
+        m_fields.resize(m_count + 1);
+        m_buffers.resize(m_count + 1);
+    }
+    QByteArrayView &field = m_fields[m_count];
+    ++m_count;
+    const char *begin = m_pos;
+    bool buffered = false;
+    if (m_pos < m_end && *m_pos == '"') {
+        // Quoted: up to the quote that is not doubled.
+        QByteArray &buffer = m_buffers[m_count - 1];
+        ++m_pos;
+        begin = m_pos;
+        while (true) {
+            const char *p = m_pos;
+            while (p < m_end && *p != '"')
+                ++p;
+            if (p + 1 < m_end && p[1] == '"') {
+                if (!buffered) {
+                    buffer.resize(0);
+                    buffered = true;
+                }
+                buffer.append(m_pos, p + 1 - m_pos);
+                m_pos = p + 2;
+                continue;
+            }
+            if (buffered)
+                buffer.append(m_pos, p - m_pos);
+            else
+                field = QByteArrayView(begin, p - begin);
+            m_pos = p < m_end ? p + 1 : m_end;
+            break;
+        }
+        // Anything after the closing quote joins the field.
+        const char *rest = m_pos;
+        while (rest < m_end && *rest != m_separator && *rest != '\r' && *rest != '\n')
+            ++rest;
+        if (rest != m_pos) {
+            if (!buffered) {
+                buffer = field.toByteArray();
+                buffered = true;
+            }
+            buffer.append(m_pos, rest - m_pos);
+            m_pos = rest;
+        }
+        if (buffered)
+            field = buffer;
+    } else {
+        while (m_pos < m_end && *m_pos != m_separator && *m_pos != '\r' && *m_pos != '\n')
+            ++m_pos;
+        field = QByteArrayView(begin, m_pos - begin);
+    }
+    if (m_pos < m_end && *m_pos == m_separator) {
+        ++m_pos;
+        return true;
+    }
+    // A line end: CR LF, LF or CR alone.
+    if (m_pos < m_end && *m_pos == '\r')
+        ++m_pos;
+    if (m_pos < m_end && *m_pos == '\n')
+        ++m_pos;
+    return false;
+}
+
+bool SeparatedRecordScanner::next()
+{
+    while (m_pos < m_end && (*m_pos == '\r' || *m_pos == '\n'))
+        ++m_pos;
+    m_count = 0;
+    if (m_pos >= m_end)
+        return false;
+    while (readField()) {
+    }
+    return true;
+}
+
+SeparatedTable scanSeparated(const QByteArray &bytes, char separator)
+{
+    const EncodingGuess guess = guessEncoding(bytes);
+    SeparatedTable table;
+    table.encoding = guess.encoding;
+    SeparatedRecordScanner records(QByteArrayView(bytes).sliced(guess.bomLength), separator);
+    bool header = true;
+    while (records.next()) {
+        if (header) {
+            for (qsizetype i = 0; i < records.fieldCount(); ++i)
+                table.header << decodeText(records.field(i), guess.encoding).trimmed();
+            header = false;
+            continue;
+        }
+        if (table.rows.size() >= kMaxDelimitedLines - 1) {
+            ++table.linesLeftOut;
+            continue;
+        }
+        QStringList &row = table.rows.emplace_back();
+        row.reserve(records.fieldCount());
+        for (qsizetype i = 0; i < records.fieldCount(); ++i)
+            row << decodeText(records.field(i), guess.encoding);
+    }
+    qCDebug(lcFiles) << "scanned" << table.rows.size() << "records of" << table.header.size()
+                     << "columns separated by" << int(separator);
+    return table;
+}
+
+} // namespace gc

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "files/separated_scan.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace gc {
+
+// What a zip-based document (a file that starts with "PK\3\4") holds.
+struct ZipDocument {
+    enum class Kind {
+        Sheet,    // an .xlsx or .ods workbook: `table` is its first sheet
+        Other,    // another document: `type` names it for the user
+        Unreadable // a workbook or zip that cannot be read: `type` says what it claims to be
+    };
+    Kind kind = Kind::Other;
+    // The first sheet: its first row that holds a value gives the header,
+    // the later ones the data rows, each cell's value as text. Empty rows
+    // are skipped, as empty lines are in text files.
+    SeparatedTable table;
+    QString type;
+};
+
+// Opens the zip container in `bytes` and, for a workbook, reads its first
+// sheet. Cells hold their value as text: a number as the workbook stores it
+// ("48.8566"), a string as written.
+ZipDocument readZipDocument(const QByteArray &bytes);
+
+} // namespace gc
