@@ -111,9 +111,10 @@ QByteArray workbookOf(const QString &lines)
     QBuffer buffer(&bytes);
     QuaZip zip(&buffer);
     zip.open(QuaZip::mdCreate);
-    for (const auto &[name, data] :
-         {std::pair{"xl/workbook.xml", workbook}, std::pair{"xl/_rels/workbook.xml.rels", relations},
-          std::pair{"xl/sharedStrings.xml", shared}, std::pair{"xl/worksheets/sheet1.xml", sheet}}) {
+    for (const auto &[name, data] : {std::pair{"xl/workbook.xml", workbook},
+                                     std::pair{"xl/_rels/workbook.xml.rels", relations},
+                                     std::pair{"xl/sharedStrings.xml", shared},
+                                     std::pair{"xl/worksheets/sheet1.xml", sheet}}) {
         QuaZipFile file(&zip);
         file.open(QIODevice::WriteOnly, QuaZipNewInfo(QString::fromLatin1(name)));
         file.write(data);
