@@ -25,9 +25,13 @@ QString binaryType(const QByteArray &bytes)
         const char *magic;
         const char *type;
     } kinds[] = {
-        {"%PDF-", "document PDF"},       {"\x89PNG\r\n\x1A\n", "image PNG"},
-        {"\xFF\xD8\xFF", "image JPEG"},  {"GIF8", "image GIF"},
-        {"\x1F\x8B", "archive gzip"},    {"7z\xBC\xAF\x27\x1C", "archive 7-Zip"},
+        {"%PDF-", "document PDF"},
+        {"\x89PNG\r\n\x1A\n", "image PNG"},
+        {"\xFF\xD8\xFF", "image JPEG"},
+        {"GIF87a", "image GIF"},
+        {"GIF89a", "image GIF"},
+        {"\x1F\x8B", "archive gzip"},
+        {"7z\xBC\xAF\x27\x1C", "archive 7-Zip"},
         {"Rar!\x1A\x07", "archive RAR"},
     };
     for (const auto &kind : kinds) {
