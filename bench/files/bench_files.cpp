@@ -200,6 +200,9 @@ int main(int argc, char **argv)
     QString named = addressLines(10000);
     named.replace(0, named.indexOf(u'\r'), u"Adresse;Commune;Code postal;Nom;Lat;Lon"_s);
     const QByteArray namedFile = toWindows1252(named);
+    const double separatedMs =
+        medianMs(runs, [&] { g_sink = scanSeparated(namedFile, ';').rows.size(); });
+    std::printf("columns scanner + decode alone, same lines: median %.2f ms\n", separatedMs);
     const double mappedMs = medianMs(runs, [&] { g_sink = loadRows(namedFile); });
     std::printf("load through a mapping by names, same lines: median %.2f ms, %.2f x the plain "
                 "load\n",
