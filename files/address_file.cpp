@@ -25,9 +25,13 @@ QString binaryType(const QByteArray &bytes)
         const char *magic;
         const char *type;
     } kinds[] = {
-        {"%PDF-", "document PDF"},        {"\x89PNG\r\n\x1A\n", "image PNG"},
-        {"\xFF\xD8\xFF", "image JPEG"},   {"GIF8", "image GIF"},
-        {"\x1F\x8B", "archive gzip"},     {"7z\xBC\xAF\x27\x1C", "archive 7-Zip"},
+        {"%PDF-", "document PDF"},
+        {"\x89PNG\r\n\x1A\n", "image PNG"},
+        {"\xFF\xD8\xFF", "image JPEG"},
+        {"GIF87a", "image GIF"},
+        {"GIF89a", "image GIF"},
+        {"\x1F\x8B", "archive gzip"},
+        {"7z\xBC\xAF\x27\x1C", "archive 7-Zip"},
         {"Rar!\x1A\x07", "archive RAR"},
     };
     for (const auto &kind : kinds) {
@@ -108,8 +112,8 @@ AddressFile readAddressFile(const QByteArray &bytes)
     // UTF-16 is read as the UTF-8 of the same text.
     TextEncoding utf16 = TextEncoding::Windows1252;
     const bool wide = startsWithUtf16Mark(bytes, &utf16);
-    const QByteArray text = wide ? toUtf8Mended(decodeUtf16(QByteArrayView(bytes).sliced(2), utf16))
-                                 : bytes;
+    const QByteArray text =
+        wide ? toUtf8Mended(decodeUtf16(QByteArrayView(bytes).sliced(2), utf16)) : bytes;
 
     qsizetype lineEnd = 0;
     while (lineEnd < text.size() && text.at(lineEnd) != '\r' && text.at(lineEnd) != '\n')

@@ -31,7 +31,7 @@ const QHash<QString, int> &knownNames()
 }
 
 const char16_t *const kTableNames[kColumnCount] = {u"rue",         u"ville",    u"cp",
-                                                  u"description", u"latitude", u"longitude"};
+                                                   u"description", u"latitude", u"longitude"};
 
 // The header without the blank names that end it.
 qsizetype namedLength(const QStringList &header)
@@ -137,9 +137,9 @@ QVector<int> keptColumns(const ColumnMapping &mapping, int columnCount)
 {
     QVector<int> kept;
     for (int i = 0; i < columnCount; ++i) {
-        const bool used =
-            i == mapping.streetNumber ||
-            std::find(mapping.columns.cbegin(), mapping.columns.cend(), i) != mapping.columns.cend();
+        const bool used = i == mapping.streetNumber ||
+                          std::find(mapping.columns.cbegin(), mapping.columns.cend(), i) !=
+                              mapping.columns.cend();
         if (!used)
             kept << i;
     }
@@ -171,7 +171,8 @@ MappedRows applyMapping(const SeparatedTable &table, const ColumnMapping &mappin
     for (const int i : kept)
         mapped.keptHeader << table.header.value(i);
     const bool split = splitsAddress(mapping);
-    const qsizetype count = rowLimit < 0 ? table.rows.size() : std::min(rowLimit, table.rows.size());
+    const qsizetype count =
+        rowLimit < 0 ? table.rows.size() : std::min(rowLimit, table.rows.size());
     mapped.rows.reserve(count);
     for (qsizetype r = 0; r < count; ++r) {
         const QStringList &record = table.rows.at(r);
@@ -179,11 +180,11 @@ MappedRows applyMapping(const SeparatedTable &table, const ColumnMapping &mappin
         row.reserve(kColumnCount + kept.size());
         for (const int source : mapping.columns)
             row << (source >= 0 ? record.value(source) : QString());
-        const QString number = mapping.streetNumber >= 0
-                                   ? record.value(mapping.streetNumber).trimmed()
-                                   : QString();
+        const QString number =
+            mapping.streetNumber >= 0 ? record.value(mapping.streetNumber).trimmed() : QString();
         if (!number.isEmpty())
-            row[ColStreet] = row.at(ColStreet).isEmpty() ? number : number + u' ' + row.at(ColStreet);
+            row[ColStreet] =
+                row.at(ColStreet).isEmpty() ? number : number + u' ' + row.at(ColStreet);
         if (split) {
             AddressParts parts = splitAddress(row.at(ColStreet));
             row[ColStreet] = std::move(parts.street);

@@ -10,6 +10,15 @@ SeparatedRecordScanner::SeparatedRecordScanner(QByteArrayView bytes, char separa
     , m_end(bytes.data() + bytes.size())
     , m_separator(separator)
 {
+    for (const char c : {separator, '\r', '\n'})
+        m_stops[static_cast<unsigned char>(c)] = true;
+}
+
+const char *SeparatedRecordScanner::stopFrom(const char *from) const
+{
+    while (from < m_end && !m_stops[static_cast<unsigned char>(*from)])
+        ++from;
+    return from;
 }
 
 bool SeparatedRecordScanner::readField()
@@ -48,9 +57,7 @@ bool SeparatedRecordScanner::readField()
             break;
         }
         // Anything after the closing quote joins the field.
-        const char *rest = m_pos;
-        while (rest < m_end && *rest != m_separator && *rest != '\r' && *rest != '\n')
-            ++rest;
+        const char *const rest = stopFrom(m_pos);
         if (rest != m_pos) {
             if (!buffered) {
                 buffer = field.toByteArray();
@@ -62,8 +69,7 @@ bool SeparatedRecordScanner::readField()
         if (buffered)
             field = buffer;
     } else {
-        while (m_pos < m_end && *m_pos != m_separator && *m_pos != '\r' && *m_pos != '\n')
-            ++m_pos;
+        m_pos = stopFrom(m_pos);
         field = QByteArrayView(begin, m_pos - begin);
     }
     if (m_pos < m_end && *m_pos == m_separator) {

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <array>
+
 namespace gc {
 
 // Walks the records of a file whose fields are separated by `separator`
@@ -34,9 +36,14 @@ private:
     // on after it (it ended at a separator).
     bool readField();
 
+    // The end of the unquoted text from `from`: the next separator or line
+    // end, or the end of the data.
+    const char *stopFrom(const char *from) const;
+
     const char *m_pos;
     const char *m_end;
     char m_separator;
+    std::array<bool, 256> m_stops{}; // the separator, CR and LF
     qsizetype m_count = 0;
     QVector<QByteArrayView> m_fields;
     // Quoted fields with a doubled quote, rebuilt without it; by field index.

@@ -69,17 +69,16 @@ bool startsWithUtf16Mark(QByteArrayView bytes, TextEncoding *encoding)
 QString decodeUtf16(QByteArrayView bytes, TextEncoding encoding)
 {
     // A U+FEFF right after the byte-order mark is text, kept.
-    QStringDecoder decoder(encoding == TextEncoding::Utf16Le ? QStringDecoder::Utf16LE
-                                                            : QStringDecoder::Utf16BE,
-                           QStringDecoder::Flag::Stateless |
-                               QStringDecoder::Flag::ConvertInitialBom);
+    QStringDecoder decoder(
+        encoding == TextEncoding::Utf16Le ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
+        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     return decoder.decode(bytes);
 }
 
 QByteArray encodeUtf16(const QString &text, TextEncoding encoding)
 {
     QStringEncoder encoder(encoding == TextEncoding::Utf16Le ? QStringEncoder::Utf16LE
-                                                            : QStringEncoder::Utf16BE,
+                                                             : QStringEncoder::Utf16BE,
                            QStringEncoder::Flag::WriteBom);
     return encoder.encode(text);
 }

@@ -10,6 +10,7 @@
 #include <quazipfile.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace gc {
 
@@ -50,7 +51,8 @@ public:
         }
         for (; repeated > 0; --repeated) {
             if (m_table.rows.size() >= kMaxDelimitedLines - 1) {
-                m_table.linesLeftOut += int(std::min<qint64>(repeated, INT_MAX - m_table.linesLeftOut));
+                m_table.linesLeftOut +=
+                    int(std::min<qint64>(repeated, INT_MAX - m_table.linesLeftOut));
                 break;
             }
             m_table.rows.append(m_row);
@@ -90,20 +92,21 @@ QString attribute(const QXmlStreamReader &xml, QStringView name)
     return QString();
 }
 
-// The text of the current element and all it holds, up to its end.
-QString innerText(QXmlStreamReader &xml)
+// The text of the current element and all it holds, up to its end. Each
+// element inside is shown to `element` first, which may add text for it; it
+// returns true for an element whose content is no part of the text.
+QString textWithin(QXmlStreamReader &xml,
+                   const std::function<bool(QXmlStreamReader &, QString &)> &element)
 {
     QString text;
     int depth = 1;
     while (depth > 0 && !xml.atEnd()) {
         switch (xml.readNext()) {
         case QXmlStreamReader::StartElement:
-            ++depth;
-            // Phonetic runs of East Asian text are no part of the value.
-            if (xml.name() == u"rPh") {
+            if (element(xml, text))
                 xml.skipCurrentElement();
-                --depth;
-            }
+            else
+                ++depth;
             break;
         case QXmlStreamReader::EndElement:
             --depth;
@@ -116,6 +119,14 @@ QString innerText(QXmlStreamReader &xml)
         }
     }
     return text;
+}
+
+// The text of a workbook's <si>, <is> or <v>.
+QString innerText(QXmlStreamReader &xml)
+{
+    // Phonetic runs of East Asian text are no part of the value.
+    return textWithin(xml,
+                      [](QXmlStreamReader &inner, QString &) { return inner.name() == u"rPh"; });
 }
 
 // "BC12" gives 54, the zero-based column of its letters; -1 without letters.
@@ -223,43 +234,28 @@ qint64 repeatOf(const QXmlStreamReader &xml, QLatin1StringView name)
     return ok && n > 0 ? n : 1;
 }
 
-// A cell's paragraphs, one per line, with their spaces, tabs and breaks.
+// A cell's paragraphs, one per line, with their spaces, tabs and breaks;
+// its comments left out.
 QString odsCellText(QXmlStreamReader &xml)
 {
-    QString text;
     int paragraphs = 0;
-    int depth = 1;
-    while (depth > 0 && !xml.atEnd()) {
-        switch (xml.readNext()) {
-        case QXmlStreamReader::StartElement:
-            ++depth;
-            if (xml.namespaceUri() != kOdsText)
-                break;
-            if (xml.name() == u"p" && paragraphs++ > 0)
-                text += u'\n';
-            else if (xml.name() == u"s")
-                text += QString(std::clamp(xml.attributes().value(kOdsText, QLatin1StringView("c")).toInt(), 1, 1000),
-                                u' ');
-            else if (xml.name() == u"tab")
-                text += u'\t';
-            else if (xml.name() == u"line-break")
-                text += u'\n';
-            else if (xml.name() == u"note" || xml.name() == u"annotation") {
-                xml.skipCurrentElement();
-                --depth;
-            }
-            break;
-        case QXmlStreamReader::EndElement:
-            --depth;
-            break;
-        case QXmlStreamReader::Characters:
-            text += xml.text();
-            break;
-        default:
-            break;
+    return textWithin(xml, [&paragraphs](QXmlStreamReader &inner, QString &text) {
+        if (inner.namespaceUri() == kOdsOffice)
+            return inner.name() == u"annotation";
+        if (inner.namespaceUri() != kOdsText)
+            return false;
+        if (inner.name() == u"p" && paragraphs++ > 0) {
+            text += u'\n';
+        } else if (inner.name() == u"s") {
+            const int count = inner.attributes().value(kOdsText, QLatin1StringView("c")).toInt();
+            text += QString(std::clamp(count, 1, 1000), u' ');
+        } else if (inner.name() == u"tab") {
+            text += u'\t';
+        } else if (inner.name() == u"line-break") {
+            text += u'\n';
         }
-    }
-    return text;
+        return inner.name() == u"note";
+    });
 }
 
 QString odsCellValue(QXmlStreamReader &xml)
@@ -274,8 +270,9 @@ QString odsCellValue(QXmlStreamReader &xml)
     else if (type == u"time")
         value = attributes.value(kOdsOffice, QLatin1StringView("time-value")).toString();
     else if (type == u"boolean")
-        value = attributes.value(kOdsOffice, QLatin1StringView("boolean-value")) == u"true" ? QStringLiteral("VRAI")
-                                                                           : QStringLiteral("FAUX");
+        value = attributes.value(kOdsOffice, QLatin1StringView("boolean-value")) == u"true"
+                    ? QStringLiteral("VRAI")
+                    : QStringLiteral("FAUX");
     const QString text = odsCellText(xml);
     return value.isEmpty() ? text : value;
 }
@@ -363,7 +360,8 @@ ZipDocument readZipDocument(const QByteArray &bytes)
         document.type = otherDocumentType(zip, mimeType);
         return document;
     }
-    document.type = ods ? QStringLiteral("classeur OpenDocument") : QStringLiteral("classeur Excel");
+    document.type =
+        ods ? QStringLiteral("classeur OpenDocument") : QStringLiteral("classeur Excel");
     const bool read = ods ? readOds(zip, document.table) : readXlsx(zip, document.table);
     document.kind = read ? ZipDocument::Kind::Sheet : ZipDocument::Kind::Unreadable;
     // A workbook is written back as a delimited file in the format's own

@@ -10,8 +10,8 @@ namespace gc {
 // What a zip-based document (a file that starts with "PK\3\4") holds.
 struct ZipDocument {
     enum class Kind {
-        Sheet,    // an .xlsx or .ods workbook: `table` is its first sheet
-        Other,    // another document: `type` names it for the user
+        Sheet,     // an .xlsx or .ods workbook: `table` is its first sheet
+        Other,     // another document: `type` names it for the user
         Unreadable // a workbook or zip that cannot be read: `type` says what it claims to be
     };
     Kind kind = Kind::Other;

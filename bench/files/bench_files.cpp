@@ -111,9 +111,10 @@ QByteArray workbookOf(const QString &lines)
     QBuffer buffer(&bytes);
     QuaZip zip(&buffer);
     zip.open(QuaZip::mdCreate);
-    for (const auto &[name, data] :
-         {std::pair{"xl/workbook.xml", workbook}, std::pair{"xl/_rels/workbook.xml.rels", relations},
-          std::pair{"xl/sharedStrings.xml", shared}, std::pair{"xl/worksheets/sheet1.xml", sheet}}) {
+    for (const auto &[name, data] : {std::pair{"xl/workbook.xml", workbook},
+                                     std::pair{"xl/_rels/workbook.xml.rels", relations},
+                                     std::pair{"xl/sharedStrings.xml", shared},
+                                     std::pair{"xl/worksheets/sheet1.xml", sheet}}) {
         QuaZipFile file(&zip);
         file.open(QIODevice::WriteOnly, QuaZipNewInfo(QString::fromLatin1(name)));
         file.write(data);
@@ -199,6 +200,9 @@ int main(int argc, char **argv)
     QString named = addressLines(10000);
     named.replace(0, named.indexOf(u'\r'), u"Adresse;Commune;Code postal;Nom;Lat;Lon"_s);
     const QByteArray namedFile = toWindows1252(named);
+    const double separatedMs =
+        medianMs(runs, [&] { g_sink = scanSeparated(namedFile, ';').rows.size(); });
+    std::printf("columns scanner + decode alone, same lines: median %.2f ms\n", separatedMs);
     const double mappedMs = medianMs(runs, [&] { g_sink = loadRows(namedFile); });
     std::printf("load through a mapping by names, same lines: median %.2f ms, %.2f x the plain "
                 "load\n",

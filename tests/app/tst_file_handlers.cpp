@@ -497,9 +497,8 @@ private slots:
         QVERIFY(!seenDialog.filters.isEmpty());
         QCOMPARE(answerer->seen.size(), 1);
         QCOMPARE(answerer->seen.constFirst().title, QStringLiteral("Geocollecteur"));
-        QCOMPARE(answerer->seen.constFirst().text,
-                 QStringLiteral("Le fichier\n") + pathOf(name) +
-                     QStringLiteral("\nest introuvable."));
+        QCOMPARE(answerer->seen.constFirst().text, QStringLiteral("Le fichier\n") + pathOf(name) +
+                                                       QStringLiteral("\nest introuvable."));
         QCOMPARE(tableRows(2), before);
         QCOMPARE(table(*w)->RowCount(), 3);
         QVERIFY(w->PoiListDirty);
@@ -601,9 +600,10 @@ private slots:
         const auto answerer = load("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n", {}, QStringLiteral("plan.csv"));
 
         QCOMPARE(answerer->seen.size(), 1);
-        QCOMPARE(answerer->seen.constFirst().text,
-                 QStringLiteral("Ce fichier n'est pas un fichier texte (document PDF). Enregistrez-le "
-                                "au format CSV (séparateur point-virgule) puis chargez-le."));
+        QCOMPARE(
+            answerer->seen.constFirst().text,
+            QStringLiteral("Ce fichier n'est pas un fichier texte (document PDF). Enregistrez-le "
+                           "au format CSV (séparateur point-virgule) puis chargez-le."));
         QCOMPARE(tableRows(2), before);
         QVERIFY(w->CoordinatesUnsaved);
         QCOMPARE(w->windowTitle(), kCaption);

@@ -178,8 +178,8 @@ private slots:
 
         QVERIFY(seen.shown);
         QCOMPARE(seen.title, QStringLiteral("Colonnes du fichier"));
-        QCOMPARE(seen.lists, (QStringList{"Adresse", "Ville", "Code postal", "Nom", "(aucune)",
-                                          "(aucune)"}));
+        QCOMPARE(seen.lists,
+                 (QStringList{"Adresse", "Ville", "Code postal", "Nom", "(aucune)", "(aucune)"}));
         QVERIFY(seen.okIsDefault);
         QCOMPARE(seen.previewHeader, (QStringList{"Rue", "Ville", "CP", "Description", "Latitude",
                                                   "Longitude", "Téléphone"}));
@@ -210,8 +210,8 @@ private slots:
 
         QVERIFY(seen.shown);
         QCOMPARE(answerer->seen.size(), 0);
-        QCOMPARE(tableHeader(), (QStringList{"Rue", "Ville", "CP", "Description", "Latitude",
-                                             "Longitude"}));
+        QCOMPARE(tableHeader(),
+                 (QStringList{"Rue", "Ville", "CP", "Description", "Latitude", "Longitude"}));
         QCOMPARE(table(*w)->RowCount(), 2);
         QCOMPARE(table(*w)->Cells(0, 1), QStringLiteral("à garder"));
         QVERIFY(w->PoiListDirty);
@@ -246,10 +246,9 @@ private slots:
                                      "Zoo;9 allée Z;75012;Paris;01 44\r\n"));
         load(other, pressEnter);
         QVERIFY(seen.shown);
-        QCOMPARE(seen.lists, (QStringList{"Adresse", "Ville", "Code postal", "(aucune)",
-                                          "(aucune)", "(aucune)"}));
-        QCOMPARE(tableRows(),
-                 (Rows{{"9 allée Z", "Paris", "75012", "", "", "", "Zoo", "01 44"}}));
+        QCOMPARE(seen.lists, (QStringList{"Adresse", "Ville", "Code postal", "(aucune)", "(aucune)",
+                                          "(aucune)"}));
+        QCOMPARE(tableRows(), (Rows{{"9 allée Z", "Paris", "75012", "", "", "", "Zoo", "01 44"}}));
     }
 
     // Kept columns: loaded without a dialog when the first six names are
@@ -308,8 +307,8 @@ private slots:
         // A file of the table's own six columns takes the kept ones away.
         QVERIFY(writeFile(path, "Rue;Ville;CP;Description;Latitude;Longitude\r\na;b;c;d;1;2\r\n"));
         load(path);
-        QCOMPARE(tableHeader(), (QStringList{"Rue", "Ville", "CP", "Description", "Latitude",
-                                             "Longitude"}));
+        QCOMPARE(tableHeader(),
+                 (QStringList{"Rue", "Ville", "CP", "Description", "Latitude", "Longitude"}));
     }
 };
 

@@ -402,7 +402,7 @@ private slots:
         const QString path = m_temp.filePath(QStringLiteral("autre.csv"));
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("Rue;Ville;CP;Description;Lat;Lon\r\n"
+        file.write("Rue;Ville;CP;Description;Latitude;Longitude\r\n"
                    "1 rue A;Rennes;35000;Un;;\r\n"
                    "2 rue B;Brest;29200;Deux;;\r\n"
                    "3 rue C;Vannes;56000;Trois;;\r\n");

@@ -85,8 +85,7 @@ void TestAddressFile::readsWhatUsersHave_data()
         << none << cp1252 << QString();
     QTest::newRow("tab, names in another order and one more column")
         << QByteArray("Ville\tRue\tT\xC3\xA9l\xC3\xA9phone\tCP\r\nNantes\t3 quai\t02 40\t44000\r\n")
-        << Shape::Columns << true
-        << Rows{{"3 quai", "Nantes", "44000", "", "", "", "02 40"}}
+        << Shape::Columns << true << Rows{{"3 quai", "Nantes", "44000", "", "", "", "02 40"}}
         << QStringList{"Téléphone"} << utf8 << QString();
     QTest::newRow("tab and comma in the header: the first found separates")
         << QByteArray("Rue\tVille\tCP\tDescription\r\n5, rue B\tBrest\t29200\tPort\r\n")
@@ -133,8 +132,9 @@ void TestAddressFile::readsWhatUsersHave_data()
         << Rows{{"1 rue Émile", "Saint-Étienne", "42000", "“chez Zoé”", "", ""}} << none
         << TextEncoding::Utf16Le << QString();
     QTest::newRow("UTF-16 BE with its mark, the table's own shape")
-        << utf16(u"Rue;Ville;CP;Description;Latitude;Longitude\r\na;\u00C9vry;91000;\u20AC;1;2\r\n"_s,
-                 TextEncoding::Utf16Be)
+        << utf16(
+               u"Rue;Ville;CP;Description;Latitude;Longitude\r\na;\u00C9vry;91000;\u20AC;1;2\r\n"_s,
+               TextEncoding::Utf16Be)
         << Shape::Table << false << Rows{{"a", "Évry", "91000", "€", "1", "2"}} << none
         << TextEncoding::Utf16Be << QString();
 
@@ -159,12 +159,12 @@ void TestAddressFile::readsWhatUsersHave_data()
         << QStringLiteral("classeur Excel 97-2003");
     QTest::newRow("PDF") << QByteArray("%PDF-1.7\n%\xE2\xE3\n1 0 obj") << Shape::NotText << false
                          << Rows() << none << cp1252 << QStringLiteral("document PDF");
-    QTest::newRow("Word document, zip-based") << fixture("lettre.docx") << Shape::NotText << false
-                                              << Rows() << none << cp1252
-                                              << QStringLiteral("document Word");
-    QTest::newRow("a broken zip")
-        << QByteArray("PK\x03\x04 not really a zip archive") << Shape::NotText << false << Rows()
-        << none << cp1252 << QStringLiteral("archive ZIP");
+    QTest::newRow("Word document, zip-based")
+        << fixture("lettre.docx") << Shape::NotText << false << Rows() << none << cp1252
+        << QStringLiteral("document Word");
+    QTest::newRow("a broken zip") << QByteArray("PK\x03\x04 not really a zip archive")
+                                  << Shape::NotText << false << Rows() << none << cp1252
+                                  << QStringLiteral("archive ZIP");
 }
 
 void TestAddressFile::readsWhatUsersHave()
@@ -204,8 +204,8 @@ void TestAddressFile::splitsAFullAddress_data()
         << QStringList{"10000 route de Paris", "13100", "Aix-en-Provence"};
     QTest::newRow("six digits are no postcode")
         << "BP 123456 Paris" << QStringList{"BP 123456 Paris", "", ""};
-    QTest::newRow("no postcode: the value stays whole") << "rue sans code"
-                                                        << QStringList{"rue sans code", "", ""};
+    QTest::newRow("no postcode: the value stays whole")
+        << "rue sans code" << QStringList{"rue sans code", "", ""};
 }
 
 void TestAddressFile::splitsAFullAddress()
@@ -213,8 +213,7 @@ void TestAddressFile::splitsAFullAddress()
     QFETCH(QString, address);
     QFETCH(QStringList, parts);
 
-    const QByteArray file =
-        ("Nom,Adresse\r\nLieu,\"" + address + "\"\r\n").toUtf8();
+    const QByteArray file = ("Nom,Adresse\r\nLieu,\"" + address + "\"\r\n").toUtf8();
     const AddressFile read = readAddressFile(file);
 
     QCOMPARE(read.shape, Shape::Columns);
@@ -242,8 +241,8 @@ void TestAddressFile::savedFileReadsBack()
     QFETCH(TextEncoding, encoding);
     QFETCH(QByteArray, start);
     const QStringList kept = {u"Téléphone"_s, "Note; libre", "Z"};
-    const Rows rows = {{u"1 rue de l'Église"_s, "Paris", "75001", "a;b", "48.8", "2.3",
-                        "01 40", u"ouvert\r\nle \"lundi\""_s, u"東京"_s},
+    const Rows rows = {{u"1 rue de l'Église"_s, "Paris", "75001", "a;b", "48.8", "2.3", "01 40",
+                        u"ouvert\r\nle \"lundi\""_s, u"東京"_s},
                        {"", "", "69001", "", "", "", "", "", ""}};
 
     const DelimitedText text = formatDelimited(rows, encoding, kept);
