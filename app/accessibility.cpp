@@ -110,6 +110,7 @@ void describeControls(MainWindow &w)
     glyph(form::kStartButton);
     glyph(form::kStopButton);
     glyph(form::kSaveGpxButton);
+    glyph(form::kServiceButton);
     say(form::kRowCountEdit, QStringLiteral("Nbre Poi"),
         QStringLiteral("Nombre de POI de la liste"));
     say(form::kRequestedEdit, QStringLiteral("Demandé"),
@@ -153,7 +154,7 @@ void orderForKeyboard(MainWindow &w)
         form::kRetryCountEdit,   form::kLoadButton,
         form::kSaveTextButton,   form::kStartButton,
         form::kStopButton,       form::kSaveGpxButton,
-        form::kRowCountEdit,     form::kRequestedEdit,
+        form::kServiceButton,    form::kRowCountEdit,     form::kRequestedEdit,
         form::kExtractedEdit,    form::kTable,
         form::kPageSourceMemo,   form::kClearButton,
         form::kPageSourceButton, form::kExtractButton,

@@ -117,15 +117,15 @@ private slots:
         QVERIFY(!control<QTimer>(*w, form::kPacingTimer)->isActive());
     }
 
-    void emptyCellStopsAtOnce()
+    // A fresh table's one empty row is no address: it is passed over.
+    void freshTableEndsAtOnce()
     {
         const auto boxes = start();
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].text,
-                 QStringLiteral("Arrêt suite à case vide rencontrée (Ville ou description).\n"
-                                "0 coordonnées demandées.\n0 coordonnées extraites."));
+                 QStringLiteral("Coordonnées demandées = 0\nCoordonnées extraites = 0"));
         QVERIFY(m_fixture->requests.isEmpty());
-        QVERIFY(!w->CoordinatesUnsaved);
+        QVERIFY(w->CoordinatesUnsaved);
         QVERIFY(control<QPushButton>(*w, form::kStartButton)->isVisible());
         QVERIFY(!control<QPushButton>(*w, form::kStopButton)->isVisible());
     }
@@ -139,7 +139,7 @@ private slots:
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].text,
                  QStringLiteral("Arrêt suite à case vide rencontrée (Ville ou description).\n"
-                                "1 coordonnées demandées.\n1 coordonnées extraites."));
+                                "1 coordonnées demandées.\n1 coordonnées extraites.\nLigne 2."));
         QCOMPARE(m_fixture->requests, QStringList{key(kParis)});
         QCOMPARE(w->runState().RequestedCount, 2);
         QCOMPARE(control<QLineEdit>(*w, form::kRequestedEdit)->text(), QStringLiteral("1"));
@@ -212,7 +212,7 @@ private slots:
             });
         const auto boxes = start();
         QCOMPARE(boxes.size(), 1);
-        QVERIFY2(boxes[0].text.endsWith(requested + QStringLiteral(" coordonnées demandées.\n") +
+        QVERIFY2(boxes[0].text.contains(requested + QStringLiteral(" coordonnées demandées.\n") +
                                         extracted + QStringLiteral(" coordonnées extraites.")),
                  qPrintable(boxes[0].text));
         QCOMPARE(control<QLineEdit>(*w, form::kRequestedEdit)->text(), requested);

@@ -58,7 +58,8 @@ CONTROLS = [
 LABELS = [("Delai  (mS)", "Délai (mS)"), ("Retry", "Retry"), ("Nbre Poi", "Nbre Poi"),
           ("Demandé", "Demandé"), ("Extrait", "Extrait")]
 HEADERS = ["Rue", "Ville", "CP", "Description", "Latitude", "Longitude"]
-EMPTY_ROW_REPORT = "Arrêt suite à case vide rencontrée (Ville ou description)."
+# Start on a fresh table: its one empty row is passed over, the run ends at once.
+EMPTY_ROW_REPORT = "Coordonnées demandées = 0\nCoordonnées extraites = 0"
 OPEN_DIALOG_TITLE = "Chargement du fichier csv à ouvrir"
 
 failures = []

@@ -255,7 +255,7 @@ private slots:
         MainWindow w;
         const QStringList expected{
             "CheckBox1", "CheckBox2", "CheckBox3", "Edit1",   "Edit5",   "BitBtn5",
-            "BitBtn8",   "BitBtn3",   "BitBtn1",   "BitBtn6", "Edit6",   "Edit3",
+            "BitBtn8",   "BitBtn3",   "BitBtn1",   "BitBtn6", "BitBtn9", "Edit6",   "Edit3",
             "Edit4",     "SG1",       "Memo1",     "BitBtn7", "BitBtn2", "BitBtn4",
         };
         const QStringList chain = focusChain(w, control<QCheckBox>(w, form::kNoRetryCheck));
@@ -271,7 +271,7 @@ private slots:
         QTest::addColumn<bool>("backwards");
         QTest::addColumn<QStringList>("visits");
         const QStringList idle{"CheckBox1", "CheckBox2", "CheckBox3", "Edit1",   "Edit5",
-                               "BitBtn5",   "BitBtn8",   "BitBtn3",   "BitBtn6", "Edit6",
+                               "BitBtn5",   "BitBtn8",   "BitBtn3",   "BitBtn6", "BitBtn9", "Edit6",
                                "Edit3",     "Edit4",     "SG1"};
         QStringList running = idle;
         running.replace(running.indexOf("BitBtn3"), "BitBtn1");

@@ -378,9 +378,11 @@ void TestGeocoderPage::locationFormAcrossPositions()
         return;
     }
 
-    // What the service wrote: "lat,lon|zoom|precision|token" from character 39.
+    // What the service wrote: "lat,lon|zoom|precision|token" from character 39,
+    // then the details of what it found.
     const QStringList fields = location.mid(38).split(QLatin1Char('|'));
-    QCOMPARE(fields.size(), 4);
+    QCOMPARE(fields.size(), 5);
+    QVERIFY2(fields.at(4).contains(QLatin1String("score=0.95")), qPrintable(fields.at(4)));
     QCOMPARE(fields.at(3).size(), 8);
     const QString written = fields.at(0);
     const QString writtenLatitude = written.section(QLatin1Char(','), 0, 0);
@@ -443,9 +445,11 @@ void TestGeocoderPage::onlineAnswersAndFallbacks()
     QVERIFY(m_upstreamRequest.isValid()); // the upstream was asked first
     const std::optional<ReadCoordinates> read = readCoordinates(location);
     QVERIFY2(read.has_value(), qPrintable(location));
-    QCOMPARE(location.section(QLatin1Char('|'), -2, -2), precision);
+    // "lat,lon|zoom|precision|token" from character 39, details after it.
+    const QString written = location.mid(38);
+    QCOMPARE(written.section(QLatin1Char('|'), 2, 2), precision);
     bool zoomIsNumber = false;
-    location.section(QLatin1Char('|'), -3, -3).toInt(&zoomIsNumber);
+    written.section(QLatin1Char('|'), 1, 1).toInt(&zoomIsNumber);
     QVERIFY2(zoomIsNumber, qPrintable(location));
 
     double latitude = 48.8687;
@@ -470,7 +474,7 @@ void TestGeocoderPage::onlineRequestCarriesTheAddress()
     QCOMPARE(m_upstreamRequest.path(), QStringLiteral("/search"));
     QCOMPARE(query.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded),
              QStringLiteral("12 rue de la Paix Paris"));
-    QCOMPARE(query.queryItemValue(QStringLiteral("limit")), QStringLiteral("1"));
+    QCOMPARE(query.queryItemValue(QStringLiteral("limit")), QStringLiteral("2")); // the best answer and its runner-up
     QCOMPARE(query.queryItemValue(QStringLiteral("autocomplete")), QStringLiteral("0"));
     QCOMPARE(query.queryItemValue(QStringLiteral("postcode")), QStringLiteral("75002"));
 }
