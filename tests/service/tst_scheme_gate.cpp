@@ -106,9 +106,12 @@ private slots:
         page.write("<html><head></head><body>fichier</body></html>");
         page.close();
         m_browser = new WebBrowser;
-        // As the map preview sets its view: a local page may load the scheme.
+        // As the map preview sets its view: a local page may load the scheme
+        // but not other local files, which gives it an opaque origin.
         m_browser->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls,
                                             true);
+        m_browser->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls,
+                                            false);
     }
     void cleanupTestCase() { delete m_browser; }
 
