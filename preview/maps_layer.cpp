@@ -165,7 +165,11 @@ SchemeResponder mapsResponder(MapsLayerOptions options)
 
 bool mapsLayerAdmits(const QUrl &, const QUrl &initiator)
 {
-    return initiator.scheme() == QLatin1String("file");
+    // The preview's local page may not read other local files, so the
+    // engine gives it an opaque origin: "null". Any page with an origin of
+    // its own (a web site, the geocoding page) is refused.
+    return initiator.scheme() == QLatin1String("file") ||
+           initiator.toString() == QLatin1String("null");
 }
 
 void installMapsLayer(SchemeHandler *handler, MapsLayerOptions options)

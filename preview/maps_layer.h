@@ -39,9 +39,10 @@ struct MapsLayerOptions {
 MapsLayerOptions
 mapsLayerOptions(const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
 
-// Who may ask the maps host: the map page only, a local file. A page of
-// any other origin (a site opened from a link, the geocoding page) is
-// turned down, and so is the program itself.
+// Who may ask the maps host: the map page only, a local file (whose origin
+// is "file://", or opaque, "null", when it may not read other local files).
+// A page of any other origin (a web site, the geocoding page) is turned
+// down, and so is the program itself.
 bool mapsLayerAdmits(const QUrl &url, const QUrl &initiator);
 
 // Serves the maps API at MapsApiBaseAddress through `handler`:

@@ -128,7 +128,7 @@ int main(int argc, char **argv)
     w.show();
     if (!QTest::qWaitForWindowExposed(&w))
         return 1;
-    control<QLineEdit>(w, form::kDelayEdit)->setText(QStringLiteral("100"));
+    control<QLineEdit>(w, form::kDelayEdit)->setText(QStringLiteral("300"));
     QSignalSpy loaded(control<gc::WebBrowser>(w, form::kBrowser),
                       &gc::WebBrowser::navigateComplete2);
     control<gc::WebBrowser>(w, form::kBrowser)->Navigate(w.ServiceBaseAddress);
@@ -145,9 +145,9 @@ int main(int argc, char **argv)
     grid->setCells(gc::ColPostcode, 2, QStringLiteral("75001"));
     grid->setCells(gc::ColDescription, 2, huge);
     grid->setCells(gc::ColStreet, 3, QStringLiteral("1 rue de Rivoli"));
-    grid->setCells(gc::ColCity, 3, huge);
+    grid->setCells(gc::ColCity, 3, QStringLiteral("Paris"));
     grid->setCells(gc::ColPostcode, 3, QStringLiteral("75001"));
-    grid->setCells(gc::ColDescription, 3, QStringLiteral("Louvre"));
+    grid->setCells(gc::ColDescription, 3, huge);
     QCoreApplication::processEvents();
 
     report("table repaint, three rows of 10 MB cells", longestMs([&] {
@@ -194,6 +194,11 @@ int main(int argc, char **argv)
             std::printf("the run did not end with its report\n");
             return 1;
         }
+        if (i == 0)
+            std::printf("run report: %s; row 3 at %s, %s\n",
+                        qPrintable(QString(answerer.seen.constFirst().text).replace(u'\n', u' ')),
+                        qPrintable(grid->Cells(gc::ColLatitude, 3)),
+                        qPrintable(grid->Cells(gc::ColLongitude, 3)));
     }
     report("run over rows of 10 MB cells, longest event-loop stall", longestRunStall);
     return 0;

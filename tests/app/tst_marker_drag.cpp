@@ -291,7 +291,11 @@ private slots:
         QVERIFY(showOnTheMap(3));
         const QString oldKey = preview->pageKey();
         // A folder in the page's place, which no file can replace.
-        QVERIFY(QDir(m_temp.path()).mkpath(QStringLiteral("Vuecarte_temp.htm/dedans")));
+        QTemporaryDir temp;
+        QVERIFY(QDir(temp.path()).mkpath(QStringLiteral("Vuecarte_temp.htm/dedans")));
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("TEMP"), temp.path());
+        preview->setEnvironment(env);
         DialogAnswerer answerer({QStringLiteral("OK")});
 
         clickRow(2);
@@ -299,7 +303,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(answerer.seen.size(), 1, 5000);
         const QString text = answerer.seen.constFirst().text;
         QVERIFY2(text.startsWith(QStringLiteral("La carte ne peut pas être affichée : la page\n") +
-                                 m_temp.filePath(QStringLiteral("Vuecarte_temp.htm")) +
+                                 temp.filePath(QStringLiteral("Vuecarte_temp.htm")) +
                                  QStringLiteral("\nn'a pas pu être écrite.\n")),
                  qPrintable(text));
         QVERIFY2(text.endsWith(QStringLiteral("Ce nom est celui d'un dossier.")), qPrintable(text));

@@ -176,7 +176,8 @@ private slots:
     }
 
     // The description is text in the info window, whatever it holds; the
-    // caption shows it exactly.
+    // caption shows it exactly. A long one gives its first 1,000 characters
+    // to the info window, and its first 199 and "…" to the caption.
     void descriptionShowsAsText_data()
     {
         QTest::addColumn<QString>("description");
@@ -205,7 +206,7 @@ private slots:
         const QString longText =
             QString(2000, QLatin1Char('x')).replace(500, 5, QStringLiteral("'<\">\\"));
         QTest::newRow("2,000 characters")
-            << longText << QString(longText).replace(QLatin1Char('\''), QLatin1Char(' '));
+            << longText << longText.left(1000).replace(QLatin1Char('\''), QLatin1Char(' '));
     }
     void descriptionShowsAsText()
     {
@@ -216,7 +217,8 @@ private slots:
         QVERIFY(preview.waitForMarker());
         QCOMPARE(preview.form.windowHandle() ? preview.form.windowHandle()->title()
                                              : preview.form.windowTitle(),
-                 description);
+                 description.size() <= 200 ? description
+                                           : description.left(199) + QChar(0x2026));
 
         preview.js(QStringLiteral("document.querySelector('#map .leaflet-marker-icon').click()"));
         QTRY_VERIFY_WITH_TIMEOUT(

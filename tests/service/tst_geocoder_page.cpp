@@ -4,9 +4,8 @@
 #include "service/gazetteer.h"
 #include "service/geocoder_service.h"
 #include "support/test_main.h"
+#include "support/wait_until.h"
 
-#include <QDeadlineTimer>
-#include <QTimer>
 #include <QUrlQuery>
 #include <QWebEnginePage>
 
@@ -22,7 +21,6 @@ namespace {
 const QString kBase = QStringLiteral("geocollecteur://geocodeur/");
 const QString kUpstreamHost = QStringLiteral("amont-essai");
 const QString kUpstream = QStringLiteral("geocollecteur://amont-essai/search");
-constexpr int kPatience = 10000; // ms: only a hang takes this long
 
 // What the pages wrote on their console: the browser's category at info
 // level and above (its debug messages are the browser's own).
@@ -63,22 +61,6 @@ double halfLastDigit(const QString &number)
     const qsizetype point = number.indexOf(QLatin1Char('.'));
     const qsizetype decimals = point < 0 ? 0 : number.size() - point - 1;
     return 0.5 * std::pow(10.0, -double(decimals)) + 1e-9;
-}
-
-// Lets the engine work until `done` holds, false when the patience runs out.
-// Unlike QTest::qWaitFor it sleeps only until the next event, so the many
-// small steps the engine takes on this thread are not each held up.
-template <typename Done> bool waitUntil(Done done, int milliseconds = kPatience)
-{
-    const QDeadlineTimer deadline(milliseconds);
-    QTimer wake; // looks at `done` again even when no event comes
-    wake.start(20);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
 }
 
 QByteArray upstreamAnswer(double latitude, double longitude, double score, const char *type)

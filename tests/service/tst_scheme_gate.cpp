@@ -6,30 +6,16 @@
 #include "preview/maps_layer.h"
 #include "service/geocoder_service.h"
 #include "support/test_main.h"
+#include "support/wait_until.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QWebEngineSettings>
 
 using gc::SchemeReply;
 using gc::WebBrowser;
 
 namespace {
-
-template <typename Done> bool waitUntil(Done done, int milliseconds = 15000)
-{
-    const QDeadlineTimer deadline(milliseconds);
-    QTimer wake;
-    wake.start(20);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
 
 // Asks for `url` from the page, by XMLHttpRequest or as a script, and keeps
 // in window.gcProbe whether it was "read" (with the answer's start) or
@@ -106,9 +92,12 @@ private slots:
         page.write("<html><head></head><body>fichier</body></html>");
         page.close();
         m_browser = new WebBrowser;
-        // As the map preview sets its view: a local page may load the scheme.
+        // As the map preview sets its view: a local page may load the scheme
+        // but not other local files, which gives it an opaque origin.
         m_browser->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls,
                                             true);
+        m_browser->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls,
+                                            false);
     }
     void cleanupTestCase() { delete m_browser; }
 

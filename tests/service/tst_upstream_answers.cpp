@@ -9,9 +9,9 @@
 #include "service/geocoder_service.h"
 #include "support/stand_in_upstream.h"
 #include "support/test_main.h"
+#include "support/wait_until.h"
 
-#include <QDeadlineTimer>
-#include <QTimer>
+#include <QUrlQuery>
 
 #include <cmath>
 
@@ -20,19 +20,6 @@ using gc::WebBrowser;
 namespace {
 
 const QString kBase = QString::fromLatin1(gc::kServiceBaseAddress);
-
-template <typename Done> bool waitUntil(Done done, int milliseconds = 15000)
-{
-    const QDeadlineTimer deadline(milliseconds);
-    QTimer wake;
-    wake.start(20);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
 
 // A search answer of one feature, its geometry's coordinates and its
 // properties given as JSON text.
