@@ -5,6 +5,7 @@
 #include "browser/web_browser.h"
 #include "location_reading.h"
 #include "run/request_address.h"
+#include "run/service_answer.h"
 #include "service/gazetteer.h"
 #include "service/geocoder_service.h"
 #include "support/stand_in_upstream.h"
@@ -126,7 +127,7 @@ private slots:
                 coordinates.mid(1, coordinates.size() - 2).split(',');
             longitude = numbers.at(0).toDouble();
             latitude = numbers.at(1).toDouble();
-            QCOMPARE(location.section(QLatin1Char('|'), -2, -2), QStringLiteral("housenumber"));
+            QCOMPARE(gc::readServiceAnswer(location).precision, QStringLiteral("housenumber"));
         } else {
             const auto offline = gc::service::Gazetteer::builtIn().find(u"Paris", u"75002");
             QVERIFY(offline.has_value());
