@@ -197,7 +197,8 @@ void MainWindow::createControls()
     m_gpxSaveDialog = makeDialog(FileDialog::Mode::Save, form::kGpxSaveDialog);
     m_textSaveDialog = makeDialog(FileDialog::Mode::Save, form::kTextSaveDialog);
     m_openDialog->Filter =
-        QStringLiteral("Ascii délimité|*.csv|Texte|*.txt|Tous les fichiers (*.*)|*.*");
+        QStringLiteral("Ascii délimité|*.csv|Texte|*.txt|Classeur|*.xlsx;*.ods|Tous les fichiers "
+                       "(*.*)|*.*");
     m_openDialog->Title = QStringLiteral("Chargement du fichier csv à ouvrir");
     m_gpxSaveDialog->Filter = QStringLiteral("GPX|*.gpx");
     m_gpxSaveDialog->DefaultExt = QStringLiteral("gpx");

@@ -210,7 +210,7 @@ private slots:
         QTest::newRow("load") << "BitBtn5"
                               << "Chargement du fichier csv à ouvrir"
                               << QStringList{"Ascii délimité (*.csv)", "Texte (*.txt)",
-                                             "Tous les fichiers (*.*)"}
+                                             "Classeur (*.xlsx *.ods)", "Tous les fichiers (*.*)"}
                               << "" << QFileDialog::AcceptOpen;
         QTest::newRow("delimited save")
             << "BitBtn8"
