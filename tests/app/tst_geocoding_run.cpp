@@ -47,14 +47,10 @@ class TestGeocodingRun : public QObject {
 
     void fill(const QList<Row> &rows)
     {
-        table(*w)->setRowCount(int(rows.size()) + 1);
-        for (int i = 0; i < rows.size(); ++i) {
-            const Row &r = rows.at(i);
-            const QString texts[6] = {r.street,      r.city,     r.postcode,
-                                      r.description, r.latitude, r.longitude};
-            for (int c = 0; c < 6; ++c)
-                table(*w)->setCells(c, i + 1, texts[c]);
-        }
+        QList<QStringList> cells;
+        for (const Row &r : rows)
+            cells.append({r.street, r.city, r.postcode, r.description, r.latitude, r.longitude});
+        fillTable(*w, cells);
     }
 
     // Clicks Start and returns once the run has ended, with the boxes it showed.

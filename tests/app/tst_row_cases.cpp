@@ -47,15 +47,12 @@ class TestRowCases : public QObject {
 
     void fill(const QList<Row> &rows)
     {
-        table(*w)->setRowCount(int(rows.size()) + 1);
-        for (int i = 0; i < rows.size(); ++i) {
-            const Row &r = rows.at(i);
-            const QString texts[6] = {r.street,      r.city,     r.postcode,
-                                      r.description, r.latitude, r.longitude};
-            for (int c = 0; c < 6; ++c)
-                table(*w)->setCells(c, i + 1, texts[c]);
-            table(*w)->setPrecision(i + 1, r.mark);
-        }
+        QList<QStringList> cells;
+        for (const Row &r : rows)
+            cells.append({r.street, r.city, r.postcode, r.description, r.latitude, r.longitude});
+        fillTable(*w, cells);
+        for (int i = 0; i < rows.size(); ++i)
+            table(*w)->setPrecision(i + 1, rows.at(i).mark);
     }
 
     // Types `text` into a cell as the user does: the first key opens the

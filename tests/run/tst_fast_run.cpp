@@ -26,10 +26,6 @@ Q_DECLARE_METATYPE(gc::Precision)
 
 namespace {
 
-struct Row {
-    QString street, city, postcode, description;
-};
-
 QByteArray streetAnswer(double latitude, double longitude)
 {
     return QByteArrayLiteral("{\"features\":[{\"geometry\":{\"coordinates\":[") +
@@ -45,16 +41,7 @@ class TestFastRun : public QObject {
     std::unique_ptr<MainWindow> w;
     std::unique_ptr<FixtureGeocoder> m_fixture;
 
-    void fill(const QList<Row> &rows)
-    {
-        table(*w)->setRowCount(int(rows.size()) + 1);
-        for (int i = 0; i < rows.size(); ++i) {
-            const Row &r = rows.at(i);
-            const QString texts[4] = {r.street, r.city, r.postcode, r.description};
-            for (int c = 0; c < 4; ++c)
-                table(*w)->setCells(c, i + 1, texts[c]);
-        }
-    }
+    void fill(const QList<QStringList> &rows) { fillTable(*w, rows); }
 
     QList<DialogAnswerer::Seen> start(QStringList answers = {})
     {
@@ -96,7 +83,7 @@ private slots:
         openWindow(4000);
         const QStringList towns{"Rennes",  "Rennes",  "Vannes", "Brest",  "Brest",
                                 "Quimper", "Lorient", "Nantes", "Angers", "Angers"};
-        QList<Row> rows;
+        QList<QStringList> rows;
         for (int i = 0; i < 20; ++i)
             rows.append({QStringLiteral("%1 rue de la Gare").arg(i + 1), towns.at(i % 10), "",
                          QStringLiteral("Point %1").arg(i + 1)});
@@ -168,7 +155,7 @@ private slots:
     {
         useService(QStringLiteral("off"));
         openWindow(4000);
-        QList<Row> rows;
+        QList<QStringList> rows;
         for (int i = 0; i < 10; ++i)
             rows.append({"", i % 2 ? "Lyon" : "Lille", "", QStringLiteral("P%1").arg(i)});
         fill(rows);

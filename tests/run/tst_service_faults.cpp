@@ -32,10 +32,6 @@ Q_DECLARE_METATYPE(gc::Precision)
 
 namespace {
 
-struct Row {
-    QString street, city, postcode, description;
-};
-
 // Warnings of the run's logging category, counted.
 int g_runWarnings = 0;
 QString g_lastRunWarning;
@@ -59,16 +55,7 @@ class TestServiceFaults : public QObject {
 
     std::unique_ptr<MainWindow> w;
 
-    void fill(const QList<Row> &rows)
-    {
-        table(*w)->setRowCount(int(rows.size()) + 1);
-        for (int i = 0; i < rows.size(); ++i) {
-            const Row &r = rows.at(i);
-            const QString texts[4] = {r.street, r.city, r.postcode, r.description};
-            for (int c = 0; c < 4; ++c)
-                table(*w)->setCells(c, i + 1, texts[c]);
-        }
-    }
+    void fill(const QList<QStringList> &rows) { fillTable(*w, rows); }
 
     QList<DialogAnswerer::Seen> start()
     {
