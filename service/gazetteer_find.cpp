@@ -243,9 +243,20 @@ std::optional<PlaceMatch> Gazetteer::find(QStringView city, QStringView postcode
     // A homonym elsewhere only when no postcode says otherwise.
     if (query.postcode != 0)
         return placeOfDepartment(departments);
-    if (!exact.isEmpty())
-        return answerAmong(exact);
-    if (departments.isEmpty())
+    // A postcode cell that holds no postcode ("99999") says the address was
+    // meant to be placed by it: the name as written may still answer, for
+    // the user to check, but a misspelt name is never guessed elsewhere.
+    const bool unknownPostcode = !postcode.trimmed().isEmpty();
+    if (!exact.isEmpty()) {
+        std::optional<PlaceMatch> match = answerAmong(exact);
+        if (match && unknownPostcode) {
+            const QString note = QStringLiteral("code postal inconnu");
+            match->note = match->note.isEmpty() ? note : match->note + QStringLiteral(" ; ") + note;
+            match->precision = Precision::Check;
+        }
+        return match;
+    }
+    if (departments.isEmpty() && !unknownPostcode)
         return answer(pickBest(fuzzyMatchesEverywhere(query.key)));
     return std::nullopt;
 }

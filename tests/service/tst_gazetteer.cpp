@@ -361,6 +361,10 @@ void TestGazetteer::postcodesAndHomonymsOffline_data()
                                                         << "91080"
                                                         << "91228" << Precision::Municipality
                                                         << "";
+    QTest::newRow("no such postcode, the name as written") << "Brest"
+                                                           << "99999"
+                                                           << "29019" << Precision::Check
+                                                           << "code postal inconnu";
     QTest::newRow("CEDEX code, name of elsewhere") << "Bordeaux"
                                                    << "92014"
                                                    << "92" << Precision::Check
@@ -396,6 +400,8 @@ void TestGazetteer::unplaceableAddressesAreNotFound_data()
                                    << "";
     QTest::newRow("unknown place and no such postcode") << "Atlantide"
                                                         << "99999";
+    QTest::newRow("name like another's and no such postcode") << "Nulleville"
+                                                                << "99999";
     QTest::newRow("no such postcode alone") << ""
                                             << "00000";
     QTest::newRow("foreign city") << "München"
