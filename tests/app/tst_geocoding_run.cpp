@@ -322,7 +322,16 @@ private slots:
     {
         fill({kParis, kLyon});
         QSignalSpy closed(w.get(), &MainWindow::closed);
-        QTimer::singleShot(50, w.get(), [this] { w->close(); });
+        // Closes once the first request has gone out, however slow the
+        // machine: the run is then in the middle of its waits.
+        auto *closer = new QTimer(w.get());
+        connect(closer, &QTimer::timeout, w.get(), [this, closer] {
+            if (m_fixture->requests.isEmpty())
+                return;
+            closer->stop();
+            w->close();
+        });
+        closer->start(5);
         const auto boxes = start();
         QVERIFY(boxes.isEmpty());
         QCOMPARE(closed.size(), 1);
