@@ -65,6 +65,10 @@ QByteArray formatGpx11(const QList<ExportRow> &rows, const QString &fileName,
     text += u"<time>" + time.toUTC().toString(Qt::ISODate) + u"</time></metadata>\r\n";
     for (const Waypoint &point : waypointsOf(rows, leftOut)) {
         appendWaypointStart(text, point);
+        if (point.street.isEmpty() && point.city.isEmpty() && point.postcode.isEmpty()) {
+            text += u"</wpt>\r\n";
+            continue;
+        }
         // Address_t's order: StreetAddress, City, State, Country, PostalCode.
         text += u"<extensions><gpxx:WaypointExtension><gpxx:Address>";
         appendElement(text, u"gpxx:StreetAddress", point.street);

@@ -20,7 +20,8 @@ QByteArray formatGpx(const QList<ExportRow> &rows, LeftOutRows *leftOut = nullpt
 
 // The same waypoints as a GPX 1.1 file for devices: <metadata> with
 // `fileName` and `time` (in UTC), then per waypoint name, desc and type,
-// and the address as Garmin's GpxExtensions v3 WaypointExtension.
+// and, for a row with a street, a city or a postcode, the address as
+// Garmin's GpxExtensions v3 WaypointExtension, in France.
 QByteArray formatGpx11(const QList<ExportRow> &rows, const QString &fileName,
                        const QDateTime &time, LeftOutRows *leftOut = nullptr);
 

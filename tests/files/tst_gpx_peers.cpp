@@ -123,6 +123,7 @@ class TestGpxPeers : public QObject {
 private slots:
     void peersReadEveryWaypoint_data();
     void peersReadEveryWaypoint();
+    void garminPoiFileCarriesTheAddress();
 };
 
 void TestGpxPeers::peersReadEveryWaypoint_data()
@@ -220,6 +221,41 @@ void TestGpxPeers::peersReadEveryWaypoint()
         QVERIFY2(qAbs(points[i].latitude - expected.latitude) < 1e-6, qPrintable(expected.name));
         QVERIFY2(qAbs(points[i].longitude - expected.longitude) < 1e-6, qPrintable(expected.name));
     }
+}
+
+// GPSBabel turns the GPX 1.1 file into a Garmin POI file whose points keep
+// the address of Garmin's extension.
+void TestGpxPeers::garminPoiFileCarriesTheAddress()
+{
+    const QString gpsbabel = QStandardPaths::findExecutable(u"gpsbabel"_s);
+    QVERIFY2(!gpsbabel.isEmpty(), "gpsbabel is not installed");
+    const QList<ExportRow> rows = {
+        {{u"12 rue d'Été & co"_s, u"Saint-Étienne"_s, "42000", u"Café"_s, "45,43", "4,39"},
+         u"numéro"_s,
+         QString(),
+         std::nullopt}};
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString gpx = dir.filePath("export.gpx");
+    const QString gpi = dir.filePath("export.gpi");
+    QFile file(gpx);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(formatGpx11(rows, u"export.gpx"_s, QDateTime(QDate(2026, 1, 2), QTime(), Qt::UTC)));
+    file.close();
+    QCOMPARE(QProcess::execute(gpsbabel, {"-i", "gpx", "-f", gpx, "-o", "garmin_gpi", "-F", gpi}), 0);
+    QProcess back;
+    back.start(gpsbabel, {"-i", "garmin_gpi", "-f", gpi, "-o", "unicsv", "-F", "-"});
+    QVERIFY(back.waitForFinished(60000));
+    const QStringList lines = QString::fromUtf8(back.readAllStandardOutput()).split(u'\n');
+    QVERIFY(lines.size() >= 2);
+    const QStringList header = splitCsvLine(lines.at(0).trimmed());
+    const QStringList point = splitCsvLine(lines.at(1).trimmed());
+    QCOMPARE(point.value(header.indexOf("Name")), u"Café"_s);
+    QCOMPARE(point.value(header.indexOf("Address")), u"12 rue d'Été & co"_s);
+    QCOMPARE(point.value(header.indexOf("City")), u"Saint-Étienne"_s);
+    QCOMPARE(point.value(header.indexOf("PostalCode")), u"42000"_s);
+    QCOMPARE(point.value(header.indexOf("Country")), u"France"_s);
+    QVERIFY(qAbs(point.value(header.indexOf("Latitude")).toDouble() - 45.43) < 1e-6);
 }
 
 QTEST_GUILESS_MAIN(TestGpxPeers)
