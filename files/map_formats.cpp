@@ -2,9 +2,7 @@
 
 #include "files/xml_text.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <QLocale>
 
 namespace gc {
 
@@ -39,34 +37,107 @@ QByteArray formatKml(const QList<ExportRow> &rows, const QString &documentName,
     return text.toUtf8();
 }
 
+namespace {
+
+// Appends `value` as a JSON string, escaped as JSON asks; a lone surrogate
+// becomes U+FFFD so that the UTF-8 is valid.
+void appendJsonString(QString &out, const QString &value)
+{
+    static const char16_t kHex[] = u"0123456789abcdef";
+    out += u'"';
+    const qsizetype size = value.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = value.at(i);
+        if (c.isSurrogate()) {
+            if (c.isHighSurrogate() && i + 1 < size && value.at(i + 1).isLowSurrogate()) {
+                out += c;
+                out += value.at(++i);
+            } else {
+                out += QChar(QChar::ReplacementCharacter);
+            }
+            continue;
+        }
+        switch (c.unicode()) {
+        case u'"':
+            out += u"\\\"";
+            break;
+        case u'\\':
+            out += u"\\\\";
+            break;
+        case u'\b':
+            out += u"\\b";
+            break;
+        case u'\f':
+            out += u"\\f";
+            break;
+        case u'\n':
+            out += u"\\n";
+            break;
+        case u'\r':
+            out += u"\\r";
+            break;
+        case u'\t':
+            out += u"\\t";
+            break;
+        default:
+            if (c.unicode() < 0x20) {
+                out += u"\\u00";
+                out += QChar(kHex[c.unicode() >> 4]);
+                out += QChar(kHex[c.unicode() & 0xF]);
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += u'"';
+}
+
+void appendJsonProperty(QString &out, QStringView key, const QString &value)
+{
+    out += u'"';
+    out += key;
+    out += u"\":";
+    appendJsonString(out, value);
+}
+
+// A coordinate checked already as a decimal number, as a JSON number.
+QString jsonNumber(const QString &coordinate)
+{
+    return QString::number(coordinate.trimmed().toDouble(), 'g', QLocale::FloatingPointShortest);
+}
+
+} // namespace
+
 QByteArray formatGeoJson(const QList<ExportRow> &rows, LeftOutRows *leftOut)
 {
-    QJsonArray features;
+    // Written by hand, members in name order: a JSON document object builds
+    // the whole tree first, several times slower for a long list.
+    QString text = QStringLiteral("{\"features\":[");
+    bool first = true;
     for (const Waypoint &point : waypointsOf(rows, leftOut)) {
-        const QJsonObject geometry{
-            {QStringLiteral("type"), QStringLiteral("Point")},
-            {QStringLiteral("coordinates"),
-             QJsonArray{point.longitude.trimmed().toDouble(), point.latitude.trimmed().toDouble()}},
-        };
-        const QJsonObject properties{
-            {QStringLiteral("name"), point.name},
-            {QStringLiteral("nom"), point.name},
-            {QStringLiteral("adresse"), point.address()},
-            {QStringLiteral("cp"), point.postcode},
-            {QStringLiteral("ville"), point.city},
-            {QStringLiteral("précision"), point.precision},
-        };
-        features.append(QJsonObject{
-            {QStringLiteral("type"), QStringLiteral("Feature")},
-            {QStringLiteral("geometry"), geometry},
-            {QStringLiteral("properties"), properties},
-        });
+        if (!first)
+            text += u',';
+        first = false;
+        text += u"{\"geometry\":{\"coordinates\":[";
+        text += jsonNumber(point.longitude);
+        text += u',';
+        text += jsonNumber(point.latitude);
+        text += u"],\"type\":\"Point\"},\"properties\":{";
+        appendJsonProperty(text, u"adresse", point.address());
+        text += u',';
+        appendJsonProperty(text, u"cp", point.postcode);
+        text += u',';
+        appendJsonProperty(text, u"name", point.name);
+        text += u',';
+        appendJsonProperty(text, u"nom", point.name);
+        text += u',';
+        appendJsonProperty(text, u"précision", point.precision);
+        text += u',';
+        appendJsonProperty(text, u"ville", point.city);
+        text += u"},\"type\":\"Feature\"}";
     }
-    const QJsonObject collection{
-        {QStringLiteral("type"), QStringLiteral("FeatureCollection")},
-        {QStringLiteral("features"), features},
-    };
-    return QJsonDocument(collection).toJson(QJsonDocument::Compact) + "\n";
+    text += u"],\"type\":\"FeatureCollection\"}\n";
+    return text.toUtf8();
 }
 
 PointFormat pointFormatOf(const QString &path, PointFormat gpxKind)
