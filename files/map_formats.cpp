@@ -45,50 +45,39 @@ void appendJsonString(QString &out, const QString &value)
 {
     static const char16_t kHex[] = u"0123456789abcdef";
     out += u'"';
-    const qsizetype size = value.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const QChar c = value.at(i);
-        if (c.isSurrogate()) {
-            if (c.isHighSurrogate() && i + 1 < size && value.at(i + 1).isLowSurrogate()) {
-                out += c;
-                out += value.at(++i);
-            } else {
-                out += QChar(QChar::ReplacementCharacter);
-            }
-            continue;
-        }
+    appendEscapedUnits(out, value, [](QString &to, QChar c) {
         switch (c.unicode()) {
         case u'"':
-            out += u"\\\"";
+            to += u"\\\"";
             break;
         case u'\\':
-            out += u"\\\\";
+            to += u"\\\\";
             break;
         case u'\b':
-            out += u"\\b";
+            to += u"\\b";
             break;
         case u'\f':
-            out += u"\\f";
+            to += u"\\f";
             break;
         case u'\n':
-            out += u"\\n";
+            to += u"\\n";
             break;
         case u'\r':
-            out += u"\\r";
+            to += u"\\r";
             break;
         case u'\t':
-            out += u"\\t";
+            to += u"\\t";
             break;
         default:
             if (c.unicode() < 0x20) {
-                out += u"\\u00";
-                out += QChar(kHex[c.unicode() >> 4]);
-                out += QChar(kHex[c.unicode() & 0xF]);
+                to += u"\\u00";
+                to += QChar(kHex[c.unicode() >> 4]);
+                to += QChar(kHex[c.unicode() & 0xF]);
             } else {
-                out += c;
+                to += c;
             }
         }
-    }
+    });
     out += u'"';
 }
 

@@ -15,35 +15,24 @@ bool allowedInXml(char16_t c)
 
 void appendXmlText(QString &out, const QString &value)
 {
-    const qsizetype size = value.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const QChar c = value.at(i);
-        if (c.isSurrogate()) {
-            if (c.isHighSurrogate() && i + 1 < size && value.at(i + 1).isLowSurrogate()) {
-                out += c;
-                out += value.at(++i);
-            } else {
-                out += QChar(QChar::ReplacementCharacter);
-            }
-            continue;
-        }
+    appendEscapedUnits(out, value, [](QString &to, QChar c) {
         switch (c.unicode()) {
         case u'&':
-            out += u"&amp;";
+            to += u"&amp;";
             break;
         case u'<':
-            out += u"&lt;";
+            to += u"&lt;";
             break;
         case u'>':
-            out += u"&gt;";
+            to += u"&gt;";
             break;
         case u'"':
-            out += u"&quot;";
+            to += u"&quot;";
             break;
         default:
-            out += allowedInXml(c.unicode()) ? c : QChar(QChar::ReplacementCharacter);
+            to += allowedInXml(c.unicode()) ? c : QChar(QChar::ReplacementCharacter);
         }
-    }
+    });
 }
 
 } // namespace gc
