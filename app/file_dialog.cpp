@@ -40,15 +40,26 @@ QStringList nameFilters(const QString &filter)
         const QString patterns =
             QString(parts.at(i + 1)).replace(QLatin1Char(';'), QLatin1Char(' '));
         QString name = parts.at(i);
-        // A description that already shows its pattern keeps it once.
-        if (!name.contains(QLatin1Char('(')))
-            name += QLatin1String(" (") + patterns + QLatin1Char(')');
-        else
-            name = name.left(name.indexOf(QLatin1Char('('))).trimmed() + QLatin1String(" (") +
-                   patterns + QLatin1Char(')');
-        filters << name;
+        // A description that already shows its pattern keeps it once; other
+        // words in parentheses stay.
+        const qsizetype open = name.lastIndexOf(QLatin1Char('('));
+        if (open >= 0 && name.indexOf(QLatin1Char('*'), open) >= 0)
+            name = name.left(open).trimmed();
+        filters << name + QLatin1String(" (") + patterns + QLatin1Char(')');
     }
     return filters;
+}
+
+// "KML (*.kml)" gives "kml"; a filter of several or no single extension
+// gives nothing.
+QString suffixOf(const QString &filter)
+{
+    const qsizetype star = filter.lastIndexOf(QLatin1String("(*."));
+    if (star < 0 || !filter.endsWith(QLatin1Char(')')))
+        return QString();
+    const QString suffix = filter.mid(star + 3, filter.size() - star - 4);
+    return suffix.contains(QLatin1Char(' ')) || suffix.contains(QLatin1Char('*')) ? QString()
+                                                                                   : suffix;
 }
 
 } // namespace
@@ -68,12 +79,19 @@ bool FileDialog::Execute(QWidget *parent)
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setDefaultSuffix(DefaultExt);
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                         [&dialog](const QString &filter) {
+                             const QString suffix = suffixOf(filter);
+                             if (!suffix.isEmpty())
+                                 dialog.setDefaultSuffix(suffix);
+                         });
     }
     if (!FileName.isEmpty())
         dialog.selectFile(FileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     FileName = dialog.selectedFiles().constFirst();
+    FilterIndex = int(qMax<qsizetype>(0, dialog.nameFilters().indexOf(dialog.selectedNameFilter())));
     return true;
 }
 

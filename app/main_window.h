@@ -3,6 +3,7 @@
 #include "app/file_dialog.h"
 #include "app/string_grid.h"
 #include "files/text_encoding.h"
+#include "files/waypoint_rows.h"
 #include "run/run_browser.h"
 #include "run/run_state.h"
 #include "run/run_table.h"
@@ -103,11 +104,16 @@ private:
     // The data rows' texts, rows 1 to RowCount() - 1: the six cells, then
     // those of the columns kept from the file loaded.
     QList<QStringList> dataRows() const;
+    // The data rows with the precision word of their marks and what the
+    // service found, for the point exports.
+    QList<ExportRow> exportRows() const;
     // The save handlers' common steps: the file dialog, the overwrite question
-    // and the atomic write of `contents`, named `format` in a failure message.
-    // Returns the path written, or an empty path when nothing was.
-    QString saveThroughDialog(FileDialog &dialog, const QString &format,
-                              const std::function<QByteArray()> &contents);
+    // and the atomic write of what `contents` makes for the path chosen, named
+    // by `format` in a failure message. Returns the path written, or an empty
+    // path when nothing was.
+    QString saveThroughDialog(FileDialog &dialog,
+                              const std::function<QString(const QString &)> &format,
+                              const std::function<QByteArray(const QString &)> &contents);
 
     // Controls, named by role; each keeps its form name as its objectName
     // (app/form_names.h).

@@ -3,13 +3,17 @@
 #include "app/main_window.h"
 
 #include "app/framework.h"
+#include "app/grid_model.h"
 #include "app/unsaved_work.h"
 #include "files/atomic_save.h"
 #include "files/delimited_writer.h"
 #include "files/file_names.h"
 #include "files/gpx_writer.h"
+#include "files/map_formats.h"
 #include "files/save_failure.h"
 
+#include <QDateTime>
+#include <QFileInfo>
 #include <QLineEdit>
 
 #include <cerrno>
@@ -41,17 +45,19 @@ void reportCreated(const QString &path, const QString &more = QString())
                DialogKind::Information, ButtonOk);
 }
 
-// What a GPX save adds to its success message when rows were left out.
-QString leftOutOfGpx(int rows)
+// The name a point format has in a failure message.
+QString pointFormatName(PointFormat format)
 {
-    if (rows == 0)
-        return QString();
-    if (rows == 1)
-        return QStringLiteral("\n\n1 ligne n'a pas été écrite : sa latitude ou sa longitude "
-                              "n'est pas un nombre valide.");
-    return QStringLiteral("\n\n%1 lignes n'ont pas été écrites : leur latitude ou leur longitude "
-                          "n'est pas un nombre valide.")
-        .arg(rows);
+    switch (format) {
+    case PointFormat::Kml:
+        return QStringLiteral("KML");
+    case PointFormat::GeoJson:
+        return QStringLiteral("GeoJSON");
+    case PointFormat::Gpx:
+    case PointFormat::Gpx11:
+        break;
+    }
+    return QStringLiteral("GPX");
 }
 
 } // namespace
@@ -70,6 +76,19 @@ QList<QStringList> MainWindow::dataRows() const
         for (int k = 0; k < kept; ++k)
             cells << model.keptCell(k, r);
         rows << cells;
+    }
+    return rows;
+}
+
+QList<ExportRow> MainWindow::exportRows() const
+{
+    const GridModel &model = *m_table->gridModel();
+    QList<ExportRow> rows = exportRowsOf(dataRows());
+    for (int i = 0; i < rows.size(); ++i) {
+        const RowMark &mark = model.mark(i + 1);
+        rows[i].precision = precisionWord(mark.precision);
+        rows[i].foundLabel = mark.foundLabel;
+        rows[i].score = mark.score;
     }
     return rows;
 }
@@ -106,16 +125,18 @@ void MainWindow::loadDelimitedText()
 // then writes what `contents` makes in one atomic step. Empty, after telling
 // the user why, when the file could not be written; Cancel in either question
 // ends the handler silently.
-QString MainWindow::saveThroughDialog(FileDialog &dialog, const QString &format,
-                                      const std::function<QByteArray()> &contents)
+QString MainWindow::saveThroughDialog(FileDialog &dialog,
+                                      const std::function<QString(const QString &)> &format,
+                                      const std::function<QByteArray(const QString &)> &contents)
 {
     if (!dialog.Execute(this))
         return QString();
     const QString path = dialog.FileName;
     confirmOverwrite(path);
     QString reason;
-    if (!saveAtomically(path, contents(), &reason)) {
-        ShowMessage(QStringLiteral("Impossible de creer le fichier ") + format + u'\n' + reason);
+    if (!saveAtomically(path, contents(path), &reason)) {
+        ShowMessage(QStringLiteral("Impossible de creer le fichier ") + format(path) + u'\n' +
+                    reason);
         return QString();
     }
     return path;
@@ -124,7 +145,9 @@ QString MainWindow::saveThroughDialog(FileDialog &dialog, const QString &format,
 // Delimited-text save button: writes the rows that have a city or a postcode.
 void MainWindow::saveDelimitedText()
 {
-    const QString path = saveThroughDialog(*m_textSaveDialog, QStringLiteral("CSV"), [this] {
+    const QString path = saveThroughDialog(
+        *m_textSaveDialog, [](const QString &) { return QStringLiteral("CSV"); },
+        [this](const QString &) {
         return formatDelimited(dataRows(), m_fileEncoding, m_table->gridModel()->keptHeader())
             .bytes;
     });
@@ -134,16 +157,38 @@ void MainWindow::saveDelimitedText()
     reportCreated(path);
 }
 
-// GPX save button: writes a waypoint for every row with a description and
-// both coordinates, when they are numbers within range.
+// GPX save button: writes a point for every row with a description and
+// both coordinates, when they are numbers within range, as GPX 1.0 or 1.1,
+// KML or GeoJSON: the extension of the name chosen decides, then the type.
 void MainWindow::saveGpx()
 {
-    int leftOut = 0;
-    const QString path = saveThroughDialog(*m_gpxSaveDialog, QStringLiteral("GPX"),
-                                           [&] { return formatGpx(dataRows(), &leftOut); });
+    LeftOutRows leftOut;
+    const auto formatOf = [this](const QString &path) {
+        const PointFormat gpxKind =
+            m_gpxSaveDialog->FilterIndex == 1 ? PointFormat::Gpx11 : PointFormat::Gpx;
+        return pointFormatOf(path, gpxKind);
+    };
+    const QString path = saveThroughDialog(
+        *m_gpxSaveDialog, [&](const QString &p) { return pointFormatName(formatOf(p)); },
+        [&](const QString &p) {
+            const QList<ExportRow> rows = exportRows();
+            const QString name = QFileInfo(p).fileName();
+            switch (formatOf(p)) {
+            case PointFormat::Gpx11:
+                return formatGpx11(rows, name, QDateTime::currentDateTimeUtc(), &leftOut);
+            case PointFormat::Kml:
+                return formatKml(rows, name, &leftOut);
+            case PointFormat::GeoJson:
+                return formatGeoJson(rows, &leftOut);
+            case PointFormat::Gpx:
+                break;
+            }
+            return formatGpx(rows, &leftOut);
+        });
     if (path.isEmpty())
         return;
-    reportCreated(path, leftOutOfGpx(leftOut));
+    const QString sentence = leftOutSentence(leftOut);
+    reportCreated(path, sentence.isEmpty() ? QString() : QStringLiteral("\n\n") + sentence);
     CoordinatesUnsaved = false;
 }
 

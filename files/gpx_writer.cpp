@@ -1,122 +1,83 @@
 #include "files/gpx_writer.h"
 
-#include "files/table_columns.h"
-#include "files/text_encoding.h"
+#include "files/xml_text.h"
 
 namespace gc {
 
 namespace {
 
-bool allowedInXml(char16_t c)
+// Appends <tag>text</tag>, nothing when `text` is empty.
+void appendElement(QString &out, QStringView tag, const QString &text)
 {
-    if (c < 0x20)
-        return c == u'\t' || c == u'\n' || c == u'\r';
-    return c != 0xFFFE && c != 0xFFFF;
+    if (text.isEmpty())
+        return;
+    out += u'<';
+    out += tag;
+    out += u'>';
+    appendXmlText(out, text);
+    out += u"</";
+    out += tag;
+    out += u'>';
 }
 
-enum class Content { Text, Coordinate };
-
-// Appends `value` to `out` as XML character data (attribute or element).
-void appendEscaped(QString &out, const QString &value, Content content)
+void appendWaypointStart(QString &out, const Waypoint &point)
 {
-    const qsizetype size = value.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const QChar c = value.at(i);
-        if (c.isSurrogate()) {
-            if (c.isHighSurrogate() && i + 1 < size && value.at(i + 1).isLowSurrogate()) {
-                out += c;
-                out += value.at(++i);
-            } else {
-                out += QChar(QChar::ReplacementCharacter);
-            }
-            continue;
-        }
-        switch (c.unicode()) {
-        case u'&':
-            out += u"&amp;";
-            break;
-        case u'<':
-            out += u"&lt;";
-            break;
-        case u'>':
-            out += u"&gt;";
-            break;
-        case u'"':
-            out += u"&quot;";
-            break;
-        case u',':
-            out += content == Content::Coordinate ? u'.' : u',';
-            break;
-        default:
-            out += allowedInXml(c.unicode()) ? c : QChar(QChar::ReplacementCharacter);
-        }
-    }
-}
-
-// True when `text`, its decimal comma read as a point, is a decimal number
-// (optional sign, digits with at most one point, no exponent) between
-// -`limit` and `limit`. Blanks around it are allowed: an XML reader drops
-// them from a number-typed attribute. Decided on the digits, exactly.
-bool isCoordinate(QStringView text, int limit)
-{
-    const auto blank = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
-    while (!text.isEmpty() && blank(text.front()))
-        text = text.mid(1);
-    while (!text.isEmpty() && blank(text.back()))
-        text.chop(1);
-    qsizetype i = 0;
-    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
-        ++i;
-    int digits = 0;
-    int whole = 0;            // the whole part, as far as it matters
-    bool fraction = false;    // past the point
-    bool fractionZero = true; // every digit after the point is 0
-    for (; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c >= u'0' && c <= u'9') {
-            ++digits;
-            if (fraction)
-                fractionZero = fractionZero && c == u'0';
-            else if (whole <= limit)
-                whole = whole * 10 + (c - u'0');
-        } else if ((c == u'.' || c == u',') && !fraction) {
-            fraction = true;
-        } else {
-            return false;
-        }
-    }
-    return digits > 0 && (whole < limit || (whole == limit && fractionZero));
+    out += u"<wpt lat=\"";
+    appendXmlText(out, point.latitude);
+    out += u"\" lon=\"";
+    appendXmlText(out, point.longitude);
+    out += u"\">";
+    appendElement(out, u"name", point.name);
+    appendElement(out, u"desc", point.address());
+    appendElement(out, u"type", point.precision);
 }
 
 } // namespace
 
-QByteArray formatGpx(const QList<QStringList> &rows, int *leftOut)
+QByteArray formatGpx(const QList<ExportRow> &rows, LeftOutRows *leftOut)
 {
-    int invalid = 0;
     QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
                                   "<gpx version=\"1.0\" creator=\"Geocollecteur\">\r\n");
-    for (const QStringList &row : rows) {
-        const QString description = cellOf(row, ColDescription);
-        const QString latitude = cellOf(row, ColLatitude);
-        const QString longitude = cellOf(row, ColLongitude);
-        if (description.isEmpty() || latitude.isEmpty() || longitude.isEmpty())
-            continue;
-        if (!isCoordinate(latitude, 90) || !isCoordinate(longitude, 180)) {
-            ++invalid;
-            continue;
-        }
-        text += u"<wpt lat=\"";
-        appendEscaped(text, latitude, Content::Coordinate);
-        text += u"\" lon=\"";
-        appendEscaped(text, longitude, Content::Coordinate);
-        text += u"\"><name>";
-        appendEscaped(text, description, Content::Text);
-        text += u"</name></wpt>\r\n";
+    for (const Waypoint &point : waypointsOf(rows, leftOut)) {
+        appendWaypointStart(text, point);
+        text += u"</wpt>\r\n";
     }
     text += u"</gpx>\r\n";
-    if (leftOut)
-        *leftOut = invalid;
     // Every lone surrogate is gone already; plain UTF-8 conversion is exact.
+    return text.toUtf8();
+}
+
+QByteArray formatGpx11(const QList<ExportRow> &rows, const QString &fileName,
+                       const QDateTime &time, LeftOutRows *leftOut)
+{
+    QString text = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+        "<gpx version=\"1.1\" creator=\"Geocollecteur\" "
+        "xmlns=\"http://www.topografix.com/GPX/1/1\" "
+        "xmlns:gpxx=\"http://www.garmin.com/xmlschemas/GpxExtensions/v3\" "
+        "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+        "xsi:schemaLocation=\"http://www.topografix.com/GPX/1/1 "
+        "http://www.topografix.com/GPX/1/1/gpx.xsd "
+        "http://www.garmin.com/xmlschemas/GpxExtensions/v3 "
+        "http://www8.garmin.com/xmlschemas/GpxExtensionsv3.xsd\">\r\n"
+        "<metadata>");
+    appendElement(text, u"name", fileName);
+    text += u"<time>" + time.toUTC().toString(Qt::ISODate) + u"</time></metadata>\r\n";
+    for (const Waypoint &point : waypointsOf(rows, leftOut)) {
+        appendWaypointStart(text, point);
+        if (point.street.isEmpty() && point.city.isEmpty() && point.postcode.isEmpty()) {
+            text += u"</wpt>\r\n";
+            continue;
+        }
+        // Address_t's order: StreetAddress, City, State, Country, PostalCode.
+        text += u"<extensions><gpxx:WaypointExtension><gpxx:Address>";
+        appendElement(text, u"gpxx:StreetAddress", point.street);
+        appendElement(text, u"gpxx:City", point.city);
+        text += u"<gpxx:Country>France</gpxx:Country>";
+        appendElement(text, u"gpxx:PostalCode", point.postcode);
+        text += u"</gpxx:Address></gpxx:WaypointExtension></extensions></wpt>\r\n";
+    }
+    text += u"</gpx>\r\n";
     return text.toUtf8();
 }
 

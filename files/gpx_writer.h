@@ -1,26 +1,28 @@
 #pragma once
 
+#include "files/waypoint_rows.h"
+
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
-#include <QStringList>
+#include <QString>
 
 namespace gc {
 
-// The table's waypoints as a GPX 1.0 file, UTF-8, CR LF line ends: the XML
-// declaration, the <gpx> start tag, one <wpt lat=".." lon=".."><name>..</name>
-// </wpt> line for every data row whose description, latitude and longitude
-// are all non-empty (in row order), and </gpx>. `rows` are the data rows in
-// table order, cells in column order (street, city, postcode, description,
-// latitude, longitude); a missing cell counts as empty.
-//
-// Such a row whose latitude or longitude is no decimal number (decimal comma
-// or point, no exponent; blanks around it allowed) within -90 to 90 and -180
-// to 180 is left out; `leftOut`, when given, receives how many were.
-//
-// Cell texts have & < > " written as entity references. A character XML 1.0
-// forbids (a control other than tab, LF and CR, a lone surrogate, U+FFFE,
-// U+FFFF) is written as U+FFFD, and a decimal comma in a coordinate as a
-// point; the table's own texts are not changed.
-QByteArray formatGpx(const QList<QStringList> &rows, int *leftOut = nullptr);
+// The rows' waypoints (see waypointsOf) as a GPX 1.0 file, UTF-8, CR LF
+// line ends: the XML declaration, the <gpx> start tag, one line per
+// waypoint, <wpt lat=".." lon=".."><name>description</name><desc>address
+// </desc><type>precision</type></wpt> (desc and type left out when empty),
+// and </gpx>. Texts are written as appendXmlText writes them, a decimal
+// comma in a coordinate as a point; the rows left out are counted in
+// `leftOut`.
+QByteArray formatGpx(const QList<ExportRow> &rows, LeftOutRows *leftOut = nullptr);
+
+// The same waypoints as a GPX 1.1 file for devices: <metadata> with
+// `fileName` and `time` (in UTC), then per waypoint name, desc and type,
+// and, for a row with a street, a city or a postcode, the address as
+// Garmin's GpxExtensions v3 WaypointExtension, in France.
+QByteArray formatGpx11(const QList<ExportRow> &rows, const QString &fileName,
+                       const QDateTime &time, LeftOutRows *leftOut = nullptr);
 
 } // namespace gc

@@ -7,6 +7,7 @@
 #include "files/delimited_scan.h"
 #include "files/delimited_writer.h"
 #include "files/gpx_writer.h"
+#include "files/map_formats.h"
 #include "files/windows1252.h"
 
 #include <QBuffer>
@@ -16,6 +17,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
 
 #include <quazip.h>
 #include <quazipfile.h>
@@ -240,14 +242,34 @@ int main(int argc, char **argv)
     std::printf("scanner alone, a quoted description on every line: median %.3f ms, %.0f MB/s\n",
                 quotedMs, quotedFile.size() / 1e6 / (quotedMs / 1e3));
 
-    // GPX of 10,000 qualifying rows, against GPSBabel converting the same rows.
-    QByteArray gpx;
-    const double gpxMs = medianMs(runs, [&] { gpx = formatGpx(table); });
+    // The point formats of 10,000 qualifying rows, each with its atomic save,
+    // against GPSBabel converting the same rows to GPX.
+    QList<ExportRow> marked = exportRowsOf(table);
+    for (ExportRow &row : marked)
+        row.precision = u"numéro"_s;
     QTemporaryDir dir;
-    const QString ours = dir.filePath(u"ours.gpx"_s);
-    const double gpxSaveMs = medianMs(21, [&] { saveAtomically(ours, formatGpx(table)); });
-    std::printf("GPX export, 10,000 waypoints (%.2f MB): median %.2f ms, %.2f ms with the save\n",
-                gpx.size() / 1e6, gpxMs, gpxSaveMs);
+    const QDateTime clock(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC);
+    const struct {
+        const char *name;
+        std::function<QByteArray()> format;
+    } pointFormats[] = {
+        {"GPX 1.0", [&] { return formatGpx(marked); }},
+        {"GPX 1.1", [&] { return formatGpx11(marked, u"ours.gpx"_s, clock); }},
+        {"KML", [&] { return formatKml(marked, u"ours.kml"_s); }},
+        {"GeoJSON", [&] { return formatGeoJson(marked); }},
+    };
+    double gpxSaveMs = 0;
+    for (const auto &f : pointFormats) {
+        QByteArray bytes;
+        const double formatMs = medianMs(runs, [&] { bytes = f.format(); });
+        const QString ours = dir.filePath(u"ours"_s);
+        const double saveMs = medianMs(21, [&] { saveAtomically(ours, f.format()); });
+        std::printf("%s export, 10,000 waypoints (%.2f MB): median %.2f ms, %.2f ms with the "
+                    "save\n",
+                    f.name, bytes.size() / 1e6, formatMs, saveMs);
+        if (gpxSaveMs == 0)
+            gpxSaveMs = saveMs;
+    }
 
     const QString gpsbabel = QStandardPaths::findExecutable(u"gpsbabel"_s);
     if (gpsbabel.isEmpty()) {

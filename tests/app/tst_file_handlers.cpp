@@ -1,6 +1,7 @@
 // Loading and saving through the window's buttons, with the file dialogs and
 // the boxes answered as a user would.
 #include "app/main_window.h"
+#include "app/grid_model.h"
 #include "support/address_lines.h"
 #include "support/dialog_answerer.h"
 #include "support/file_dialog_choice.h"
@@ -217,7 +218,9 @@ private slots:
             << "" << QStringList{"CSV (*.csv)"} << "csv" << QFileDialog::AcceptSave;
         QTest::newRow("GPX save") << "BitBtn6"
                                   << "Sauvegarde des POI dans un fichier GPX"
-                                  << QStringList{"GPX (*.gpx)"} << "gpx" << QFileDialog::AcceptSave;
+                                  << QStringList{"GPX (*.gpx)", "GPX 1.1 (Garmin, OsmAnd) (*.gpx)",
+                                                 "KML (*.kml)", "GeoJSON (*.geojson)"}
+                                  << "gpx" << QFileDialog::AcceptSave;
     }
     void cancelledDialogChangesNothing()
     {
@@ -649,6 +652,9 @@ private slots:
         setRows({{"1 rue A", "Paris", "75001", "Tour & co", "48.85", "2.29"},
                  {"2 rue B", "Lyon", "69001", "Pont", "45.7", ""},
                  {"", "", "", "Café", "45.43", "4.39"}});
+        gc::RowMark found;
+        found.precision = gc::Precision::HouseNumber;
+        table(*w)->gridModel()->setMark(1, found);
         w->PoiListDirty = true;
         w->CoordinatesUnsaved = true;
         const QString path = pathOf(QStringLiteral("points.gpx"));
@@ -662,12 +668,15 @@ private slots:
 
         QCOMPARE(readFile(path),
                  kGpxHead +
-                     "<wpt lat=\"48.85\" lon=\"2.29\"><name>Tour &amp; co</name></wpt>\r\n"
+                     "<wpt lat=\"48.85\" lon=\"2.29\"><name>Tour &amp; co</name>"
+                     "<desc>1 rue A, 75001 Paris</desc><type>num\xc3\xa9ro</type></wpt>\r\n"
                      "<wpt lat=\"45.43\" lon=\"4.39\"><name>Caf\xc3\xa9</name></wpt>\r\n" +
                      kGpxTail);
         QCOMPARE(answerer->seen.size(), 1);
         QCOMPARE(answerer->seen.constFirst().title, QStringLiteral("Information"));
-        QCOMPARE(answerer->seen.constFirst().text, createdText(path));
+        QCOMPARE(answerer->seen.constFirst().text,
+                 createdText(path) +
+                     QStringLiteral("\n\n1 ligne n'a pas été écrite : 1 sans coordonnées."));
         QCOMPARE(answerer->seen.constFirst().buttons, QStringList{"OK"});
         QVERIFY(unsavedWhileShown);
         QVERIFY(!w->CoordinatesUnsaved);
@@ -707,7 +716,8 @@ private slots:
         QTest::mouseClick(control<QPushButton>(*w, form::kSaveGpxButton), Qt::LeftButton);
         QCOMPARE(answerer->seen.size(), 1);
         QVERIFY(readFile(gpxPath).contains(
-            "<wpt lat=\"48.38\" lon=\"-4.49\"><name>Brest ; port</name></wpt>"));
+            "<wpt lat=\"48.38\" lon=\"-4.49\"><name>Brest ; port</name>"
+            "<desc>1 rue A, 29200 Brest</desc></wpt>"));
     }
 
     // Rows whose coordinates are no numbers in range are left out of the GPX;
@@ -718,22 +728,28 @@ private slots:
         QTest::addColumn<QByteArray>("waypoints");
         QTest::addColumn<QString>("more");
         const QStringList good{"1 rue A", "Paris", "", "Tour", "48,85", "2.29"};
-        QTest::newRow("none left out")
-            << Rows{good, {"", "", "", "Sans coordonnées", "", ""}}
-            << QByteArray("<wpt lat=\"48.85\" lon=\"2.29\"><name>Tour</name></wpt>\r\n")
-            << QString();
+        const QByteArray goodWaypoint(
+            "<wpt lat=\"48.85\" lon=\"2.29\"><name>Tour</name><desc>1 rue A, Paris</desc></wpt>\r\n");
+        QTest::newRow("none left out, blank rows not counted")
+            << Rows{good, QStringList(6, QString())} << goodWaypoint << QString();
         QTest::newRow("one left out")
-            << Rows{{"", "", "", "Port", " port", "48.4"}, good}
-            << QByteArray("<wpt lat=\"48.85\" lon=\"2.29\"><name>Tour</name></wpt>\r\n")
-            << QStringLiteral("\n\n1 ligne n'a pas été écrite : sa latitude ou sa longitude "
-                              "n'est pas un nombre valide.");
+            << Rows{{"", "", "", "Port", " port", "48.4"}, good} << goodWaypoint
+            << QStringLiteral("\n\n1 ligne n'a pas été écrite : 1 sans coordonnées valides.");
         QTest::newRow("three left out")
             << Rows{{"", "", "", "a", "91", "2"},
                     {"", "", "", "b", "45", "181"},
                     {"", "", "", "c", "48°N", "2"}}
             << QByteArray()
-            << QStringLiteral("\n\n3 lignes n'ont pas été écrites : leur latitude ou leur "
-                              "longitude n'est pas un nombre valide.");
+            << QStringLiteral("\n\n3 lignes n'ont pas été écrites : 3 sans coordonnées valides.");
+        QTest::newRow("each reason, in order")
+            << Rows{{"", "", "", "", "45", "2"},
+                    {"", "Lyon", "", "b", "", ""},
+                    {"", "", "", "c", "x", "2"},
+                    good,
+                    {"", "", "", "Sans coordonnées", "", ""}}
+            << goodWaypoint
+            << QStringLiteral("\n\n4 lignes n'ont pas été écrites : 2 sans coordonnées, "
+                              "1 sans coordonnées valides, 1 sans description.");
     }
     void gpxSaveLeavesOutRowsThatAreNoNumbers()
     {
@@ -752,6 +768,56 @@ private slots:
         QCOMPARE(answerer->seen.constFirst().title, QStringLiteral("Information"));
         QCOMPARE(answerer->seen.constFirst().text, createdText(path) + more);
         QVERIFY(!w->CoordinatesUnsaved);
+    }
+
+    // The point format follows the extension typed, or, for .gpx, the type
+    // chosen in the dialog.
+    void pointFormatFollowsTheName_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QByteArray>("start");
+        QTest::addColumn<QByteArray>("point");
+        QTest::newRow("GPX 1.1 chosen")
+            << "points.gpx"
+            << "GPX 1.1 (Garmin, OsmAnd) (*.gpx)"
+            << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<gpx version=\"1.1\"")
+            << QByteArray("<gpxx:StreetAddress>1 rue A</gpxx:StreetAddress>");
+        QTest::newRow("KML typed, GPX type left") << "points.kml" << "" << QByteArray("<?xml")
+                                                  << QByteArray("<coordinates>2.29,48.85<");
+        QTest::newRow("KML chosen, name typed bare")
+            << "points" << "KML (*.kml)" << QByteArray("<?xml")
+            << QByteArray("<coordinates>2.29,48.85<");
+        QTest::newRow("GeoJSON typed") << "points.geojson" << "" << QByteArray("{")
+                                       << QByteArray("\"coordinates\":[2.29,48.85]");
+    }
+    void pointFormatFollowsTheName()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, type);
+        QFETCH(QByteArray, start);
+        QFETCH(QByteArray, point);
+        setRows({{"1 rue A", "Paris", "75001", "Tour", "48.85", "2.29"}});
+        DialogAnswerer answerer({"OK"});
+        answerer.onOtherDialog = [&](QWidget *widget) {
+            auto *dialog = qobject_cast<QFileDialog *>(widget);
+            QVERIFY(dialog);
+            if (!type.isEmpty()) {
+                QVERIFY(dialog->nameFilters().contains(type));
+                dialog->selectNameFilter(type);
+                emit dialog->filterSelected(type);
+            }
+            QVERIFY(chooseInFileDialog(dialog, typed, dir->path()));
+        };
+
+        QTest::mouseClick(control<QPushButton>(*w, form::kSaveGpxButton), Qt::LeftButton);
+
+        const QString path = pathOf(typed.contains(u'.') ? typed : typed + QStringLiteral(".kml"));
+        QCOMPARE(answerer.seen.size(), 1);
+        QCOMPARE(answerer.seen.constFirst().text, createdText(path));
+        const QByteArray bytes = readFile(path);
+        QVERIFY2(bytes.startsWith(start), bytes.constData());
+        QVERIFY2(bytes.contains(point), bytes.constData());
     }
 
     // Saving over an existing file asks first; "Annuler" ends the save

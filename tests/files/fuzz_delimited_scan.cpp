@@ -102,8 +102,8 @@ void checkWritersWith(const gc::DelimitedScan &scan)
 
     // Every waypoint written has coordinates a reader takes as numbers in
     // range; the rows left out make up the rest.
-    int leftOut = -1;
-    QXmlStreamReader xml(gc::formatGpx(table, &leftOut));
+    gc::LeftOutRows leftOut;
+    QXmlStreamReader xml(gc::formatGpx(gc::exportRowsOf(table), &leftOut));
     int elements = 0;
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != u"wpt")
@@ -116,7 +116,7 @@ void checkWritersWith(const gc::DelimitedScan &scan)
               "longitude a number in range");
     }
     check(!xml.hasError(), "GPX well-formed");
-    check(leftOut >= 0 && elements + leftOut == named, "waypoints and rows left out");
+    check(elements + leftOut.invalidCoordinates == named, "waypoints and rows left out");
 }
 
 QList<QList<QByteArray>> separatedRecords(const QByteArray &bytes, char separator)

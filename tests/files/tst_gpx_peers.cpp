@@ -1,6 +1,9 @@
 #include "files/gpx_writer.h"
+#include "files/map_formats.h"
 
 #include <QtTest>
+
+Q_DECLARE_METATYPE(gc::PointFormat)
 
 using namespace gc;
 using namespace Qt::StringLiterals;
@@ -11,7 +14,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Waypoint {
+struct Point {
     QString name;
     double latitude = 0;
     double longitude = 0;
@@ -19,7 +22,7 @@ struct Waypoint {
 
 struct Sample {
     QString description, latitude, longitude; // the cells
-    Waypoint expected;
+    Point expected;
 };
 
 const QList<Sample> kSamples = {
@@ -55,7 +58,7 @@ QStringList splitCsvLine(const QString &line)
     return fields;
 }
 
-QList<Waypoint> parseUnicsv(const QString &output)
+QList<Point> parseUnicsv(const QString &output)
 {
     QStringList lines;
     for (QString line : output.split(u'\n')) {
@@ -69,7 +72,7 @@ QList<Waypoint> parseUnicsv(const QString &output)
     const QStringList header = splitCsvLine(lines.takeFirst());
     const qsizetype lat = header.indexOf("Latitude"), lon = header.indexOf("Longitude"),
                     name = header.indexOf("Name");
-    QList<Waypoint> points;
+    QList<Point> points;
     for (const QString &line : std::as_const(lines)) {
         const QStringList f = splitCsvLine(line);
         points.append({f.value(name), f.value(lat).toDouble(), f.value(lon).toDouble()});
@@ -77,16 +80,17 @@ QList<Waypoint> parseUnicsv(const QString &output)
     return points;
 }
 
-QList<Waypoint> parseOgrinfo(const QString &output)
+QList<Point> parseOgrinfo(const QString &output)
 {
-    static const QString kName = u"  name (String) = "_s;
+    // GPX and KML name their field "name" or "Name", our GeoJSON "nom".
+    static const QRegularExpression kName(u"^  (?:name|Name|nom) \\(String\\) = (.*)$"_s);
     static const QRegularExpression kPoint(u"^  POINT \\(([^ ]+) ([^ )]+)\\)$"_s);
-    QList<Waypoint> points;
+    QList<Point> points;
     for (const QString &line : output.split(u'\n')) {
         if (line.startsWith(u"OGRFeature(")) {
-            points.append(Waypoint());
-        } else if (!points.isEmpty() && line.startsWith(kName)) {
-            points.last().name = line.mid(kName.size());
+            points.append(Point());
+        } else if (const auto n = kName.match(line); n.hasMatch() && !points.isEmpty()) {
+            points.last().name = n.captured(1);
         } else if (const auto m = kPoint.match(line); m.hasMatch() && !points.isEmpty()) {
             points.last().longitude = m.captured(1).toDouble();
             points.last().latitude = m.captured(2).toDouble();
@@ -95,9 +99,9 @@ QList<Waypoint> parseOgrinfo(const QString &output)
     return points;
 }
 
-QList<Waypoint> parseGpxpyJson(const QString &output)
+QList<Point> parseGpxpyJson(const QString &output)
 {
-    QList<Waypoint> points;
+    QList<Point> points;
     for (const QJsonValue v : QJsonDocument::fromJson(output.toUtf8()).array()) {
         const QJsonArray a = v.toArray();
         points.append({a.at(0).toString(), a.at(1).toDouble(), a.at(2).toDouble()});
@@ -119,20 +123,40 @@ class TestGpxPeers : public QObject {
 private slots:
     void peersReadEveryWaypoint_data();
     void peersReadEveryWaypoint();
+    void garminPoiFileCarriesTheAddress();
 };
 
 void TestGpxPeers::peersReadEveryWaypoint_data()
 {
     QTest::addColumn<QString>("program");
-    QTest::addColumn<QStringList>("arguments"); // "%1" stands for the GPX file
+    QTest::addColumn<QStringList>("arguments"); // "%1" stands for the file written
     QTest::addColumn<int>("format");
-    QTest::newRow("gpsbabel") << u"gpsbabel"_s
-                              << QStringList{"-i", "gpx", "-f", "%1", "-o", "unicsv", "-F", "-"}
-                              << 0;
-    QTest::newRow("ogrinfo") << u"ogrinfo"_s << QStringList{"-ro", "-al", "-q", "%1", "waypoints"}
-                             << 1;
-    QTest::newRow("gpxpy") << QStringLiteral(GC_PYTHON3)
-                           << QStringList{"-c", QString::fromLatin1(kGpxpyScript), "%1"} << 2;
+    QTest::addColumn<PointFormat>("written");
+    const struct {
+        const char *name;
+        PointFormat format;
+        const char *babelFormat;
+        const char *ogrLayer;
+    } kinds[] = {
+        {"GPX 1.0", PointFormat::Gpx, "gpx", "waypoints"},
+        {"GPX 1.1", PointFormat::Gpx11, "gpx", "waypoints"},
+        {"KML", PointFormat::Kml, "kml", nullptr},
+        {"GeoJSON", PointFormat::GeoJson, "geojson", nullptr},
+    };
+    for (const auto &kind : kinds) {
+        const QString babel = QString::fromLatin1(kind.babelFormat);
+        QTest::addRow("gpsbabel, %s", kind.name)
+            << u"gpsbabel"_s << QStringList{"-i", babel, "-f", "%1", "-o", "unicsv", "-F", "-"}
+            << 0 << kind.format;
+        QStringList ogr{"-ro", "-al", "-q", "%1"};
+        if (kind.ogrLayer)
+            ogr << QString::fromLatin1(kind.ogrLayer);
+        QTest::addRow("ogrinfo, %s", kind.name) << u"ogrinfo"_s << ogr << 1 << kind.format;
+        if (kind.format == PointFormat::Gpx || kind.format == PointFormat::Gpx11)
+            QTest::addRow("gpxpy, %s", kind.name)
+                << QStringLiteral(GC_PYTHON3)
+                << QStringList{"-c", QString::fromLatin1(kGpxpyScript), "%1"} << 2 << kind.format;
+    }
 }
 
 void TestGpxPeers::peersReadEveryWaypoint()
@@ -140,19 +164,40 @@ void TestGpxPeers::peersReadEveryWaypoint()
     QFETCH(QString, program);
     QFETCH(QStringList, arguments);
     QFETCH(int, format);
+    QFETCH(PointFormat, written);
 
     const QString executable = QStandardPaths::findExecutable(program);
     QVERIFY2(!executable.isEmpty(), qPrintable(program + " is not installed"));
 
-    QList<QStringList> rows;
+    QList<ExportRow> rows;
     for (const Sample &s : kSamples)
-        rows.append({"rue", "ville", "00000", s.description, s.latitude, s.longitude});
+        rows.append({{u"12 rue d'Été & <co>"_s, u"Saint-Étienne"_s, "42000", s.description,
+                      s.latitude, s.longitude},
+                     u"à vérifier"_s,
+                     QString(),
+                     std::nullopt});
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString path = dir.filePath("export.gpx");
+    const QString path = dir.filePath(written == PointFormat::Kml       ? "export.kml"
+                                      : written == PointFormat::GeoJson ? "export.geojson"
+                                                                        : "export.gpx");
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(formatGpx(rows));
+    const QDateTime time(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC);
+    switch (written) {
+    case PointFormat::Gpx:
+        file.write(formatGpx(rows));
+        break;
+    case PointFormat::Gpx11:
+        file.write(formatGpx11(rows, u"export & <co>.gpx"_s, time));
+        break;
+    case PointFormat::Kml:
+        file.write(formatKml(rows, u"export & <co>.kml"_s));
+        break;
+    case PointFormat::GeoJson:
+        file.write(formatGeoJson(rows));
+        break;
+    }
     file.close();
 
     for (QString &argument : arguments)
@@ -164,16 +209,53 @@ void TestGpxPeers::peersReadEveryWaypoint()
     QVERIFY2(peer.exitStatus() == QProcess::NormalExit && peer.exitCode() == 0, qPrintable(errors));
     const QString output = QString::fromUtf8(peer.readAllStandardOutput());
 
-    const QList<Waypoint> points = format == 0   ? parseUnicsv(output)
+    const QList<Point> points = format == 0   ? parseUnicsv(output)
                                    : format == 1 ? parseOgrinfo(output)
                                                  : parseGpxpyJson(output);
     QCOMPARE(points.size(), kSamples.size());
     for (int i = 0; i < points.size(); ++i) {
-        const Waypoint &expected = kSamples[i].expected;
-        QCOMPARE(points[i].name, expected.name);
+        const Point &expected = kSamples[i].expected;
+        // JSON carries every character; XML has no room for some controls.
+        QCOMPARE(points[i].name,
+                 written == PointFormat::GeoJson ? kSamples[i].description : expected.name);
         QVERIFY2(qAbs(points[i].latitude - expected.latitude) < 1e-6, qPrintable(expected.name));
         QVERIFY2(qAbs(points[i].longitude - expected.longitude) < 1e-6, qPrintable(expected.name));
     }
+}
+
+// GPSBabel turns the GPX 1.1 file into a Garmin POI file whose points keep
+// the address of Garmin's extension.
+void TestGpxPeers::garminPoiFileCarriesTheAddress()
+{
+    const QString gpsbabel = QStandardPaths::findExecutable(u"gpsbabel"_s);
+    QVERIFY2(!gpsbabel.isEmpty(), "gpsbabel is not installed");
+    const QList<ExportRow> rows = {
+        {{u"12 rue d'Été & co"_s, u"Saint-Étienne"_s, "42000", u"Café"_s, "45,43", "4,39"},
+         u"numéro"_s,
+         QString(),
+         std::nullopt}};
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString gpx = dir.filePath("export.gpx");
+    const QString gpi = dir.filePath("export.gpi");
+    QFile file(gpx);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(formatGpx11(rows, u"export.gpx"_s, QDateTime(QDate(2026, 1, 2), QTime(), Qt::UTC)));
+    file.close();
+    QCOMPARE(QProcess::execute(gpsbabel, {"-i", "gpx", "-f", gpx, "-o", "garmin_gpi", "-F", gpi}), 0);
+    QProcess back;
+    back.start(gpsbabel, {"-i", "garmin_gpi", "-f", gpi, "-o", "unicsv", "-F", "-"});
+    QVERIFY(back.waitForFinished(60000));
+    const QStringList lines = QString::fromUtf8(back.readAllStandardOutput()).split(u'\n');
+    QVERIFY(lines.size() >= 2);
+    const QStringList header = splitCsvLine(lines.at(0).trimmed());
+    const QStringList point = splitCsvLine(lines.at(1).trimmed());
+    QCOMPARE(point.value(header.indexOf("Name")), u"Café"_s);
+    QCOMPARE(point.value(header.indexOf("Address")), u"12 rue d'Été & co"_s);
+    QCOMPARE(point.value(header.indexOf("City")), u"Saint-Étienne"_s);
+    QCOMPARE(point.value(header.indexOf("PostalCode")), u"42000"_s);
+    QCOMPARE(point.value(header.indexOf("Country")), u"France"_s);
+    QVERIFY(qAbs(point.value(header.indexOf("Latitude")).toDouble() - 45.43) < 1e-6);
 }
 
 QTEST_GUILESS_MAIN(TestGpxPeers)

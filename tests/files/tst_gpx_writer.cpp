@@ -16,7 +16,12 @@ const QByteArray kTail = "</gpx>\r\n";
 QStringList waypointRow(const QString &description, const QString &latitude,
                         const QString &longitude)
 {
-    return {"rue", "ville", "cp", description, latitude, longitude};
+    return {"", "", "", description, latitude, longitude};
+}
+
+QByteArray gpx(const Rows &rows, LeftOutRows *leftOut = nullptr)
+{
+    return formatGpx(exportRowsOf(rows), leftOut);
 }
 
 } // namespace
@@ -37,7 +42,7 @@ void TestGpxWriter::fixedPartsHaveTheirSizes()
 {
     QCOMPARE(kHead.size(), 85);
     QCOMPARE(kTail.size(), 8);
-    QCOMPARE(formatGpx({QStringList(6, QString())}).size(), 93);
+    QCOMPARE(gpx({QStringList(6, QString())}).size(), 93);
 }
 
 void TestGpxWriter::writesExactBytes_data()
@@ -47,9 +52,18 @@ void TestGpxWriter::writesExactBytes_data()
 
     QTest::newRow("fresh table") << Rows{QStringList(6, QString())} << QByteArray();
     QTest::newRow("no rows") << Rows() << QByteArray();
-    QTest::newRow("one waypoint, street, city and postcode not written")
+    QTest::newRow("one waypoint without an address")
         << Rows{waypointRow("Louvre", "48.8606", "2.3376")}
         << QByteArray("<wpt lat=\"48.8606\" lon=\"2.3376\"><name>Louvre</name></wpt>\r\n");
+    QTest::newRow("the address as desc: street, postcode and city")
+        << Rows{{"12 rue de la Paix", "Paris", "75002", "Bijou", "48.87", "2.33"}}
+        << QByteArray("<wpt lat=\"48.87\" lon=\"2.33\"><name>Bijou</name>"
+                      "<desc>12 rue de la Paix, 75002 Paris</desc></wpt>\r\n");
+    QTest::newRow("the parts of the address that are there")
+        << Rows{{"", "Gap", "", "a", "1", "2"}, {"rue & <co>", "", "05000", "b", "1", "2"}}
+        << QByteArray("<wpt lat=\"1\" lon=\"2\"><name>a</name><desc>Gap</desc></wpt>\r\n"
+                      "<wpt lat=\"1\" lon=\"2\"><name>b</name>"
+                      "<desc>rue &amp; &lt;co&gt;, 05000</desc></wpt>\r\n");
     QTest::newRow("rows missing a description or a coordinate left out")
         << Rows{waypointRow("", "1", "2"),
                 waypointRow("a", "1", ""),
@@ -100,10 +114,10 @@ void TestGpxWriter::writesExactBytes()
 {
     QFETCH(Rows, rows);
     QFETCH(QByteArray, waypoints);
-    int leftOut = -1;
-    QCOMPARE(formatGpx(rows, &leftOut), kHead + waypoints + kTail);
-    QCOMPARE(leftOut, 0);
-    QCOMPARE(formatGpx(rows), kHead + waypoints + kTail);
+    LeftOutRows leftOut;
+    QCOMPARE(gpx(rows, &leftOut), kHead + waypoints + kTail);
+    QCOMPARE(leftOut.invalidCoordinates, 0);
+    QCOMPARE(gpx(rows), kHead + waypoints + kTail);
 }
 
 // A row whose latitude or longitude a reader would not take as a number in
@@ -174,24 +188,28 @@ void TestGpxWriter::coordinatesThatAreNoNumbersLeftOut()
     QFETCH(bool, written);
     const Rows rows = {waypointRow("avant", "1", "2"), waypointRow("ligne", latitude, longitude),
                        waypointRow("", "x", "y"), waypointRow("après", "3", "4")};
-    int leftOut = -1;
-    const QByteArray gpx = formatGpx(rows, &leftOut);
-    QCOMPARE(gpx.contains("<name>ligne</name>"), written);
-    QCOMPARE(leftOut, written ? 0 : 1);
-    QVERIFY(gpx.contains("<name>avant</name>"));
-    QVERIFY(gpx.contains("<name>apr\xC3\xA8s</name>"));
-    QCOMPARE(gpx.count("<wpt "), written ? 3 : 2);
+    LeftOutRows leftOut;
+    const QByteArray file = gpx(rows, &leftOut);
+    QCOMPARE(file.contains("<name>ligne</name>"), written);
+    QCOMPARE(leftOut.invalidCoordinates, written ? 0 : 1);
+    QCOMPARE(leftOut.noDescription, 1);
+    QVERIFY(file.contains("<name>avant</name>"));
+    QVERIFY(file.contains("<name>apr\xC3\xA8s</name>"));
+    QCOMPARE(file.count("<wpt "), written ? 3 : 2);
 }
 
 void TestGpxWriter::countsEveryRowLeftOut()
 {
-    int leftOut = -1;
-    const QByteArray gpx = formatGpx({waypointRow("a", "91", "2"), waypointRow("b", "1", "2"),
-                                      waypointRow("c", "1", "x"), waypointRow("d", "", "x"),
-                                      waypointRow("e", "1,5", "2,5")},
-                                     &leftOut);
-    QCOMPARE(leftOut, 2);
-    QCOMPARE(gpx, kHead +
+    LeftOutRows leftOut;
+    const QByteArray file = gpx({waypointRow("a", "91", "2"), waypointRow("b", "1", "2"),
+                                 waypointRow("c", "1", "x"), waypointRow("d", "", "x"),
+                                 waypointRow("e", "1,5", "2,5"), waypointRow("", "1", "2"),
+                                 {"rue", "", "", "", "", ""}, QStringList(6, QString())},
+                                &leftOut);
+    QCOMPARE(leftOut.invalidCoordinates, 2);
+    QCOMPARE(leftOut.noCoordinates, 2);
+    QCOMPARE(leftOut.noDescription, 1);
+    QCOMPARE(file, kHead +
                       "<wpt lat=\"1\" lon=\"2\"><name>b</name></wpt>\r\n"
                       "<wpt lat=\"1.5\" lon=\"2.5\"><name>e</name></wpt>\r\n" +
                       kTail);

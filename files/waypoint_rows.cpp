@@ -1,0 +1,125 @@
+#include "files/waypoint_rows.h"
+
+#include "files/table_columns.h"
+
+namespace gc {
+
+namespace {
+
+// True when `text`, its decimal comma read as a point, is a decimal number
+// (optional sign, digits with at most one point, no exponent) between
+// -`limit` and `limit`. Blanks around it are allowed: an XML reader drops
+// them from a number-typed attribute. Decided on the digits, exactly.
+bool isCoordinate(QStringView text, int limit)
+{
+    const auto blank = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
+    while (!text.isEmpty() && blank(text.front()))
+        text = text.mid(1);
+    while (!text.isEmpty() && blank(text.back()))
+        text.chop(1);
+    qsizetype i = 0;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
+        ++i;
+    int digits = 0;
+    int whole = 0;            // the whole part, as far as it matters
+    bool fraction = false;    // past the point
+    bool fractionZero = true; // every digit after the point is 0
+    for (; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= u'0' && c <= u'9') {
+            ++digits;
+            if (fraction)
+                fractionZero = fractionZero && c == u'0';
+            else if (whole <= limit)
+                whole = whole * 10 + (c - u'0');
+        } else if ((c == u'.' || c == u',') && !fraction) {
+            fraction = true;
+        } else {
+            return false;
+        }
+    }
+    return digits > 0 && (whole < limit || (whole == limit && fractionZero));
+}
+
+QString withPoint(QString coordinate)
+{
+    return coordinate.replace(u',', u'.');
+}
+
+} // namespace
+
+QList<ExportRow> exportRowsOf(const QList<QStringList> &rows)
+{
+    QList<ExportRow> out;
+    out.reserve(rows.size());
+    for (const QStringList &cells : rows)
+        out.append(ExportRow{cells, QString(), QString(), std::nullopt});
+    return out;
+}
+
+QString leftOutSentence(const LeftOutRows &leftOut)
+{
+    const int total = leftOut.total();
+    if (total == 0)
+        return QString();
+    QStringList parts;
+    if (leftOut.noCoordinates)
+        parts << QStringLiteral("%1 sans coordonnées").arg(leftOut.noCoordinates);
+    if (leftOut.invalidCoordinates)
+        parts << QStringLiteral("%1 sans coordonnées valides").arg(leftOut.invalidCoordinates);
+    if (leftOut.noDescription)
+        parts << QStringLiteral("%1 sans description").arg(leftOut.noDescription);
+    const QString head = total == 1 ? QStringLiteral("1 ligne n'a pas été écrite : ")
+                                    : QStringLiteral("%1 lignes n'ont pas été écrites : ").arg(total);
+    return head + parts.join(QStringLiteral(", ")) + u'.';
+}
+
+QString Waypoint::address() const
+{
+    QStringList parts;
+    if (!street.isEmpty())
+        parts << street;
+    QString place = postcode;
+    if (!city.isEmpty())
+        place += (place.isEmpty() ? QString() : QStringLiteral(" ")) + city;
+    if (!place.isEmpty())
+        parts << place;
+    return parts.join(QStringLiteral(", "));
+}
+
+QList<Waypoint> waypointsOf(const QList<ExportRow> &rows, LeftOutRows *leftOut)
+{
+    LeftOutRows counts;
+    QList<Waypoint> points;
+    points.reserve(rows.size());
+    for (const ExportRow &row : rows) {
+        const QStringList &cells = row.cells;
+        const QString description = cellOf(cells, ColDescription);
+        const QString latitude = cellOf(cells, ColLatitude);
+        const QString longitude = cellOf(cells, ColLongitude);
+        if (latitude.isEmpty() || longitude.isEmpty()) {
+            bool blank = true;
+            for (int c = 0; c < kColumnCount && blank; ++c)
+                blank = cellOf(cells, c).isEmpty();
+            if (!blank)
+                ++counts.noCoordinates;
+            continue;
+        }
+        if (description.isEmpty()) {
+            ++counts.noDescription;
+            continue;
+        }
+        if (!isCoordinate(latitude, 90) || !isCoordinate(longitude, 180)) {
+            ++counts.invalidCoordinates;
+            continue;
+        }
+        points.append(Waypoint{description, withPoint(latitude), withPoint(longitude),
+                               cellOf(cells, ColStreet), cellOf(cells, ColCity),
+                               cellOf(cells, ColPostcode), row.precision, &row});
+    }
+    if (leftOut)
+        *leftOut = counts;
+    return points;
+}
+
+} // namespace gc
