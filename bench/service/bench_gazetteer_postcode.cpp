@@ -6,7 +6,8 @@
 //   - names unknown: the same queries against the gazetteer without its
 //     former communes, as for a merger whose old names the data lacks
 //     (Évry, now Évry-Courcouronnes).
-// Then, per way of placing a commune without a position of its own, how far
+// Then how the current communes are placed (by number and population), and,
+// per way of placing a commune without a position of its own, how far
 // that placement stands from the truth: every commune that has a position
 // of its own is placed again without it, and the distance between the two
 // is measured.
