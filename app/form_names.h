@@ -36,6 +36,7 @@ inline constexpr char kExtractButton[] = "BitBtn4";
 inline constexpr char kPageSourceButton[] = "BitBtn2";
 inline constexpr char kClearButton[] = "BitBtn7";
 inline constexpr char kServiceButton[] = "BitBtn9";
+inline constexpr char kListMapButton[] = "BitBtn10";
 inline constexpr char kPacingTimer[] = "Timer1";
 inline constexpr char kOpenDialog[] = "OpenDialog1";
 inline constexpr char kGpxSaveDialog[] = "SaveDialog1";

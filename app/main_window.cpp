@@ -185,6 +185,10 @@ void MainWindow::createControls()
     m_rowCountEdit = makeEdit(this, form::kRowCountEdit, QRect(452, 24, 45, 21));
     m_serviceButton = makeGlyphButton(this, form::kServiceButton, "service.svg",
                                       QStringLiteral("Choisir le service de géocodage"), {410, 20});
+    m_listMapButton = new QPushButton(QStringLiteral("Carte de la liste"), this);
+    m_listMapButton->setObjectName(QLatin1String(form::kListMapButton));
+    m_listMapButton->setGeometry(685, 594, 100, 22);
+    m_listMapButton->setToolTip(QStringLiteral("Carte de tous les points (Ctrl+M)"));
 
     createRun();
 
@@ -223,6 +227,8 @@ void MainWindow::wireHandlers()
     click(m_clearButton, &MainWindow::clearTable);
     click(m_saveTextButton, &MainWindow::saveDelimitedText);
     click(m_serviceButton, &MainWindow::chooseService);
+    click(m_listMapButton, &MainWindow::openListMap);
+    setupListMap();
     connect(m_table, &StringGrid::keyReleased, this,
             [this](int key, Qt::KeyboardModifiers) { runHandler([=] { handleTableKey(key); }); });
     connect(m_table, &StringGrid::mouseReleased, this,

@@ -10,6 +10,8 @@
 
 #include <QWidget>
 
+#include <QSet>
+
 #include <functional>
 #include <memory>
 
@@ -20,12 +22,14 @@ class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
+class QTimer;
 
 namespace gc {
 
 class RunController;
 class WebBrowser;
 namespace preview {
+class ListMapWindow;
 class MapPreview;
 struct MarkerPosition;
 } // namespace preview
@@ -80,6 +84,21 @@ private:
     void saveDelimitedText();                                      // save delimited text
     void moveRowToMarker(const preview::MarkerPosition &position); // map marker dropped
     void chooseService();                                          // service dialog
+    void openListMap();                                            // map of the list
+
+    // The map of the list (app/main_window_list_map.cpp): its shortcut and
+    // its watch on the table, set up once the controls are there.
+    void setupListMap();
+    // The rows from `first` to `last` have changed: their markers follow
+    // with the next batch.
+    void noteListMapRows(int first, int last);
+    // Every marker follows with the next batch, the view fitted to them.
+    void refreshWholeListMap();
+    void sendListMapBatch();
+    // Selects `row` of the table and scrolls to it, as a click would.
+    void selectTableRow(int row);
+    // Writes a position placed by hand on a map into `row`.
+    void placeRowByHand(int row, const preview::MarkerPosition &position);
 
     // The page source of the main window's browser; throws when the
     // document cannot be read.
@@ -146,6 +165,7 @@ private:
     QPushButton *m_pageSourceButton;
     QPushButton *m_clearButton;
     QPushButton *m_serviceButton;
+    QPushButton *m_listMapButton;
 
     FileDialog *m_openDialog;
     FileDialog *m_gpxSaveDialog;
@@ -153,6 +173,12 @@ private:
 
     preview::MapPreview *m_preview = nullptr;
     int m_previewRow = 0; // the row the map preview shows; 0 for none
+    // The map of the list, made when first opened, and the rows whose
+    // markers wait for the next batch.
+    preview::ListMapWindow *m_listMap = nullptr;
+    QTimer *m_listMapBatch = nullptr;
+    QSet<int> m_listMapRows;
+    bool m_listMapWhole = false;
     bool m_shown = false;
     bool m_closing = false;
     // The geocoding run and its views of the table and the browser.

@@ -8,6 +8,7 @@
 #include "app/remembered_mapping.h"
 #include "app/unsaved_work.h"
 #include "files/address_file.h"
+#include "preview/map_preview.h"
 
 #include <algorithm>
 #include <iterator>
@@ -114,6 +115,9 @@ void MainWindow::loadAddressFile(const QString &path, const QByteArray &bytes)
     // The map may still show a row of the earlier file: its marker no
     // longer belongs to any row of this one.
     m_previewRow = 0;
+    if (m_preview)
+        m_preview->hideWindow();
+    refreshWholeListMap();
     m_fileEncoding = file.encoding;
     PoiListDirty = false;
     CoordinatesUnsaved = false;

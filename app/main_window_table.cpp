@@ -98,11 +98,16 @@ void MainWindow::moveRowToMarker(const preview::MarkerPosition &position)
     const int row = m_previewRow;
     if (row < 1 || row >= m_table->RowCount() || !m_preview)
         return; // the row has gone since it was shown
+    placeRowByHand(row, position);
+    showRowOnMap(row);
+}
+
+void MainWindow::placeRowByHand(int row, const preview::MarkerPosition &position)
+{
     m_table->setCells(ColLatitude, row, preview::serviceCoordinate(position.latitude));
     m_table->setCells(ColLongitude, row, preview::serviceCoordinate(position.longitude));
     m_table->setPrecision(row, Precision::Manual);
     CoordinatesUnsaved = true;
-    showRowOnMap(row);
 }
 
 // Eraser button: empties every data cell.

@@ -147,3 +147,25 @@ QIcon precisionGlyph(Precision precision)
 }
 
 } // namespace gc
+
+namespace gc {
+
+QPixmap precisionMarker(Precision precision, int size)
+{
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const bool marked = precision != Precision::None;
+    painter.setPen(QPen(marked ? glyphInk(precision) : QColor(0x70, 0x70, 0x70), 1.5));
+    painter.setBrush(marked ? precisionBackground(precision) : QColor(Qt::white));
+    painter.drawEllipse(QRectF(0.75, 0.75, size - 1.5, size - 1.5));
+    if (marked) {
+        const int at = (size - kGlyphSize) / 2;
+        painter.drawPixmap(at, at, precisionGlyph(precision).pixmap(kGlyphSize, kGlyphSize));
+    }
+    painter.end();
+    return pixmap;
+}
+
+} // namespace gc

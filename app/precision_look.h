@@ -27,4 +27,9 @@ QColor precisionBackground(Precision precision);
 // no mark. Needs a GUI application.
 QIcon precisionGlyph(Precision precision);
 
+// A map marker of the class: a disc of its background with its glyph, a
+// dark rim; for no mark, a white disc with a grey rim. Square, `size`
+// pixels. Needs a GUI application.
+QPixmap precisionMarker(Precision precision, int size = 20);
+
 } // namespace gc

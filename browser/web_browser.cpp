@@ -47,11 +47,17 @@ public:
     using QWebEnginePage::QWebEnginePage;
 
     bool keepsToLocalPages = false;
+    QUrl onlyPage; // when set, the one page shown, whatever its fragment
 
 protected:
+    bool keeps() const { return keepsToLocalPages || !onlyPage.isEmpty(); }
+
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool) override
     {
-        if (!keepsToLocalPages || url.isLocalFile())
+        if (!keeps())
+            return true;
+        if (onlyPage.isEmpty() ? url.isLocalFile()
+                               : url.adjusted(QUrl::RemoveFragment) == onlyPage)
             return true;
         qCInfo(lcBrowser) << "not opened here:" << url.toString(QUrl::RemoveQuery);
         if (type == NavigationTypeLinkClicked && opensOutside(url))
@@ -61,7 +67,7 @@ protected:
 
     QWebEnginePage *createWindow(WebWindowType type) override
     {
-        if (!keepsToLocalPages)
+        if (!keeps())
             return QWebEnginePage::createWindow(type);
         return new OutsideLinkPage(profile(), this);
     }
@@ -142,6 +148,12 @@ void WebBrowser::keepToLocalPages(bool keep)
 {
     if (auto *own = dynamic_cast<LoggingPage *>(page()))
         own->keepsToLocalPages = keep;
+}
+
+void WebBrowser::keepToPage(const QUrl &page)
+{
+    if (auto *own = dynamic_cast<LoggingPage *>(this->page()))
+        own->onlyPage = page.adjusted(QUrl::RemoveFragment);
 }
 
 void WebBrowser::requestPageSource(std::function<void(const PageSource &)> done)

@@ -43,6 +43,9 @@ public:
     // (web and mail addresses only), and any other navigation away from
     // local files is refused, new windows included. Off by default.
     void keepToLocalPages(bool keep);
+    // Keeps the browser to `page` alone, whatever its fragment, in the same
+    // way: links to the web open in the system's browser, nothing else opens.
+    void keepToPage(const QUrl &page);
 
 signals:
     // A navigation has completed (whether or not the page loaded).

@@ -81,7 +81,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Libraries: from what the program actually links (dpkg-shlibdeps).
-# Leaflet is compiled into the program, so libjs-leaflet is not needed at run
+# Leaflet and its clustering plugin are compiled into the program, so neither
+# libjs-leaflet nor libjs-leaflet.markercluster is needed at run
 # time. What the linker cannot see: Qt's SVG plugins, which draw the icon and
 # the glyphs (libqt6svg6), and Qt's French catalogue, loaded at start-up.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -44,6 +44,12 @@ void MapPreview::pageAddressChanged(const QUrl &address)
         m_markerDropped(*position);
 }
 
+void MapPreview::hideWindow()
+{
+    m_pageKey.clear();
+    m_window->hide();
+}
+
 void MapPreview::setEnvironment(const QProcessEnvironment &environment)
 {
     m_environment = environment;

@@ -38,6 +38,10 @@ public:
     bool showRow(const QString &latitude, const QString &longitude, const QString &description,
                  const QString &precision = QString());
 
+    // Hides the window and takes no more reports from its page: the row it
+    // showed is gone (another file was loaded).
+    void hideWindow();
+
     // Called when the user drops the marker of the page shown last, with a
     // position the page reported in range and signed with its key; reports
     // of any other form, with another key, or from any other page, are

@@ -2,6 +2,7 @@
 
 #include "browser/scheme_handler.h"
 #include "preview/gazetteer_places.h"
+#include "preview/list_map_page.h"
 #include "preview/map_page.h"
 #include "preview/preview_logging.h"
 #include "service/resource_data.h"
@@ -159,17 +160,26 @@ SchemeResponder mapsResponder(MapsLayerOptions options)
         const auto file = leafletFiles().constFind(path);
         if (file != leafletFiles().constEnd())
             return *file;
+        const auto listFile = listMapFiles().constFind(path);
+        if (listFile != listMapFiles().constEnd())
+            return *listFile;
         return std::nullopt;
     };
 }
 
-bool mapsLayerAdmits(const QUrl &, const QUrl &initiator)
+bool mapsLayerAdmits(const QUrl &url, const QUrl &initiator)
 {
     // The preview's local page may not read other local files, so the
-    // engine gives it an opaque origin: "null". Any page with an origin of
-    // its own (a web site, the geocoding page) is refused.
+    // engine gives it an opaque origin: "null". The map of the list is the
+    // maps host's own page, which the program opens and which loads the
+    // rest from its own origin. Any page with another origin (a web site,
+    // the geocoding page) is refused.
+    if (initiator.isEmpty())
+        return isListMapPage(url.path());
     return initiator.scheme() == QLatin1String("file") ||
-           initiator.toString() == QLatin1String("null");
+           initiator.toString() == QLatin1String("null") ||
+           (initiator.scheme() == QLatin1String(kSchemeName) &&
+            initiator.host() == QLatin1String(kMapsHost));
 }
 
 void installMapsLayer(SchemeHandler *handler, MapsLayerOptions options)

@@ -39,10 +39,11 @@ struct MapsLayerOptions {
 MapsLayerOptions
 mapsLayerOptions(const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
 
-// Who may ask the maps host: the map page only, a local file (whose origin
-// is "file://", or opaque, "null", when it may not read other local files).
-// A page of any other origin (a web site, the geocoding page) is turned
-// down, and so is the program itself.
+// Who may ask the maps host: the map page, a local file (whose origin is
+// "file://", or opaque, "null", when it may not read other local files),
+// and the map of the list, a page of the maps host itself, which only the
+// program may open. A page of any other origin (a web site, the geocoding
+// page) is turned down, and so is the program asking for anything else.
 bool mapsLayerAdmits(const QUrl &url, const QUrl &initiator);
 
 // Serves the maps API at MapsApiBaseAddress through `handler`:
@@ -52,6 +53,7 @@ bool mapsLayerAdmits(const QUrl &url, const QUrl &initiator);
 //   /lieux?lat=&lon=&rayon=&max=&demande=
 //                            the places to name on the offline base, as a
 //                            script calling gcPlacesFound(demande, places)
+//   /liste                   the map of the list, and its files (list_map_page.h)
 void installMapsLayer(SchemeHandler *handler);
 void installMapsLayer(SchemeHandler *handler, MapsLayerOptions options);
 

@@ -102,6 +102,23 @@ void PreviewWindow::setVisible(bool visible)
     }
 }
 
+void PreviewWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeBrowser();
+}
+
+void PreviewWindow::placeBrowser()
+{
+    // The margins right and below are those of the first size, frame and all.
+    const QSize frame = frameGeometry().size() - geometry().size();
+    const QSize firstClient = kOuterSize - frame;
+    const QSize grown = size() - firstClient;
+    m_browser->setGeometry(QRect(kBrowserGeometry.topLeft(),
+                                 kBrowserGeometry.size().expandedTo(
+                                     kBrowserGeometry.size() + grown)));
+}
+
 void PreviewWindow::fitOuterSize()
 {
     const QSize frame = frameGeometry().size() - geometry().size();

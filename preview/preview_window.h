@@ -15,7 +15,9 @@ class PreviewWindow : public QWidget {
 public:
     // Outer size of the window, frame included.
     static constexpr QSize kOuterSize{546, 551};
-    // Place of the browser in the client area; it does not follow the window.
+    // Place of the browser in the client area at the window's first size.
+    // A larger window gives the browser, and its map, all the room it gains;
+    // a smaller one leaves it as it is, running past the window's edge.
     static constexpr QRect kBrowserGeometry{12, 12, 509, 501};
 
     explicit PreviewWindow(QWidget *parent = nullptr);
@@ -31,7 +33,11 @@ public:
 
     void setVisible(bool visible) override;
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    void placeBrowser();
     void showContextMenu(const QPoint &at);
     void fitOuterSize();
     void centreOnScreen();

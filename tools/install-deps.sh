@@ -6,9 +6,9 @@ export DEBIAN_FRONTEND=noninteractive
 
 packages="
   build-essential cmake ninja-build pkg-config git
-  qt6-base-dev qt6-webengine-dev qt6-svg-dev qt6-translations-l10n libgl-dev
+  qt6-base-dev qt6-webengine-dev qt6-webchannel-dev qt6-svg-dev qt6-translations-l10n libgl-dev
   libquazip1-qt6-dev
-  libjs-leaflet fonts-liberation2
+  libjs-leaflet libjs-leaflet.markercluster fonts-liberation2
   gpsbabel gdal-bin python3 python3-gpxpy
   clang libclang-rt-14-dev
   xvfb xauth x11-utils dbus at-spi2-core python3-pyatspi

@@ -150,6 +150,31 @@ private slots:
         QCOMPARE(mapTypeNames(preview), QStringList{QStringLiteral("Fond hors ligne")});
     }
 
+    // The map area grows with the window and its browser, keeping its
+    // margins; back at the first size it is the page's square again.
+    void mapFillsAGrownWindow()
+    {
+        Preview preview(QStringLiteral("48.4047"), QStringLiteral("2.7016"),
+                        QStringLiteral("Château"));
+        QVERIFY(preview.waitForMarker());
+        const auto mapSize = [&] {
+            const QVariantList size =
+                preview
+                    .js(QStringLiteral("(() => { const r = document.getElementById('map')"
+                                       ".getBoundingClientRect(); return [r.width, r.height]; })()"))
+                    .toList();
+            return size.size() == 2 ? QSize(size[0].toInt(), size[1].toInt()) : QSize();
+        };
+        QCOMPARE(mapSize(), QSize(450, 450));
+        preview.form.resize(preview.form.size() + QSize(300, 200));
+        QTRY_COMPARE_WITH_TIMEOUT(mapSize(), QSize(750, 650), 10000);
+        // Leaflet follows: its own size is the area's.
+        QTRY_COMPARE_WITH_TIMEOUT(preview.js(QStringLiteral("map._leaflet().getSize().x")).toInt(),
+                                  750, 10000);
+        preview.form.resize(preview.form.size() - QSize(300, 200));
+        QTRY_COMPARE_WITH_TIMEOUT(mapSize(), QSize(450, 450), 10000);
+    }
+
     // Without the network the page draws its own base: graticule and the
     // names of the places around, and asks nothing of the outside.
     void offlineBaseIsDrawnWithoutNetwork()

@@ -72,12 +72,29 @@ private slots:
         QCOMPARE(form.pos(), movedTo);
     }
 
-    void browserKeepsItsPlaceWhenResized()
+    // A larger window gives the browser the room it gains; a smaller one
+    // leaves it as it was.
+    void browserGrowsWithTheWindow_data()
     {
+        QTest::addColumn<QSize>("change");
+        QTest::addColumn<QRect>("browser");
+        QTest::newRow("smaller") << QSize(-246, -351) << QRect(12, 12, 509, 501);
+        QTest::newRow("wider") << QSize(300, 0) << QRect(12, 12, 809, 501);
+        QTest::newRow("larger") << QSize(200, 150) << QRect(12, 12, 709, 651);
+        QTest::newRow("wider, lower") << QSize(100, -100) << QRect(12, 12, 609, 501);
+    }
+    void browserGrowsWithTheWindow()
+    {
+        QFETCH(QSize, change);
+        QFETCH(QRect, browser);
         PreviewWindow form;
         form.show();
-        form.resize(300, 200);
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
         QCOMPARE(form.browser()->geometry(), QRect(12, 12, 509, 501));
+        form.resize(form.size() + change);
+        QTRY_COMPARE(form.browser()->geometry(), browser);
+        form.resize(form.size() - change);
+        QTRY_COMPARE(form.browser()->geometry(), QRect(12, 12, 509, 501));
     }
 
     void closingOnlyHides()

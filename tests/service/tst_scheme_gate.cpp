@@ -103,7 +103,7 @@ private slots:
 
     void onlyOwnPagesAreAnswered_data()
     {
-        QTest::addColumn<QString>("from"); // "autre", "file" or "geocodeur"
+        QTest::addColumn<QString>("from"); // "autre", "file", "geocodeur" or "cartes"
         QTest::addColumn<QString>("url");
         QTest::addColumn<bool>("asScript");
         QTest::addColumn<bool>("answered");
@@ -126,6 +126,16 @@ private slots:
         QTest::newRow("local file, places") << "file" << places << true << true;
         QTest::newRow("geocoder page, lookup") << "geocodeur" << lookup << false << true;
         QTest::newRow("geocoder page, slot") << "geocodeur" << slot << false << true;
+        QTest::newRow("geocoder page, maps API") << "geocodeur" << api << true << false;
+        const QString listPage = QStringLiteral("geocollecteur://cartes/liste");
+        const QString cluster =
+            QStringLiteral("geocollecteur://cartes/markercluster/leaflet.markercluster.js");
+        QTest::newRow("list page, maps API") << "cartes" << api << true << true;
+        QTest::newRow("list page, places") << "cartes" << places << true << true;
+        QTest::newRow("list page, clustering") << "cartes" << cluster << true << true;
+        QTest::newRow("list page, slot") << "cartes" << slot << false << false;
+        QTest::newRow("other origin, list page") << "autre" << listPage << false << false;
+        QTest::newRow("geocoder page, list page") << "geocodeur" << listPage << false << false;
     }
     void onlyOwnPagesAreAnswered()
     {
@@ -136,6 +146,8 @@ private slots:
         QUrl page;
         if (from == QLatin1String("file"))
             page = QUrl::fromLocalFile(m_temp.filePath(QStringLiteral("page.htm")));
+        else if (from == QLatin1String("cartes")) // the one page the maps host opens
+            page = QUrl(QStringLiteral("geocollecteur://cartes/liste"));
         else
             page = QUrl(QStringLiteral("geocollecteur://%1/").arg(from));
         QVERIFY(open(page));

@@ -1,0 +1,201 @@
+// The map of the whole list: its button and shortcut, its markers kept
+// current as the table changes, and the table and the map following each
+// other's selection.
+#include "app/main_window.h"
+
+#include "app/framework.h"
+#include "app/precision_look.h"
+#include "preview/list_map_window.h"
+#include "preview/marker_position.h"
+#include "run/row_mark.h"
+
+#include <QBuffer>
+#include <QItemSelectionModel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QShortcut>
+#include <QTimer>
+
+#include <optional>
+
+namespace gc {
+
+namespace {
+
+// Rows written close together (a run, a paste) go to the map together.
+constexpr int kBatchDelayMs = 100;
+
+QString lookKey(Precision precision)
+{
+    return QString::number(int(precision));
+}
+
+QByteArray png(const QPixmap &pixmap)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    pixmap.save(&buffer, "PNG");
+    return bytes;
+}
+
+// The legend: every class of the table, best first, then rows without a mark.
+QList<preview::ListMapLook> listMapLooks()
+{
+    QList<preview::ListMapLook> looks;
+    for (const Precision precision : kMarkedPrecisions)
+        looks.append({lookKey(precision), precisionWord(precision),
+                      png(precisionMarker(precision))});
+    looks.append({lookKey(Precision::None), QStringLiteral("sans précision"),
+                  png(precisionMarker(Precision::None))});
+    return looks;
+}
+
+// The address as the row has it: "12 rue de la Paix, 75002 Paris".
+QString addressOf(const StringGrid &table, int row)
+{
+    const QString place = QStringList{table.Cells(ColPostcode, row), table.Cells(ColCity, row)}
+                              .filter(QRegularExpression(QStringLiteral("\\S")))
+                              .join(QLatin1Char(' '));
+    return QStringList{table.Cells(ColStreet, row), place}
+        .filter(QRegularExpression(QStringLiteral("\\S")))
+        .join(QStringLiteral(", "));
+}
+
+std::optional<preview::ListMapPoint> listMapPoint(const StringGrid &table, int row)
+{
+    const auto position =
+        preview::positionFromCells(table.Cells(ColLatitude, row), table.Cells(ColLongitude, row));
+    if (!position)
+        return std::nullopt;
+    const RowMark &mark = table.mark(row);
+    preview::ListMapPoint point;
+    point.row = row;
+    point.latitude = position->latitude;
+    point.longitude = position->longitude;
+    point.look = lookKey(mark.precision);
+    point.description = table.Cells(ColDescription, row);
+    point.address = addressOf(table, row);
+    point.precision = markText(mark);
+    return point;
+}
+
+} // namespace
+
+void MainWindow::setupListMap()
+{
+    auto *shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_M), this);
+    connect(shortcut, &QShortcut::activated, this,
+            [this] { runHandler([this] { openListMap(); }); });
+
+    m_listMapBatch = new QTimer(this);
+    m_listMapBatch->setSingleShot(true);
+    m_listMapBatch->setInterval(kBatchDelayMs);
+    connect(m_listMapBatch, &QTimer::timeout, this, &MainWindow::sendListMapBatch);
+
+    const QAbstractItemModel *model = m_table->model();
+    connect(model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &from, const QModelIndex &to) {
+                noteListMapRows(from.row() + 1, to.row() + 1);
+            });
+    connect(model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int first, int last) {
+                noteListMapRows(first + 1, last + 1);
+            });
+    // The rows below those removed have moved up; the last ones are gone.
+    connect(model, &QAbstractItemModel::rowsRemoved, this,
+            [this](const QModelIndex &, int first, int last) {
+                noteListMapRows(first + 1, m_table->RowCount() - 1 + (last - first + 1));
+            });
+    connect(model, &QAbstractItemModel::modelReset, this, &MainWindow::refreshWholeListMap);
+
+    connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) {
+                if (m_listMap && m_listMap->isVisible() && current.isValid())
+                    m_listMap->showRow(current.row() + 1);
+            });
+}
+
+void MainWindow::openListMap()
+{
+    if (!m_listMap) {
+        m_listMap = new preview::ListMapWindow(this);
+        m_listMap->setWindowIcon(windowIcon());
+        m_listMap->setLooks(listMapLooks());
+        connect(m_listMap, &preview::ListMapWindow::markerClicked, this,
+                [this](int row) { runHandler([=] { selectTableRow(row); }); });
+        connect(m_listMap, &preview::ListMapWindow::markerDropped, this,
+                [this](int row, const preview::MarkerPosition &position) {
+                    runHandler([=] {
+                        if (row >= 1 && row < m_table->RowCount())
+                            placeRowByHand(row, position);
+                    });
+                });
+        refreshWholeListMap();
+        sendListMapBatch();
+    }
+    m_listMap->show();
+    m_listMap->raise();
+    m_listMap->activateWindow();
+}
+
+void MainWindow::noteListMapRows(int first, int last)
+{
+    if (!m_listMap)
+        return;
+    if (!m_listMapWhole) {
+        for (int row = qMax(first, 1); row <= last; ++row)
+            m_listMapRows.insert(row);
+    }
+    if (!m_listMapBatch->isActive())
+        m_listMapBatch->start();
+}
+
+void MainWindow::refreshWholeListMap()
+{
+    m_listMapWhole = true;
+    m_listMapRows.clear();
+    noteListMapRows(0, -1);
+}
+
+void MainWindow::sendListMapBatch()
+{
+    m_listMapBatch->stop();
+    if (!m_listMap)
+        return;
+    if (m_listMapWhole) {
+        QList<preview::ListMapPoint> points;
+        for (int row = 1; row < m_table->RowCount(); ++row) {
+            if (auto point = listMapPoint(*m_table, row))
+                points.append(std::move(*point));
+        }
+        m_listMap->setPoints(points);
+    } else {
+        QList<preview::ListMapPoint> points;
+        QList<int> gone;
+        for (const int row : std::as_const(m_listMapRows)) {
+            std::optional<preview::ListMapPoint> point;
+            if (row < m_table->RowCount())
+                point = listMapPoint(*m_table, row);
+            if (point)
+                points.append(std::move(*point));
+            else
+                gone.append(row);
+        }
+        m_listMap->updatePoints(points, gone);
+    }
+    m_listMapWhole = false;
+    m_listMapRows.clear();
+}
+
+void MainWindow::selectTableRow(int row)
+{
+    if (row < 1 || row >= m_table->RowCount())
+        return;
+    const QModelIndex index =
+        m_table->model()->index(row - 1, qMax(0, m_table->currentIndex().column()));
+    m_table->setCurrentIndex(index);
+    m_table->scrollTo(index);
+}
+
+} // namespace gc

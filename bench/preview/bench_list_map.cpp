@@ -1,0 +1,227 @@
+// The map of the list with many points, offline, driven through the main
+// window as a user would: Ctrl+M, then rows selected in the table. Reports
+//   - from Ctrl+M to the map drawn (every marker on the page, clusters and
+//     the offline base on screen);
+//   - from a row selected to its marker centred with its popup open;
+//   - the memory the map adds to the program holding the table: the
+//     proportional set size (PSS) and the resident set size (RSS) summed
+//     over this process and every process it started (the web engine's).
+// Run by hand:
+//   QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1 GEOCOLLECTEUR_GEOCODER=off \
+//     build/bench/preview/bench_list_map [points] [selections]
+
+#include "app/main_window.h"
+#include "browser/scheme_handler.h"
+#include "browser/web_browser.h"
+#include "files/table_columns.h"
+#include "preview/list_map_window.h"
+#include "preview/maps_layer.h"
+#include "support/own_settings_home.h"
+#include "support/window_controls.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QRandomGenerator>
+#include <QTest>
+#include <QTextStream>
+#include <QWebEnginePage>
+
+#include <algorithm>
+
+namespace {
+
+QVariant evaluate(QWebEnginePage *page, const QString &script)
+{
+    QVariant result;
+    QEventLoop loop;
+    page->runJavaScript(script, [&](const QVariant &value) {
+        result = value;
+        loop.quit();
+    });
+    loop.exec();
+    return result;
+}
+
+// Kilobytes of one of /proc/<pid>/<file>'s "Name:   123 kB" lines.
+qint64 kilobytes(qint64 pid, const char *file, const QByteArray &name)
+{
+    QFile f(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(file)));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.startsWith(name))
+            return line.mid(name.size()).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
+qint64 parentOf(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray stat = f.readAll();
+    // After the command in brackets: state, then the parent's id.
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    return fields.value(1).toLongLong();
+}
+
+struct Memory {
+    qint64 pssKb = 0;
+    qint64 rssKb = 0;
+    int processes = 0;
+};
+
+// This process and all its descendants.
+Memory memoryOfTree()
+{
+    const qint64 self = QCoreApplication::applicationPid();
+    QHash<qint64, qint64> parents;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool ok = false;
+        const qint64 pid = entry.toLongLong(&ok);
+        if (ok)
+            parents.insert(pid, parentOf(pid));
+    }
+    Memory memory;
+    for (auto it = parents.cbegin(); it != parents.cend(); ++it) {
+        qint64 pid = it.key();
+        while (pid > 1 && pid != self)
+            pid = parents.value(pid, -1);
+        if (pid != self)
+            continue;
+        memory.pssKb += kilobytes(it.key(), "smaps_rollup", "Pss:");
+        memory.rssKb += kilobytes(it.key(), "status", "VmRSS:");
+        ++memory.processes;
+    }
+    return memory;
+}
+
+QString megabytes(qint64 kb)
+{
+    return QString::number(kb / 1024.0, 'f', 1) + QStringLiteral(" MB");
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const qsizetype n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Waits for events for a moment.
+void settle(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const OwnSettingsHome settingsHome;
+    gc::registerScheme();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("gc.*.debug=false"));
+    const int points = argc > 1 ? std::max(1, atoi(argv[1])) : 10000;
+    const int selections = argc > 2 ? std::max(1, atoi(argv[2])) : 21;
+
+    gc::preview::MapsLayerOptions options = gc::preview::mapsLayerOptions();
+    options.online = false;
+    gc::preview::installMapsLayer(gc::SchemeHandler::forProfile(), options);
+
+    QTextStream out(stdout);
+    gc::MainWindow window;
+    window.show();
+    QTest::qWaitForWindowExposed(&window);
+
+    // Points spread over mainland France, of every class.
+    gc::StringGrid *grid = table(window);
+    grid->setRowCount(points + 1);
+    QRandomGenerator random(18);
+    for (int row = 1; row <= points; ++row) {
+        const double latitude = 43.0 + random.generateDouble() * 7.0;
+        const double longitude = -1.5 + random.generateDouble() * 8.5;
+        grid->setCells(gc::ColStreet, row, QStringLiteral("%1 rue de la Gare").arg(row % 97 + 1));
+        grid->setCells(gc::ColCity, row, QStringLiteral("Ville %1").arg(row % 500));
+        grid->setCells(gc::ColPostcode, row, QStringLiteral("%1").arg(10000 + row % 85000));
+        grid->setCells(gc::ColDescription, row, QStringLiteral("Point %1").arg(row));
+        grid->setCells(gc::ColLatitude, row, QString::number(latitude, 'f', 5));
+        grid->setCells(gc::ColLongitude, row, QString::number(longitude, 'f', 5));
+        grid->setMark(row, gc::RowMark{gc::kMarkedPrecisions[row % 8], {}, {}, {}, {}, false,
+                                       true});
+    }
+    settle(1000);
+    const Memory before = memoryOfTree();
+
+    // Open and drawn.
+    window.activateWindow();
+    QTest::qWaitForWindowActive(&window);
+    QElapsedTimer clock;
+    clock.start();
+    QTest::keyClick(&window, Qt::Key_M, Qt::ControlModifier);
+    auto *map = window.findChild<gc::preview::ListMapWindow *>();
+    if (!map) {
+        out << "no map of the list\n";
+        return 1;
+    }
+    QWebEnginePage *page = map->browser()->page();
+    const QString drawn =
+        QStringLiteral("typeof gcListMap === 'object' && gcListMap.markers.size === %1"
+                       " && document.querySelectorAll('.marker-cluster').length > 0"
+                       " && !!document.querySelector('canvas.gc-base-tile')")
+            .arg(points);
+    while (!evaluate(page, drawn).toBool()) {
+        if (clock.elapsed() > 60000) {
+            out << "not drawn after 60 s\n";
+            return 1;
+        }
+    }
+    const double openMs = clock.nsecsElapsed() / 1e6;
+    out << points << " points: opened and drawn in " << QString::number(openMs, 'f', 1)
+        << " ms\n";
+
+    // Row selected to marker centred.
+    QList<double> times;
+    for (int i = 0; i < selections; ++i) {
+        const int row = 1 + int(random.bounded(points));
+        const QString centred =
+            QStringLiteral("(() => { const m = gcListMap.markers.get(%1);"
+                           " const c = gcListMap.map.getCenter();"
+                           " return gcListMap.selected() === %1 && m.isPopupOpen()"
+                           " && Math.abs(c.lat - m.getLatLng().lat) < 1e-6"
+                           " && Math.abs(c.lng - m.getLatLng().lng) < 1e-6; })()")
+                .arg(row);
+        clock.restart();
+        grid->setCurrentIndex(grid->model()->index(row - 1, 0));
+        while (!evaluate(page, centred).toBool()) {
+            if (clock.elapsed() > 10000) {
+                out << "row " << row << " not centred after 10 s\n";
+                return 1;
+            }
+        }
+        times.append(clock.nsecsElapsed() / 1e6);
+    }
+    out << "row selected to marker centred: median " << QString::number(median(times), 'f', 1)
+        << " ms, max " << QString::number(*std::max_element(times.begin(), times.end()), 'f', 1)
+        << " ms (" << times.size() << " rows)\n";
+
+    settle(1000);
+    const Memory after = memoryOfTree();
+    out << "memory of the program and the engine's processes, table alone: PSS "
+        << megabytes(before.pssKb) << ", RSS " << megabytes(before.rssKb) << " ("
+        << before.processes << " processes)\n";
+    out << "with the map open: PSS " << megabytes(after.pssKb) << ", RSS "
+        << megabytes(after.rssKb) << " (" << after.processes << " processes)\n";
+    out << "added by the map: PSS " << megabytes(after.pssKb - before.pssKb) << ", RSS "
+        << megabytes(after.rssKb - before.rssKb) << "\n";
+    return 0;
+}

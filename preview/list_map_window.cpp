@@ -1,0 +1,145 @@
+#include "preview/list_map_window.h"
+
+#include "browser/scheme_addresses.h"
+#include "browser/web_browser.h"
+#include "preview/preview_logging.h"
+
+#include <QJsonArray>
+#include <cmath>
+#include <QJsonDocument>
+#include <QVBoxLayout>
+#include <QWebChannel>
+#include <QWebEnginePage>
+#include <QWebEngineSettings>
+
+namespace gc::preview {
+
+namespace {
+
+QUrl pageAddress()
+{
+    return QUrl(QString::fromLatin1(kMapsApiBaseAddress) +
+                QLatin1String(ListMapWindow::kPagePath));
+}
+
+} // namespace
+
+ListMapWindow::ListMapWindow(QWidget *parent)
+    : QWidget(parent, Qt::Window)
+    , m_browser(new WebBrowser(this))
+    , m_bridge(new ListMapBridge(this))
+    , m_channel(new QWebChannel(this))
+{
+    setObjectName(QStringLiteral("CarteListe"));
+    // Closing the map only hides it; it never keeps the program alive.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    resize(kFirstSize);
+    updateTitle();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_browser);
+    m_browser->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    m_browser->keepToPage(pageAddress());
+    m_channel->registerObject(QStringLiteral("carte"), m_bridge);
+    m_browser->page()->setWebChannel(m_channel);
+    // Until the page says it is ready again, points wait here.
+    connect(m_browser, &QWebEngineView::loadStarted, this, [this] { m_ready = false; });
+    m_browser->Navigate(pageAddress().toString());
+}
+
+ListMapWindow::~ListMapWindow() = default;
+
+QString ListMapWindow::titleFor(int count)
+{
+    return QStringLiteral("Carte de la liste – %1 %2")
+        .arg(count)
+        .arg(count > 1 ? QStringLiteral("points") : QStringLiteral("point"));
+}
+
+void ListMapWindow::updateTitle()
+{
+    setWindowTitle(titleFor(pointCount()));
+}
+
+void ListMapWindow::setLooks(const QList<ListMapLook> &looks)
+{
+    m_looks = looks;
+    if (m_ready)
+        emit m_bridge->looks(QString::fromUtf8(looksJson(m_looks)));
+}
+
+void ListMapWindow::setPoints(const QList<ListMapPoint> &points)
+{
+    m_points.clear();
+    m_points.reserve(points.size());
+    for (const ListMapPoint &point : points)
+        m_points.insert(point.row, point);
+    updateTitle();
+    if (m_ready)
+        emit m_bridge->allPoints(QString::fromUtf8(pointsJson(points)), true);
+}
+
+void ListMapWindow::updatePoints(const QList<ListMapPoint> &points, const QList<int> &gone)
+{
+    QJsonArray goneRows;
+    for (const int row : gone) {
+        if (m_points.remove(row))
+            goneRows.append(row);
+    }
+    for (const ListMapPoint &point : points)
+        m_points.insert(point.row, point);
+    updateTitle();
+    if (m_ready && (!points.isEmpty() || !goneRows.isEmpty()))
+        emit m_bridge->somePoints(QString::fromUtf8(pointsJson(points)),
+                                  QString::fromUtf8(QJsonDocument(goneRows).toJson()));
+}
+
+void ListMapWindow::showRow(int row)
+{
+    m_shownRow = row;
+    if (m_ready)
+        emit m_bridge->show(row);
+}
+
+void ListMapWindow::pageReady()
+{
+    m_ready = true;
+    sendAll();
+}
+
+void ListMapWindow::sendAll()
+{
+    qCDebug(lcPreview) << "list map:" << m_points.size() << "points to the page";
+    emit m_bridge->looks(QString::fromUtf8(looksJson(m_looks)));
+    emit m_bridge->allPoints(QString::fromUtf8(pointsJson(m_points.values())), true);
+    if (m_shownRow > 0)
+        emit m_bridge->show(m_shownRow);
+}
+
+ListMapBridge::ListMapBridge(ListMapWindow *window)
+    : QObject(window)
+    , m_window(window)
+{
+}
+
+void ListMapBridge::ready()
+{
+    m_window->pageReady();
+}
+
+void ListMapBridge::clicked(int row)
+{
+    if (m_window->m_points.contains(row))
+        emit m_window->markerClicked(row);
+}
+
+void ListMapBridge::dropped(int row, double latitude, double longitude)
+{
+    if (!m_window->m_points.contains(row) || !(std::abs(latitude) <= 90) ||
+        !(std::abs(longitude) <= 180))
+        return;
+    emit m_window->markerDropped(row, MarkerPosition{latitude, longitude});
+}
+
+} // namespace gc::preview

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "preview/list_map_points.h"
+
+#include <QHash>
+#include <QSet>
+#include <QWidget>
+
+class QWebChannel;
+
+namespace gc {
+class WebBrowser;
+}
+
+namespace gc::preview {
+
+class ListMapBridge;
+
+// The map of the whole list: every row with a position is a marker with the
+// look of its class, clustered where dense, over the same base maps as the
+// preview. The window holds the points it shows and hands them to its page
+// in batches; the page tells of a marker clicked or dropped.
+class ListMapWindow : public QWidget {
+    Q_OBJECT
+public:
+    // The page, served by the maps layer.
+    static constexpr char kPagePath[] = "/liste";
+    static constexpr QSize kFirstSize{800, 600};
+
+    explicit ListMapWindow(QWidget *parent = nullptr);
+    ~ListMapWindow() override;
+
+    WebBrowser *browser() const { return m_browser; }
+
+    // The looks of the legend, in its order; set before the first points.
+    void setLooks(const QList<ListMapLook> &looks);
+
+    // Shows `points` and nothing else, the view fitted to them.
+    void setPoints(const QList<ListMapPoint> &points);
+    // Puts `points` in place of the markers of their rows and takes away
+    // those of `gone`, leaving the others and the view as they are.
+    void updatePoints(const QList<ListMapPoint> &points, const QList<int> &gone);
+    // Centres the marker of `row` and opens its popup; a row without a
+    // marker closes any popup.
+    void showRow(int row);
+
+    int pointCount() const { return int(m_points.size()); }
+    // The title for `count` points: "Carte de la liste – 12 points".
+    static QString titleFor(int count);
+
+signals:
+    void markerClicked(int row);
+    void markerDropped(int row, const MarkerPosition &position);
+
+private:
+    friend class ListMapBridge;
+    void pageReady();
+    void sendAll();
+    void updateTitle();
+
+    WebBrowser *const m_browser;
+    ListMapBridge *const m_bridge;
+    QWebChannel *const m_channel;
+    QList<ListMapLook> m_looks;
+    QHash<int, ListMapPoint> m_points; // by row
+    bool m_ready = false;              // the page has its channel and waits for points
+    int m_shownRow = 0;                // the row to show once the page is ready
+};
+
+// What the page reaches of the program through the web channel.
+class ListMapBridge : public QObject {
+    Q_OBJECT
+public:
+    explicit ListMapBridge(ListMapWindow *window);
+
+    // Called by the page.
+    Q_INVOKABLE void ready();
+    Q_INVOKABLE void clicked(int row);
+    Q_INVOKABLE void dropped(int row, double latitude, double longitude);
+
+signals:
+    // To the page: the looks, then every point; a batch of points and rows
+    // gone; a row to show. JSON texts, parsed by the page.
+    void looks(const QString &json);
+    void allPoints(const QString &json, bool fit);
+    void somePoints(const QString &json, const QString &goneJson);
+    void show(int row);
+
+private:
+    ListMapWindow *m_window;
+};
+
+} // namespace gc::preview

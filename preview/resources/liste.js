@@ -1,0 +1,222 @@
+// The map of the whole list: the program sends the rows that have a
+// position through the web channel, in batches; the page draws them as
+// markers of their class, clustered where dense, and tells the program of a
+// marker clicked or dropped. The rows' texts are outside input: they only
+// ever go into the page as text, never as markup.
+(function (global) {
+    'use strict';
+
+    const L = global.L;
+    const FRANCE = [46.6, 2.5];
+    const SINGLE_POINT_ZOOM = 16;
+    const TOP_ZOOM = 19;
+
+    const gmap = new global.GMap2(document.getElementById('map'));
+    gmap.addControl(new global.GLargeMapControl());
+    gmap.addControl(new global.GMapTypeControl());
+    const map = gmap._leaflet();
+    // The offline base has no zoom limit of its own; clustering needs one.
+    map.setMaxZoom(TOP_ZOOM);
+
+    const cluster = L.markerClusterGroup({
+        animate: false,
+        showCoverageOnHover: false,
+        spiderfyOnMaxZoom: true,
+        disableClusteringAtZoom: 18
+    });
+    cluster.addTo(map);
+
+    const markers = new Map(); // by row
+    let icons = new Map();     // by look
+    let legend = null;
+    let bridge = null;
+    let selected = 0;
+    // The view follows new points until the user moves it.
+    let userMoved = false;
+    let moving = false;
+
+    function programmatic(move) {
+        moving = true;
+        try {
+            move();
+        } finally {
+            moving = false;
+        }
+    }
+    map.on('movestart zoomstart', function () {
+        if (!moving)
+            userMoved = true;
+    });
+    programmatic(() => map.setView(FRANCE, 6, { animate: false }));
+
+    function wrapLongitude(lng) {
+        return lng >= -180 && lng < 180 ? lng : ((lng + 180) % 360 + 360) % 360 - 180;
+    }
+
+    function popupContent(point) {
+        const box = document.createElement('div');
+        box.className = 'gc-liste-popup';
+        const line = function (className, text) {
+            if (!text)
+                return;
+            const item = document.createElement('div');
+            item.className = className;
+            item.textContent = text;
+            box.appendChild(item);
+        };
+        line('gc-liste-description', point.description);
+        line('gc-liste-adresse', point.adresse);
+        for (const text of String(point.precision).split('\n'))
+            line('gc-liste-precision', text);
+        return box;
+    }
+
+    function makeMarker(point) {
+        const marker = L.marker([point.lat, point.lon], {
+            icon: icons.get(point.aspect) || new L.Icon.Default(),
+            draggable: true,
+            keyboard: false
+        });
+        marker.gcPoint = point;
+        marker.bindPopup(() => popupContent(marker.gcPoint), { autoPan: false, maxWidth: 320 });
+        marker.on('click', function () {
+            if (bridge)
+                bridge.clicked(marker.gcPoint.ligne);
+        });
+        marker.on('dragend', function () {
+            const at = marker.getLatLng();
+            if (bridge)
+                bridge.dropped(marker.gcPoint.ligne, at.lat, wrapLongitude(at.lng));
+        });
+        return marker;
+    }
+
+    function fitAll() {
+        if (!markers.size)
+            return;
+        programmatic(() => map.fitBounds(cluster.getBounds(),
+            { animate: false, padding: [24, 24], maxZoom: SINGLE_POINT_ZOOM }));
+        userMoved = false;
+    }
+
+    const Legend = L.Control.extend({
+        options: { position: 'bottomleft' },
+        onAdd: function () {
+            const box = L.DomUtil.create('div', 'gc-legende leaflet-bar');
+            for (const look of this.options.looks) {
+                const line = L.DomUtil.create('div', 'gc-legende-ligne', box);
+                const picture = L.DomUtil.create('img', '', line);
+                picture.src = look.image;
+                picture.alt = '';
+                const name = L.DomUtil.create('span', '', line);
+                name.textContent = look.nom;
+            }
+            L.DomEvent.disableClickPropagation(box);
+            return box;
+        }
+    });
+
+    function setLooks(json) {
+        const looks = JSON.parse(json);
+        icons = new Map();
+        for (const look of looks) {
+            icons.set(look.cle, L.icon({
+                iconUrl: look.image,
+                iconSize: [20, 20],
+                iconAnchor: [10, 10],
+                popupAnchor: [0, -8]
+            }));
+        }
+        if (legend)
+            legend.remove();
+        legend = new Legend({ looks: looks }).addTo(map);
+    }
+
+    function setAll(json, fit) {
+        const points = JSON.parse(json);
+        map.closePopup();
+        cluster.clearLayers();
+        markers.clear();
+        const added = [];
+        for (const point of points) {
+            const marker = makeMarker(point);
+            markers.set(point.ligne, marker);
+            added.push(marker);
+        }
+        cluster.addLayers(added);
+        if (fit)
+            fitAll();
+    }
+
+    function setSome(json, goneJson) {
+        const points = JSON.parse(json);
+        const gone = JSON.parse(goneJson);
+        const out = [];
+        const added = [];
+        let selectedReplaced = false;
+        for (const row of gone) {
+            const marker = markers.get(row);
+            if (marker) {
+                out.push(marker);
+                markers.delete(row);
+            }
+        }
+        for (const point of points) {
+            const old = markers.get(point.ligne);
+            if (old) {
+                out.push(old);
+                selectedReplaced = selectedReplaced || (point.ligne === selected && old.isPopupOpen());
+            }
+            const marker = makeMarker(point);
+            markers.set(point.ligne, marker);
+            added.push(marker);
+        }
+        if (out.length)
+            cluster.removeLayers(out);
+        if (added.length)
+            cluster.addLayers(added);
+        if (!userMoved)
+            fitAll();
+        if (selectedReplaced)
+            show(selected);
+    }
+
+    // Centres the marker of `row`, zoomed in until no cluster hides it, and
+    // opens its popup.
+    function show(row) {
+        selected = row;
+        const marker = markers.get(row);
+        if (!marker) {
+            map.closePopup();
+            return;
+        }
+        const at = marker.getLatLng();
+        const top = map.getMaxZoom();
+        programmatic(function () {
+            let zoom = map.getZoom();
+            map.setView(at, zoom, { animate: false });
+            while (cluster.getVisibleParent(marker) !== marker && zoom < top) {
+                ++zoom;
+                map.setView(at, zoom, { animate: false });
+            }
+        });
+        marker.openPopup();
+    }
+
+    new global.QWebChannel(global.qt.webChannelTransport, function (channel) {
+        bridge = channel.objects.carte;
+        bridge.looks.connect(setLooks);
+        bridge.allPoints.connect(setAll);
+        bridge.somePoints.connect(setSome);
+        bridge.show.connect(show);
+        bridge.ready();
+    });
+
+    // What the program's tests and benchmarks read back.
+    global.gcListMap = {
+        map: map,
+        cluster: cluster,
+        markers: markers,
+        selected: () => selected
+    };
+})(window);
