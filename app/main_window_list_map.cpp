@@ -109,11 +109,14 @@ void MainWindow::setupListMap()
             });
     connect(model, &QAbstractItemModel::modelReset, this, &MainWindow::refreshWholeListMap);
 
+    // A row selected, or clicked again, shows its marker.
+    const auto showOnListMap = [this](const QModelIndex &current) {
+        if (m_listMap && m_listMap->isVisible() && current.isValid())
+            m_listMap->showRow(current.row() + 1);
+    };
     connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &current) {
-                if (m_listMap && m_listMap->isVisible() && current.isValid())
-                    m_listMap->showRow(current.row() + 1);
-            });
+            showOnListMap);
+    connect(m_table, &QAbstractItemView::clicked, this, showOnListMap);
 }
 
 void MainWindow::openListMap()

@@ -195,10 +195,10 @@ int main(int argc, char **argv)
         const int row = 1 + int(random.bounded(points));
         const QString centred =
             QStringLiteral("(() => { const m = gcListMap.markers.get(%1);"
-                           " const c = gcListMap.map.getCenter();"
+                           " const map = gcListMap.map;"
+                           " const at = map.latLngToContainerPoint(m.getLatLng());"
                            " return gcListMap.selected() === %1 && m.isPopupOpen()"
-                           " && Math.abs(c.lat - m.getLatLng().lat) < 1e-6"
-                           " && Math.abs(c.lng - m.getLatLng().lng) < 1e-6; })()")
+                           " && at.distanceTo(map.getSize().divideBy(2)) <= 1; })()")
                 .arg(row);
         clock.restart();
         grid->setCurrentIndex(grid->model()->index(row - 1, 0));

@@ -173,11 +173,12 @@ private slots:
         clickCell(table(*w), 1, 0, Qt::LeftButton);
         const auto shown = [&](int row) {
             return waitUntil([&] {
+                // Centred to the pixel: the marker's point is the map's middle.
                 return js(QStringLiteral("(() => { const m = gcListMap.markers.get(%1);"
-                                         " const c = gcListMap.map.getCenter();"
+                                         " const map = gcListMap.map;"
+                                         " const at = map.latLngToContainerPoint(m.getLatLng());"
                                          " return gcListMap.selected() === %1 && m.isPopupOpen()"
-                                         " && Math.abs(c.lat - m.getLatLng().lat) < 1e-6"
-                                         " && Math.abs(c.lng - m.getLatLng().lng) < 1e-6; })()")
+                                         " && at.distanceTo(map.getSize().divideBy(2)) <= 1; })()")
                               .arg(row))
                     .toBool();
             });
