@@ -7,7 +7,7 @@
 //     proportional set size (PSS) and the resident set size (RSS) summed
 //     over this process and every process it started (the web engine's).
 // Run by hand:
-//   QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1 GEOCOLLECTEUR_GEOCODER=off \
+//   QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1 GEOCOLLECTEUR_GEOCODER=off
 //     build/bench/preview/bench_list_map [points] [selections]
 
 #include "app/main_window.h"
@@ -141,7 +141,10 @@ int main(int argc, char **argv)
     QTextStream out(stdout);
     gc::MainWindow window;
     window.show();
-    QTest::qWaitForWindowExposed(&window);
+    if (!QTest::qWaitForWindowExposed(&window)) {
+        out << "main window not shown\n";
+        return 1;
+    }
 
     // Points spread over mainland France, of every class.
     gc::StringGrid *grid = table(window);
@@ -164,7 +167,10 @@ int main(int argc, char **argv)
 
     // Open and drawn.
     window.activateWindow();
-    QTest::qWaitForWindowActive(&window);
+    if (!QTest::qWaitForWindowActive(&window)) {
+        out << "main window not active\n";
+        return 1;
+    }
     QElapsedTimer clock;
     clock.start();
     QTest::keyClick(&window, Qt::Key_M, Qt::ControlModifier);
