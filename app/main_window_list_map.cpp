@@ -126,7 +126,12 @@ void MainWindow::openListMap()
         m_listMap->setWindowIcon(windowIcon());
         m_listMap->setLooks(listMapLooks());
         connect(m_listMap, &preview::ListMapWindow::markerClicked, this,
-                [this](int row) { runHandler([=] { selectTableRow(row); }); });
+                [this](int row) {
+                    runHandler([=] {
+                        selectTableRow(row);
+                        m_listMap->showRow(row);
+                    });
+                });
         connect(m_listMap, &preview::ListMapWindow::markerDropped, this,
                 [this](int row, const preview::MarkerPosition &position) {
                     runHandler([=] {

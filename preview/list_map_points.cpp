@@ -44,15 +44,8 @@ std::optional<MarkerPosition> positionFromCells(const QString &latitude, const Q
 QByteArray pointsJson(const QList<ListMapPoint> &points)
 {
     QJsonArray list;
-    for (const ListMapPoint &point : points) {
-        list.append(QJsonObject{{QStringLiteral("ligne"), point.row},
-                                {QStringLiteral("lat"), point.latitude},
-                                {QStringLiteral("lon"), point.longitude},
-                                {QStringLiteral("aspect"), point.look},
-                                {QStringLiteral("description"), point.description},
-                                {QStringLiteral("adresse"), point.address},
-                                {QStringLiteral("precision"), point.precision}});
-    }
+    for (const ListMapPoint &point : points)
+        list.append(QJsonArray{point.row, point.latitude, point.longitude, point.look});
     return QJsonDocument(list).toJson(QJsonDocument::Compact);
 }
 

@@ -35,8 +35,8 @@ struct ListMapLook {
 // around them are allowed) within ±90 and ±180; nothing otherwise.
 std::optional<MarkerPosition> positionFromCells(const QString &latitude, const QString &longitude);
 
-// The points as the page takes them: a JSON array of objects
-// {ligne, lat, lon, aspect, description, adresse, precision}.
+// The points as the page takes them: a JSON array of [row, latitude,
+// longitude, look]. Their texts go to the page only with the point shown.
 QByteArray pointsJson(const QList<ListMapPoint> &points);
 
 // The looks as the page takes them: a JSON array of objects

@@ -92,14 +92,20 @@ void ListMapWindow::updatePoints(const QList<ListMapPoint> &points, const QList<
     updateTitle();
     if (m_ready && (!points.isEmpty() || !goneRows.isEmpty()))
         emit m_bridge->somePoints(QString::fromUtf8(pointsJson(points)),
-                                  QString::fromUtf8(QJsonDocument(goneRows).toJson()));
+                                  QString::fromUtf8(QJsonDocument(goneRows).toJson(QJsonDocument::Compact)));
 }
 
 void ListMapWindow::showRow(int row)
 {
     m_shownRow = row;
     if (m_ready)
-        emit m_bridge->show(row);
+        sendShownRow();
+}
+
+void ListMapWindow::sendShownRow()
+{
+    const ListMapPoint point = m_points.value(m_shownRow);
+    emit m_bridge->show(m_shownRow, point.description, point.address, point.precision);
 }
 
 void ListMapWindow::pageReady()
@@ -114,7 +120,7 @@ void ListMapWindow::sendAll()
     emit m_bridge->looks(QString::fromUtf8(looksJson(m_looks)));
     emit m_bridge->allPoints(QString::fromUtf8(pointsJson(m_points.values())), true);
     if (m_shownRow > 0)
-        emit m_bridge->show(m_shownRow);
+        sendShownRow();
 }
 
 ListMapBridge::ListMapBridge(ListMapWindow *window)

@@ -56,6 +56,7 @@ private:
     friend class ListMapBridge;
     void pageReady();
     void sendAll();
+    void sendShownRow();
     void updateTitle();
 
     WebBrowser *const m_browser;
@@ -80,11 +81,13 @@ public:
 
 signals:
     // To the page: the looks, then every point; a batch of points and rows
-    // gone; a row to show. JSON texts, parsed by the page.
+    // gone (JSON texts, parsed by the page); a row to show, with the texts
+    // of its popup.
     void looks(const QString &json);
     void allPoints(const QString &json, bool fit);
     void somePoints(const QString &json, const QString &goneJson);
-    void show(int row);
+    void show(int row, const QString &description, const QString &address,
+              const QString &precision);
 
 private:
     ListMapWindow *m_window;

@@ -1,6 +1,6 @@
 // The map of the list with many points, offline, driven through the main
 // window as a user would: Ctrl+M, then rows selected in the table. Reports
-//   - from Ctrl+M to the map drawn (every marker on the page, clusters and
+//   - from Ctrl+M to the map drawn (every marker on the page, markers or clusters and
 //     the offline base on screen);
 //   - from a row selected to its marker centred with its popup open;
 //   - the memory the map adds to the program holding the table: the
@@ -182,7 +182,7 @@ int main(int argc, char **argv)
     QWebEnginePage *page = map->browser()->page();
     const QString drawn =
         QStringLiteral("typeof gcListMap === 'object' && gcListMap.markers.size === %1"
-                       " && document.querySelectorAll('.marker-cluster').length > 0"
+                       " && document.querySelectorAll('.leaflet-marker-pane .leaflet-marker-icon').length > 0"
                        " && !!document.querySelector('canvas.gc-base-tile')")
             .arg(points);
     while (!evaluate(page, drawn).toBool()) {
@@ -203,7 +203,8 @@ int main(int argc, char **argv)
             QStringLiteral("(() => { const m = gcListMap.markers.get(%1);"
                            " const map = gcListMap.map;"
                            " const at = map.latLngToContainerPoint(m.getLatLng());"
-                           " return gcListMap.selected() === %1 && m.isPopupOpen()"
+                           " return gcListMap.selected() === %1 && gcListMap.popup.isOpen()"
+                           " && gcListMap.popup.getLatLng().equals(m.getLatLng())"
                            " && at.distanceTo(map.getSize().divideBy(2)) <= 1; })()")
                 .arg(row);
         clock.restart();

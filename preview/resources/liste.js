@@ -53,7 +53,10 @@
         return lng >= -180 && lng < 180 ? lng : ((lng + 180) % 360 + 360) % 360 - 180;
     }
 
-    function popupContent(point) {
+    // The popup of the row shown: its texts come with the order to show it.
+    const popup = L.popup({ autoPan: false, maxWidth: 320, offset: [0, -6] });
+
+    function popupContent(texts) {
         const box = document.createElement('div');
         box.className = 'gc-liste-popup';
         const line = function (className, text) {
@@ -64,30 +67,34 @@
             item.textContent = text;
             box.appendChild(item);
         };
-        line('gc-liste-description', point.description);
-        line('gc-liste-adresse', point.adresse);
-        for (const text of String(point.precision).split('\n'))
+        line('gc-liste-description', texts.description);
+        line('gc-liste-adresse', texts.adresse);
+        for (const text of String(texts.precision || '').split('\n'))
             line('gc-liste-precision', text);
         return box;
     }
 
+    // Shared by every marker: `this` is the marker.
+    function markerClicked() {
+        if (bridge)
+            bridge.clicked(this.gcRow);
+    }
+    function markerDropped() {
+        const at = this.getLatLng();
+        if (bridge)
+            bridge.dropped(this.gcRow, at.lat, wrapLongitude(at.lng));
+    }
+
+    // A point is [row, latitude, longitude, look].
     function makeMarker(point) {
-        const marker = L.marker([point.lat, point.lon], {
-            icon: icons.get(point.aspect) || new L.Icon.Default(),
+        const marker = L.marker([point[1], point[2]], {
+            icon: icons.get(point[3]) || new L.Icon.Default(),
             draggable: true,
             keyboard: false
         });
-        marker.gcPoint = point;
-        marker.bindPopup(() => popupContent(marker.gcPoint), { autoPan: false, maxWidth: 320 });
-        marker.on('click', function () {
-            if (bridge)
-                bridge.clicked(marker.gcPoint.ligne);
-        });
-        marker.on('dragend', function () {
-            const at = marker.getLatLng();
-            if (bridge)
-                bridge.dropped(marker.gcPoint.ligne, at.lat, wrapLongitude(at.lng));
-        });
+        marker.gcRow = point[0];
+        marker.on('click', markerClicked);
+        marker.on('dragend', markerDropped);
         return marker;
     }
 
@@ -140,7 +147,7 @@
         const added = [];
         for (const point of points) {
             const marker = makeMarker(point);
-            markers.set(point.ligne, marker);
+            markers.set(point[0], marker);
             added.push(marker);
         }
         cluster.addLayers(added);
@@ -153,7 +160,6 @@
         const gone = JSON.parse(goneJson);
         const out = [];
         const added = [];
-        let selectedReplaced = false;
         for (const row of gone) {
             const marker = markers.get(row);
             if (marker) {
@@ -162,32 +168,33 @@
             }
         }
         for (const point of points) {
-            const old = markers.get(point.ligne);
-            if (old) {
+            const old = markers.get(point[0]);
+            if (old)
                 out.push(old);
-                selectedReplaced = selectedReplaced || (point.ligne === selected && old.isPopupOpen());
-            }
             const marker = makeMarker(point);
-            markers.set(point.ligne, marker);
+            markers.set(point[0], marker);
             added.push(marker);
         }
+        const popupMoves = popup.isOpen() && markers.has(selected);
         if (out.length)
             cluster.removeLayers(out);
         if (added.length)
             cluster.addLayers(added);
         if (!userMoved)
             fitAll();
-        if (selectedReplaced)
-            show(selected);
+        if (popupMoves && markers.has(selected))
+            popup.setLatLng(markers.get(selected).getLatLng());
+        else if (selected && !markers.has(selected))
+            map.closePopup(popup);
     }
 
     // Centres the marker of `row`, zoomed in until no cluster hides it, and
-    // opens its popup.
-    function show(row) {
+    // opens the popup with `texts` over it.
+    function show(row, texts) {
         selected = row;
         const marker = markers.get(row);
         if (!marker) {
-            map.closePopup();
+            map.closePopup(popup);
             return;
         }
         const at = marker.getLatLng();
@@ -200,7 +207,7 @@
                 map.setView(at, zoom, { animate: false });
             }
         });
-        marker.openPopup();
+        popup.setLatLng(at).setContent(popupContent(texts)).openOn(map);
     }
 
     new global.QWebChannel(global.qt.webChannelTransport, function (channel) {
@@ -208,7 +215,9 @@
         bridge.looks.connect(setLooks);
         bridge.allPoints.connect(setAll);
         bridge.somePoints.connect(setSome);
-        bridge.show.connect(show);
+        bridge.show.connect(function (row, description, address, precision) {
+            show(row, { description: description, adresse: address, precision: precision });
+        });
         bridge.ready();
     });
 
@@ -217,6 +226,7 @@
         map: map,
         cluster: cluster,
         markers: markers,
-        selected: () => selected
+        selected: () => selected,
+        popup: popup
     };
 })(window);

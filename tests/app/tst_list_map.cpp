@@ -177,7 +177,8 @@ private slots:
                 return js(QStringLiteral("(() => { const m = gcListMap.markers.get(%1);"
                                          " const map = gcListMap.map;"
                                          " const at = map.latLngToContainerPoint(m.getLatLng());"
-                                         " return gcListMap.selected() === %1 && m.isPopupOpen()"
+                                         " return gcListMap.selected() === %1 && gcListMap.popup.isOpen()"
+                                         " && gcListMap.popup.getLatLng().equals(m.getLatLng())"
                                          " && at.distanceTo(map.getSize().divideBy(2)) <= 1; })()")
                               .arg(row))
                     .toBool();
