@@ -25,6 +25,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QMap>
 #include <QRandomGenerator>
 #include <QTest>
 #include <QTextStream>
@@ -74,7 +75,15 @@ struct Memory {
     qint64 pssKb = 0;
     qint64 rssKb = 0;
     int processes = 0;
+    QMap<qint64, qint64> pssKbByProcess;
 };
+
+QString commandOf(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/comm").arg(pid));
+    return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll().trimmed())
+                                       : QString();
+}
 
 // This process and all its descendants.
 Memory memoryOfTree()
@@ -94,7 +103,9 @@ Memory memoryOfTree()
             pid = parents.value(pid, -1);
         if (pid != self)
             continue;
-        memory.pssKb += kilobytes(it.key(), "smaps_rollup", "Pss:");
+        const qint64 pss = kilobytes(it.key(), "smaps_rollup", "Pss:");
+        memory.pssKb += pss;
+        memory.pssKbByProcess.insert(it.key(), pss);
         memory.rssKb += kilobytes(it.key(), "status", "VmRSS:");
         ++memory.processes;
     }
@@ -230,5 +241,9 @@ int main(int argc, char **argv)
         << megabytes(after.rssKb) << " (" << after.processes << " processes)\n";
     out << "added by the map: PSS " << megabytes(after.pssKb - before.pssKb) << ", RSS "
         << megabytes(after.rssKb - before.rssKb) << "\n";
+    for (auto it = after.pssKbByProcess.cbegin(); it != after.pssKbByProcess.cend(); ++it)
+        out << "  process " << it.key() << " (" << commandOf(it.key()) << "): PSS "
+            << megabytes(before.pssKbByProcess.value(it.key())) << " -> "
+            << megabytes(it.value()) << "\n";
     return 0;
 }
