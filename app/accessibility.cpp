@@ -144,7 +144,8 @@ void tieLabels(MainWindow &w)
 
 // The keyboard visits the controls as the eye reads them: the check boxes
 // from top to bottom, the top row from left to right (Start and Stop share a
-// place, so whichever shows is next), then the work table. Controls that the
+// place, so whichever shows is next), then the work table and the button
+// under it. Controls that the
 // window keeps hidden come last.
 void orderForKeyboard(MainWindow &w)
 {
@@ -155,7 +156,7 @@ void orderForKeyboard(MainWindow &w)
         form::kSaveTextButton,   form::kStartButton,
         form::kStopButton,       form::kSaveGpxButton,
         form::kServiceButton,    form::kRowCountEdit,     form::kRequestedEdit,
-        form::kExtractedEdit,    form::kTable,
+        form::kExtractedEdit,    form::kTable,            form::kListMapButton,
         form::kPageSourceMemo,   form::kClearButton,
         form::kPageSourceButton, form::kExtractButton,
     };

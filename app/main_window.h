@@ -8,9 +8,8 @@
 #include "run/run_state.h"
 #include "run/run_table.h"
 
-#include <QWidget>
-
 #include <QSet>
+#include <QWidget>
 
 #include <functional>
 #include <memory>

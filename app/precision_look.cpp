@@ -146,10 +146,6 @@ QIcon precisionGlyph(Precision precision)
     return glyph;
 }
 
-} // namespace gc
-
-namespace gc {
-
 QPixmap precisionMarker(Precision precision, int size)
 {
     QPixmap pixmap(size, size);

@@ -71,6 +71,7 @@ void ListMapWindow::setLooks(const QList<ListMapLook> &looks)
 
 void ListMapWindow::setPoints(const QList<ListMapPoint> &points)
 {
+    m_shownRow = 0;
     m_points.clear();
     m_points.reserve(points.size());
     for (const ListMapPoint &point : points)

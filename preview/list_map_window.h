@@ -35,7 +35,7 @@ public:
     // The looks of the legend, in its order; set before the first points.
     void setLooks(const QList<ListMapLook> &looks);
 
-    // Shows `points` and nothing else, the view fitted to them.
+    // Shows `points` and nothing else, the view fitted to them, no popup open.
     void setPoints(const QList<ListMapPoint> &points);
     // Puts `points` in place of the markers of their rows and takes away
     // those of `gone`, leaving the others and the view as they are.
