@@ -206,6 +206,9 @@ int main(int argc, char **argv)
     out << points << " points: opened and drawn in " << QString::number(openMs, 'f', 1)
         << " ms\n";
 
+    settle(1000);
+    const Memory opened = memoryOfTree();
+
     // Row selected to marker centred.
     QList<double> times;
     for (int i = 0; i < selections; ++i) {
@@ -234,16 +237,27 @@ int main(int argc, char **argv)
 
     settle(1000);
     const Memory after = memoryOfTree();
+    out << "page's script heap: "
+        << evaluate(page, QStringLiteral("(performance.memory.usedJSHeapSize / 1048576).toFixed(1)"
+                                         " + ' MB used of ' + (performance.memory.totalJSHeapSize"
+                                         " / 1048576).toFixed(1) + ' MB'"))
+               .toString()
+        << "\n";
     out << "memory of the program and the engine's processes, table alone: PSS "
         << megabytes(before.pssKb) << ", RSS " << megabytes(before.rssKb) << " ("
         << before.processes << " processes)\n";
-    out << "with the map open: PSS " << megabytes(after.pssKb) << ", RSS "
-        << megabytes(after.rssKb) << " (" << after.processes << " processes)\n";
-    out << "added by the map: PSS " << megabytes(after.pssKb - before.pssKb) << ", RSS "
+    out << "with the map open, fitted to all points: PSS " << megabytes(opened.pssKb)
+        << ", RSS " << megabytes(opened.rssKb) << " (" << opened.processes << " processes)\n";
+    out << "added by opening the map: PSS " << megabytes(opened.pssKb - before.pssKb) << ", RSS "
+        << megabytes(opened.rssKb - before.rssKb) << "\n";
+    out << "after the rows selected (tiles and places of every view visited): PSS "
+        << megabytes(after.pssKb) << ", RSS " << megabytes(after.rssKb) << "\n";
+    out << "added by the map then: PSS " << megabytes(after.pssKb - before.pssKb) << ", RSS "
         << megabytes(after.rssKb - before.rssKb) << "\n";
     for (auto it = after.pssKbByProcess.cbegin(); it != after.pssKbByProcess.cend(); ++it)
         out << "  process " << it.key() << " (" << commandOf(it.key()) << "): PSS "
             << megabytes(before.pssKbByProcess.value(it.key())) << " -> "
+            << megabytes(opened.pssKbByProcess.value(it.key())) << " -> "
             << megabytes(it.value()) << "\n";
     return 0;
 }

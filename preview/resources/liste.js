@@ -200,7 +200,11 @@
         const at = marker.getLatLng();
         const top = map.getMaxZoom();
         programmatic(function () {
-            let zoom = map.getZoom();
+            // The clustering knows the zoom at which the marker stands alone:
+            // one above that of the cluster that holds it. Going there at
+            // once spares drawing every level in between.
+            const alone = marker.__parent ? marker.__parent._zoom + 1 : 0;
+            let zoom = Math.min(Math.max(map.getZoom(), alone), top);
             map.setView(at, zoom, { animate: false });
             while (cluster.getVisibleParent(marker) !== marker && zoom < top) {
                 ++zoom;
