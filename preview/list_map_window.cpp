@@ -5,12 +5,13 @@
 #include "preview/preview_logging.h"
 
 #include <QJsonArray>
-#include <cmath>
 #include <QJsonDocument>
 #include <QVBoxLayout>
 #include <QWebChannel>
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
+
+#include <cmath>
 
 namespace gc::preview {
 
@@ -78,7 +79,7 @@ void ListMapWindow::setPoints(const QList<ListMapPoint> &points)
         m_points.insert(point.row, point);
     updateTitle();
     if (m_ready)
-        emit m_bridge->allPoints(QString::fromUtf8(pointsJson(points)), true);
+        emit m_bridge->allPoints(QString::fromUtf8(pointsJson(points)));
 }
 
 void ListMapWindow::updatePoints(const QList<ListMapPoint> &points, const QList<int> &gone)
@@ -92,8 +93,9 @@ void ListMapWindow::updatePoints(const QList<ListMapPoint> &points, const QList<
         m_points.insert(point.row, point);
     updateTitle();
     if (m_ready && (!points.isEmpty() || !goneRows.isEmpty()))
-        emit m_bridge->somePoints(QString::fromUtf8(pointsJson(points)),
-                                  QString::fromUtf8(QJsonDocument(goneRows).toJson(QJsonDocument::Compact)));
+        emit m_bridge->somePoints(
+            QString::fromUtf8(pointsJson(points)),
+            QString::fromUtf8(QJsonDocument(goneRows).toJson(QJsonDocument::Compact)));
 }
 
 void ListMapWindow::showRow(int row)
@@ -119,7 +121,7 @@ void ListMapWindow::sendAll()
 {
     qCDebug(lcPreview) << "list map:" << m_points.size() << "points to the page";
     emit m_bridge->looks(QString::fromUtf8(looksJson(m_looks)));
-    emit m_bridge->allPoints(QString::fromUtf8(pointsJson(m_points.values())), true);
+    emit m_bridge->allPoints(QString::fromUtf8(pointsJson(m_points.values())));
     if (m_shownRow > 0)
         sendShownRow();
 }

@@ -80,11 +80,11 @@ public:
     Q_INVOKABLE void dropped(int row, double latitude, double longitude);
 
 signals:
-    // To the page: the looks, then every point; a batch of points and rows
-    // gone (JSON texts, parsed by the page); a row to show, with the texts
-    // of its popup.
+    // To the page: the looks, then every point, the view fitted to them; a
+    // batch of points and rows gone (JSON texts, parsed by the page); a row
+    // to show, with the texts of its popup.
     void looks(const QString &json);
-    void allPoints(const QString &json, bool fit);
+    void allPoints(const QString &json);
     void somePoints(const QString &json, const QString &goneJson);
     void show(int row, const QString &description, const QString &address,
               const QString &precision);

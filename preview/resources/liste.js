@@ -139,7 +139,7 @@
         legend = new Legend({ looks: looks }).addTo(map);
     }
 
-    function setAll(json, fit) {
+    function setAll(json) {
         const points = JSON.parse(json);
         map.closePopup();
         cluster.clearLayers();
@@ -151,8 +151,7 @@
             added.push(marker);
         }
         cluster.addLayers(added);
-        if (fit)
-            fitAll();
+        fitAll();
     }
 
     function setSome(json, goneJson) {
