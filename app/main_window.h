@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/file_dialog.h"
+#include "app/save_state.h"
 #include "app/string_grid.h"
 #include "files/text_encoding.h"
 #include "files/waypoint_rows.h"
@@ -49,8 +50,8 @@ public:
     // The state of the geocoding run, as its loop and extraction left it.
     const RunState &runState() const;
     // Save state: edits not saved as delimited text; run results not saved as GPX.
-    bool PoiListDirty = false;
-    bool CoordinatesUnsaved = false;
+    const SaveState &saveState() const { return m_saveState; }
+    SaveState &saveState() { return m_saveState; }
 
     // How many runs are under way (a Start click during a run nests a run).
     int runDepth() const;
@@ -159,6 +160,7 @@ private:
     std::unique_ptr<RunTable> m_runTable;
     std::unique_ptr<RunBrowser> m_runBrowser;
     RunController *m_run = nullptr;
+    SaveState m_saveState;
     // The encoding of the last file loaded; saves write in it when they can.
     TextEncoding m_fileEncoding = TextEncoding::Windows1252;
 };

@@ -153,7 +153,7 @@ void MainWindow::saveDelimitedText()
     });
     if (path.isEmpty())
         return;
-    PoiListDirty = false;
+    m_saveState.textSaved();
     reportCreated(path);
 }
 
@@ -189,7 +189,7 @@ void MainWindow::saveGpx()
         return;
     const QString sentence = leftOutSentence(leftOut);
     reportCreated(path, sentence.isEmpty() ? QString() : QStringLiteral("\n\n") + sentence);
-    CoordinatesUnsaved = false;
+    m_saveState.gpxSaved();
 }
 
 } // namespace gc

@@ -101,7 +101,8 @@ void MainWindow::loadAddressFile(const QString &path, const QByteArray &bytes)
         return;
     }
     const QString question =
-        unsavedWorkQuestion(PoiListDirty, CoordinatesUnsaved, WorkDropper::Load);
+        unsavedWorkQuestion(m_saveState.PoiListDirty(), m_saveState.CoordinatesUnsaved(),
+                            WorkDropper::Load);
     if (!question.isEmpty() &&
         MessageDlg(question, DialogKind::Warning, ButtonOk | ButtonCancel) != DialogResult::Ok)
         Abort();
@@ -115,8 +116,7 @@ void MainWindow::loadAddressFile(const QString &path, const QByteArray &bytes)
     // longer belongs to any row of this one.
     m_previewRow = 0;
     m_fileEncoding = file.encoding;
-    PoiListDirty = false;
-    CoordinatesUnsaved = false;
+    m_saveState.loaded();
     writeRowCount();
     setWindowTitle(windowTitleFor(path));
     if (contents.linesLeftOut > 0)

@@ -120,7 +120,7 @@ void MainWindow::createRun()
     });
     connect(m_run, &RunController::beepRequested, this, [] { QApplication::beep(); });
     connect(m_run, &RunController::reportReady, this, &MainWindow::showRunReport);
-    connect(m_run, &RunController::coordinatesUnsaved, this, [this] { CoordinatesUnsaved = true; });
+    connect(m_run, &RunController::coordinatesUnsaved, &m_saveState, &SaveState::coordinatesFound);
     connect(m_run, &RunController::tickFailed, this, &ShowException);
 }
 

@@ -23,7 +23,7 @@ namespace gc {
 // Cell editor text set: any edit marks the list as unsaved.
 void MainWindow::noteCellEdit(int, int, const QString &)
 {
-    PoiListDirty = true;
+    m_saveState.edited();
 }
 
 // Key released on the table: Enter appends a row at the bottom.
@@ -101,7 +101,7 @@ void MainWindow::moveRowToMarker(const preview::MarkerPosition &position)
     m_table->setCells(ColLatitude, row, preview::serviceCoordinate(position.latitude));
     m_table->setCells(ColLongitude, row, preview::serviceCoordinate(position.longitude));
     m_table->setPrecision(row, Precision::Manual);
-    CoordinatesUnsaved = true;
+    m_saveState.coordinatesFound();
     showRowOnMap(row);
 }
 
@@ -118,7 +118,8 @@ void MainWindow::clearTable()
 void MainWindow::askToClose(bool &canClose)
 {
     const QString question =
-        unsavedWorkQuestion(PoiListDirty, CoordinatesUnsaved, WorkDropper::Close);
+        unsavedWorkQuestion(m_saveState.PoiListDirty(), m_saveState.CoordinatesUnsaved(),
+                            WorkDropper::Close);
     if (question.isEmpty())
         return;
     if (MessageDlg(question, DialogKind::Warning, ButtonOk | ButtonCancel) != DialogResult::Ok)

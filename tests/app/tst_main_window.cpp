@@ -48,8 +48,8 @@ private slots:
         QVERIFY(!control<gc::WebBrowser>(w, form::kBrowser)->isVisible());
         QCOMPARE(control<QProgressBar>(w, form::kProgressBar)->value(), 0);
         QCOMPARE(control<QProgressBar>(w, form::kProgressBar)->maximum(), 100);
-        QVERIFY(!w.PoiListDirty);
-        QVERIFY(!w.CoordinatesUnsaved);
+        QVERIFY(!w.saveState().PoiListDirty());
+        QVERIFY(!w.saveState().CoordinatesUnsaved());
         QCOMPARE(table(w)->toolTip(),
                  QStringLiteral("- Click gauche pour afficher la carte\n"
                                 "- Click droit pour la supprimer la dernière ligne"));

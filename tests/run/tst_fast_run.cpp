@@ -176,7 +176,7 @@ private slots:
             QVERIFY(!table(*w)->Cells(4, row).isEmpty());
         for (int row = 4; row <= 10; ++row)
             QCOMPARE(pair(row), QStringLiteral(" "));
-        QVERIFY(w->CoordinatesUnsaved);
+        QVERIFY(w->saveState().CoordinatesUnsaved());
     }
 
     void sameTownRowsAreAllWritten()
