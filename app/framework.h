@@ -28,8 +28,10 @@ DialogResult MessageDlg(const QString &text, DialogKind kind, DialogButtons butt
 // A plain message box: the application's title, no icon, one "OK" button.
 void ShowMessage(const QString &text);
 
-// Ends the current handler without any message: thrown by Abort(), swallowed
-// where events and signals are dispatched.
+// Ends the current handler without any message, however many waits deep it
+// is thrown: thrown by Abort(), swallowed where events and signals are
+// dispatched. Only for unwinding nested waits; a handler that the user
+// cancels simply returns.
 struct SilentAbort {};
 [[noreturn]] void Abort();
 

@@ -281,13 +281,14 @@ void MainWindow::closeEvent(QCloseEvent *event)
     emit closed();
 }
 
-void MainWindow::waitUntil(const std::function<bool()> &done)
+bool MainWindow::waitUntil(const std::function<bool()> &done)
 {
     while (!done()) {
         WaitForMessages();
         if (m_closing)
-            Abort();
+            return false;
     }
+    return true;
 }
 
 void MainWindow::writeRowCount()

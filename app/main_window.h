@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QFrame;
@@ -82,18 +83,18 @@ private:
     void moveRowToMarker(const preview::MarkerPosition &position); // map marker dropped
     void chooseService();                                          // service dialog
 
-    // The page source of the main window's browser; throws when the
-    // document cannot be read.
-    QString pageSource();
+    // The page source of the main window's browser; none when the window
+    // has closed while it waited; throws when the document cannot be read.
+    std::optional<QString> pageSource();
 
     void createControls();
     // The run controller, with its pacing timer, wired to the controls.
     void createRun();
     void wireHandlers();
     void showRunReport(const QString &text);
-    // Handles events, sleeping between them, until `done` holds; ends the
-    // handler silently once the window has closed under it.
-    void waitUntil(const std::function<bool()> &done);
+    // Handles events, sleeping between them, until `done` holds; false once
+    // the window has closed under the wait.
+    bool waitUntil(const std::function<bool()> &done);
     void writeRowCount();
     // Puts a file's rows into the table, once the user has confirmed how
     // its columns are read when its header asks for it.

@@ -105,7 +105,7 @@ void MainWindow::loadAddressFile(const QString &path, const QByteArray &bytes)
                             WorkDropper::Load);
     if (!question.isEmpty() &&
         MessageDlg(question, DialogKind::Warning, ButtonOk | ButtonCancel) != DialogResult::Ok)
-        Abort();
+        return;
     if (file.shape == AddressFile::Shape::Columns && file.confirm)
         rememberMapping(file.columns.header, mapping);
 
