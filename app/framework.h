@@ -35,9 +35,8 @@ void ShowMessage(const QString &text);
 struct SilentAbort {};
 [[noreturn]] void Abort();
 
-// Lets the application handle pending events. WaitForMoreEvents sleeps until
-// at least one event has arrived, so a loop around it never spins a core.
-void ProcessMessages();
+// Lets the application handle pending events, sleeping until at least one
+// has arrived (WaitForMoreEvents), so a loop around it never spins a core.
 void WaitForMessages();
 
 // Shows an error that escaped a handler in an error box; the program goes on.

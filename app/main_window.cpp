@@ -259,7 +259,7 @@ void MainWindow::prepareOnFirstShow()
     m_stopButton->hide();
     m_startButton->show();
     m_stoppingLabel->hide();
-    m_table->setRows(0, QStringLiteral("Rue,Ville,CP,Description,Latitude,Longitude"));
+    m_table->setRowFromCommaList(0, QStringLiteral("Rue,Ville,CP,Description,Latitude,Longitude"));
     m_saveState.windowShown();
     m_table->setToolTip(QStringLiteral("- Click gauche pour afficher la carte\n"
                                        "- Click droit pour la supprimer la dernière ligne"));

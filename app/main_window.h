@@ -45,7 +45,8 @@ public:
     // dropping its marker moves the row it shows.
     void setMapPreview(preview::MapPreview *preview);
 
-    // The address of the geocoding service (tests point it elsewhere).
+    // The address of the built-in geocoding service's map page, which the run's
+    // requests and resets go to; the service dialog chooses what answers behind it.
     QString ServiceBaseAddress;
 
     // The state of the geocoding run, as its loop and extraction left it.

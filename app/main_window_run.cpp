@@ -92,6 +92,7 @@ void MainWindow::createRun()
     m_run = new RunController(*m_runTable, *m_runBrowser, std::move(settings), this);
     QTimer *pacing = m_run->pacingTimer();
     pacing->setObjectName(QLatin1String(form::kPacingTimer));
+    // Its interval before any run, as automation sees it; every run sets its own.
     pacing->setInterval(2000);
 
     connect(m_run, &RunController::started, this, [this] {

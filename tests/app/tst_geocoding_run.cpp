@@ -81,7 +81,7 @@ private slots:
         control<QLineEdit>(*w, form::kDelayEdit)->setText(QStringLiteral("300"));
         // Bring the engine up before timing anything.
         QSignalSpy loaded(control<gc::WebBrowser>(*w, form::kBrowser),
-                          &gc::WebBrowser::navigateComplete2);
+                          &gc::WebBrowser::loadedOrFailed);
         control<gc::WebBrowser>(*w, form::kBrowser)->Navigate(w->ServiceBaseAddress);
         QVERIFY(loaded.wait(20000));
         m_fixture->requests.clear();

@@ -54,7 +54,7 @@ class TestPageSourceProbe : public QObject {
 
     void load(const QString &path)
     {
-        QSignalSpy loaded(control<gc::WebBrowser>(*w, form::kBrowser), &gc::WebBrowser::navigateComplete2);
+        QSignalSpy loaded(control<gc::WebBrowser>(*w, form::kBrowser), &gc::WebBrowser::loadedOrFailed);
         control<gc::WebBrowser>(*w, form::kBrowser)->Navigate(QStringLiteral("geocollecteur://essai") + path);
         QVERIFY(loaded.wait(30000));
     }

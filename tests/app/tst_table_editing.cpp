@@ -477,7 +477,8 @@ private slots:
     {
         QSignalSpy reports(table(*w), &gc::StringGrid::editTextSet);
         fill(3);
-        table(*w)->setRows(0, QStringLiteral("Rue,Ville,CP,Description,Latitude,Longitude"));
+        table(*w)->setRowFromCommaList(
+            0, QStringLiteral("Rue,Ville,CP,Description,Latitude,Longitude"));
         control<QPushButton>(*w, form::kClearButton)->click();
         QCOMPARE(reports.size(), 0);
         QVERIFY(!w->saveState().PoiListDirty());
