@@ -1,9 +1,10 @@
 #pragma once
 
-// The main window's controls keep the names its form gave them as their
-// objectName, so that tests, accessibility checks and automation find them by
-// those names; the code names them by role. This is the one table between
-// the two: the role on the left, the form name on the right.
+// The names by which automation and accessibility tools find the main
+// window's controls: each control carries its name as its objectName, and
+// these names never change, so scripts written against one version go on
+// finding the same controls. The code names the controls by role; this is
+// the one table between the two: the role on the left, the name on the right.
 namespace gc::form {
 
 inline constexpr char kWindow[] = "Form1";

@@ -28,14 +28,15 @@ DialogResult MessageDlg(const QString &text, DialogKind kind, DialogButtons butt
 // A plain message box: the application's title, no icon, one "OK" button.
 void ShowMessage(const QString &text);
 
-// Ends the current handler without any message: thrown by Abort(), swallowed
-// where events and signals are dispatched.
+// Ends the current handler without any message, however many waits deep it
+// is thrown: thrown by Abort(), swallowed where events and signals are
+// dispatched. Only for unwinding nested waits; a handler that the user
+// cancels simply returns.
 struct SilentAbort {};
 [[noreturn]] void Abort();
 
-// Lets the application handle pending events. WaitForMoreEvents sleeps until
-// at least one event has arrived, so a loop around it never spins a core.
-void ProcessMessages();
+// Lets the application handle pending events, sleeping until at least one
+// has arrived (WaitForMoreEvents), so a loop around it never spins a core.
 void WaitForMessages();
 
 // Shows an error that escaped a handler in an error box; the program goes on.

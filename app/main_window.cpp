@@ -265,9 +265,8 @@ void MainWindow::prepareOnFirstShow()
     m_stopButton->hide();
     m_startButton->show();
     m_stoppingLabel->hide();
-    m_table->setRows(0, QStringLiteral("Rue,Ville,CP,Description,Latitude,Longitude"));
-    PoiListDirty = false;
-    CoordinatesUnsaved = false;
+    m_table->setRowFromCommaList(0, QStringLiteral("Rue,Ville,CP,Description,Latitude,Longitude"));
+    m_saveState.windowShown();
     m_table->setToolTip(QStringLiteral("- Click gauche pour afficher la carte\n"
                                        "- Click droit pour la supprimer la dernière ligne"));
 }
@@ -288,13 +287,14 @@ void MainWindow::closeEvent(QCloseEvent *event)
     emit closed();
 }
 
-void MainWindow::waitUntil(const std::function<bool()> &done)
+bool MainWindow::waitUntil(const std::function<bool()> &done)
 {
     while (!done()) {
         WaitForMessages();
         if (m_closing)
-            Abort();
+            return false;
     }
+    return true;
 }
 
 void MainWindow::writeRowCount()

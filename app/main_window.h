@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/file_dialog.h"
+#include "app/save_state.h"
 #include "app/string_grid.h"
 #include "files/text_encoding.h"
 #include "files/waypoint_rows.h"
@@ -13,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QFrame;
@@ -46,14 +48,15 @@ public:
     // dropping its marker moves the row it shows.
     void setMapPreview(preview::MapPreview *preview);
 
-    // The address of the geocoding service (tests point it elsewhere).
+    // The address of the built-in geocoding service's map page, which the run's
+    // requests and resets go to; the service dialog chooses what answers behind it.
     QString ServiceBaseAddress;
 
     // The state of the geocoding run, as its loop and extraction left it.
     const RunState &runState() const;
     // Save state: edits not saved as delimited text; run results not saved as GPX.
-    bool PoiListDirty = false;
-    bool CoordinatesUnsaved = false;
+    const SaveState &saveState() const { return m_saveState; }
+    SaveState &saveState() { return m_saveState; }
 
     // How many runs are under way (a Start click during a run nests a run).
     int runDepth() const;
@@ -99,18 +102,18 @@ private:
     // Writes a position placed by hand on a map into `row`.
     void placeRowByHand(int row, const preview::MarkerPosition &position);
 
-    // The page source of the main window's browser; throws when the
-    // document cannot be read.
-    QString pageSource();
+    // The page source of the main window's browser; none when the window
+    // has closed while it waited; throws when the document cannot be read.
+    std::optional<QString> pageSource();
 
     void createControls();
     // The run controller, with its pacing timer, wired to the controls.
     void createRun();
     void wireHandlers();
     void showRunReport(const QString &text);
-    // Handles events, sleeping between them, until `done` holds; ends the
-    // handler silently once the window has closed under it.
-    void waitUntil(const std::function<bool()> &done);
+    // Handles events, sleeping between them, until `done` holds; false once
+    // the window has closed under the wait.
+    bool waitUntil(const std::function<bool()> &done);
     void writeRowCount();
     // Puts a file's rows into the table, once the user has confirmed how
     // its columns are read when its header asks for it.
@@ -184,6 +187,7 @@ private:
     std::unique_ptr<RunTable> m_runTable;
     std::unique_ptr<RunBrowser> m_runBrowser;
     RunController *m_run = nullptr;
+    SaveState m_saveState;
     // The encoding of the last file loaded; saves write in it when they can.
     TextEncoding m_fileEncoding = TextEncoding::Windows1252;
 };

@@ -23,19 +23,18 @@ namespace gc {
 namespace {
 
 // Asks before replacing whatever is at `path`, a link included, whose
-// target the question names; Cancel ends the handler silently.
-void confirmOverwrite(const QString &path)
+// target the question names; false when the user cancels.
+bool confirmOverwrite(const QString &path)
 {
     if (!nameIsTaken(path))
-        return;
+        return true;
     const QString written = savedFileOf(path);
     QString what = path + QStringLiteral("\nexiste déja. ");
     if (written != path)
         what = path + QStringLiteral("\nexiste déja : c'est un lien vers le fichier\n") + written;
     const QString question =
         QStringLiteral("Le fichier :\n") + what + QStringLiteral("\n\nL'écraser ?");
-    if (MessageDlg(question, DialogKind::Warning, ButtonYes | ButtonCancel) != DialogResult::Yes)
-        Abort();
+    return MessageDlg(question, DialogKind::Warning, ButtonYes | ButtonCancel) == DialogResult::Yes;
 }
 
 void reportCreated(const QString &path, const QString &more = QString())
@@ -122,9 +121,9 @@ void MainWindow::loadDelimitedText()
 }
 
 // Asks where to save with `dialog` and whether to replace an existing file,
-// then writes what `contents` makes in one atomic step. Empty, after telling
-// the user why, when the file could not be written; Cancel in either question
-// ends the handler silently.
+// then writes what `contents` makes in one atomic step. Empty when the user
+// cancels either question, and, after telling the user why, when the file
+// could not be written.
 QString MainWindow::saveThroughDialog(FileDialog &dialog,
                                       const std::function<QString(const QString &)> &format,
                                       const std::function<QByteArray(const QString &)> &contents)
@@ -132,7 +131,8 @@ QString MainWindow::saveThroughDialog(FileDialog &dialog,
     if (!dialog.Execute(this))
         return QString();
     const QString path = dialog.FileName;
-    confirmOverwrite(path);
+    if (!confirmOverwrite(path))
+        return QString();
     QString reason;
     if (!saveAtomically(path, contents(path), &reason)) {
         ShowMessage(QStringLiteral("Impossible de creer le fichier ") + format(path) + u'\n' +
@@ -153,7 +153,7 @@ void MainWindow::saveDelimitedText()
     });
     if (path.isEmpty())
         return;
-    PoiListDirty = false;
+    m_saveState.textSaved();
     reportCreated(path);
 }
 
@@ -189,7 +189,7 @@ void MainWindow::saveGpx()
         return;
     const QString sentence = leftOutSentence(leftOut);
     reportCreated(path, sentence.isEmpty() ? QString() : QStringLiteral("\n\n") + sentence);
-    CoordinatesUnsaved = false;
+    m_saveState.gpxSaved();
 }
 
 } // namespace gc

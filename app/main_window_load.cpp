@@ -102,10 +102,11 @@ void MainWindow::loadAddressFile(const QString &path, const QByteArray &bytes)
         return;
     }
     const QString question =
-        unsavedWorkQuestion(PoiListDirty, CoordinatesUnsaved, WorkDropper::Load);
+        unsavedWorkQuestion(m_saveState.PoiListDirty(), m_saveState.CoordinatesUnsaved(),
+                            WorkDropper::Load);
     if (!question.isEmpty() &&
         MessageDlg(question, DialogKind::Warning, ButtonOk | ButtonCancel) != DialogResult::Ok)
-        Abort();
+        return;
     if (file.shape == AddressFile::Shape::Columns && file.confirm)
         rememberMapping(file.columns.header, mapping);
 
@@ -119,8 +120,7 @@ void MainWindow::loadAddressFile(const QString &path, const QByteArray &bytes)
         m_preview->hideWindow();
     refreshWholeListMap();
     m_fileEncoding = file.encoding;
-    PoiListDirty = false;
-    CoordinatesUnsaved = false;
+    m_saveState.loaded();
     writeRowCount();
     setWindowTitle(windowTitleFor(path));
     if (contents.linesLeftOut > 0)

@@ -92,6 +92,7 @@ void MainWindow::createRun()
     m_run = new RunController(*m_runTable, *m_runBrowser, std::move(settings), this);
     QTimer *pacing = m_run->pacingTimer();
     pacing->setObjectName(QLatin1String(form::kPacingTimer));
+    // Its interval before any run, as automation sees it; every run sets its own.
     pacing->setInterval(2000);
 
     connect(m_run, &RunController::started, this, [this] {
@@ -120,7 +121,7 @@ void MainWindow::createRun()
     });
     connect(m_run, &RunController::beepRequested, this, [] { QApplication::beep(); });
     connect(m_run, &RunController::reportReady, this, &MainWindow::showRunReport);
-    connect(m_run, &RunController::coordinatesUnsaved, this, [this] { CoordinatesUnsaved = true; });
+    connect(m_run, &RunController::coordinatesUnsaved, &m_saveState, &SaveState::coordinatesFound);
     connect(m_run, &RunController::tickFailed, this, &ShowException);
 }
 

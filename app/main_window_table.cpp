@@ -23,7 +23,7 @@ namespace gc {
 // Cell editor text set: any edit marks the list as unsaved.
 void MainWindow::noteCellEdit(int, int, const QString &)
 {
-    PoiListDirty = true;
+    m_saveState.edited();
 }
 
 // Key released on the table: Enter appends a row at the bottom.
@@ -46,7 +46,7 @@ void MainWindow::handleTableClick(Qt::MouseButton button, int x, int y)
     if (button == Qt::RightButton && row == m_table->RowCount() - 1 && row > 1) {
         if (MessageDlg(QStringLiteral("Supprimer la dernière ligne \nde la grille de données ?"),
                        DialogKind::Warning, ButtonYes | ButtonCancel) != DialogResult::Yes)
-            Abort();
+            return;
         m_table->setRowCount(m_table->RowCount() - 1);
         writeRowCount();
     }
@@ -54,9 +54,8 @@ void MainWindow::handleTableClick(Qt::MouseButton button, int x, int y)
         return;
     if (row < 1 || m_noMapCheck->isChecked() || !m_preview)
         return;
-    // Coordinates that cannot be numbers hide the map and end the click.
-    if (!showRowOnMap(row))
-        Abort();
+    // Coordinates that cannot be numbers hide the map.
+    showRowOnMap(row);
 }
 
 bool MainWindow::showRowOnMap(int row)
@@ -107,7 +106,7 @@ void MainWindow::placeRowByHand(int row, const preview::MarkerPosition &position
     m_table->setCells(ColLatitude, row, preview::serviceCoordinate(position.latitude));
     m_table->setCells(ColLongitude, row, preview::serviceCoordinate(position.longitude));
     m_table->setPrecision(row, Precision::Manual);
-    CoordinatesUnsaved = true;
+    m_saveState.coordinatesFound();
 }
 
 // Eraser button: empties every data cell.
@@ -123,14 +122,15 @@ void MainWindow::clearTable()
 void MainWindow::askToClose(bool &canClose)
 {
     const QString question =
-        unsavedWorkQuestion(PoiListDirty, CoordinatesUnsaved, WorkDropper::Close);
+        unsavedWorkQuestion(m_saveState.PoiListDirty(), m_saveState.CoordinatesUnsaved(),
+                            WorkDropper::Close);
     if (question.isEmpty())
         return;
     if (MessageDlg(question, DialogKind::Warning, ButtonOk | ButtonCancel) != DialogResult::Ok)
         canClose = false;
 }
 
-QString MainWindow::pageSource()
+std::optional<QString> MainWindow::pageSource()
 {
     QWebEnginePage *page = m_browser->page();
     // The engine answers later; the answer may also come after this
@@ -152,7 +152,8 @@ QString MainWindow::pageSource()
             answer->arrived = true;
         });
     }
-    waitUntil([&] { return answer->arrived || rendererGone; });
+    if (!waitUntil([&] { return answer->arrived || rendererGone; }))
+        return std::nullopt;
     if (!answer->arrived || !answer->source.ok)
         throw std::runtime_error("Impossible de lire le document de la page.");
     // The markup is taken up to its first zero character.
@@ -163,7 +164,10 @@ QString MainWindow::pageSource()
 // Page-source probe: shows the page's markup and picks a pair out of it.
 void MainWindow::showPageSource()
 {
-    const QString source = pageSource();
+    const std::optional<QString> read = pageSource();
+    if (!read)
+        return;
+    const QString &source = *read;
     m_pageSourceMemo->setPlainText(source);
     m_pageSourceMemo->show();
     // Positions count from 1; an absent word counts as position 0.

@@ -117,36 +117,18 @@ void StringGrid::MouseToCell(int x, int y, int &column, int &row) const
     row = r + 1;
 }
 
-QRect StringGrid::Selection() const
-{
-    const QItemSelection sel = selectionModel()->selection();
-    if (sel.isEmpty()) {
-        const QModelIndex cur = currentIndex();
-        const int c = cur.isValid() ? cur.column() : 0;
-        const int r = cur.isValid() ? cur.row() + 1 : 1;
-        return QRect(QPoint(c, r), QPoint(c, r));
-    }
-    const QItemSelectionRange &range = sel.first();
-    return QRect(QPoint(range.left(), range.top() + 1), QPoint(range.right(), range.bottom() + 1));
-}
-
 void StringGrid::setSelection(int left, int top, int right, int bottom)
 {
     const QModelIndex from = m_model->index(top - 1, left);
     const QModelIndex to = m_model->index(bottom - 1, right);
     if (!from.isValid() || !to.isValid())
         return;
-    // Moving the selection does not scroll: the caller sets TopRow itself.
+    // Moving the selection does not scroll: the caller calls setTopRow itself.
     const bool scroll = hasAutoScroll();
     setAutoScroll(false);
     selectionModel()->setCurrentIndex(from, QItemSelectionModel::NoUpdate);
     selectionModel()->select(QItemSelection(from, to), QItemSelectionModel::ClearAndSelect);
     setAutoScroll(scroll);
-}
-
-int StringGrid::TopRow() const
-{
-    return verticalScrollBar()->value() + 1;
 }
 
 void StringGrid::setTopRow(int row)

@@ -39,17 +39,18 @@ public:
     void setRowCount(int rows) { m_model->setGridRowCount(rows); }
 
     // Sets the texts of `row` from a comma-separated list.
-    void setRows(int row, const QString &commaList) { m_model->setRowTexts(row, commaList); }
+    void setRowFromCommaList(int row, const QString &commaList)
+    {
+        m_model->setRowTexts(row, commaList);
+    }
 
     // The cell under a point of the grid's own area; -1, -1 outside the cells.
     void MouseToCell(int x, int y, int &column, int &row) const;
 
-    // The selected range as left, top, right, bottom grid coordinates.
-    QRect Selection() const;
+    // Selects the range from left, top to right, bottom, in grid coordinates.
     void setSelection(int left, int top, int right, int bottom);
 
-    // The first data row visible at the top.
-    int TopRow() const;
+    // Scrolls so that data row `row` is the first one visible at the top.
     void setTopRow(int row);
 
     // The grid row of the current cell.

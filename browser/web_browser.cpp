@@ -119,7 +119,7 @@ WebBrowser::WebBrowser(QWidget *parent)
     connect(this, &QWebEngineView::loadFinished, this, [this](bool ok) {
         m_loaded = ok;
         qCDebug(lcBrowser) << "navigation complete" << ok << LocationURL();
-        emit navigateComplete2();
+        emit loadedOrFailed();
     });
 }
 

@@ -48,8 +48,8 @@ public:
     void keepToPage(const QUrl &page);
 
 signals:
-    // A navigation has completed (whether or not the page loaded).
-    void navigateComplete2();
+    // A navigation has ended, whether the page loaded or failed to.
+    void loadedOrFailed();
 
 private:
     bool m_loaded = false;

@@ -52,9 +52,10 @@ public:
     // the process's own environment, read at every preview, when not set.
     void setEnvironment(const QProcessEnvironment &environment);
 
-    // The texts of the last preview.
-    const QString &latitudeCopy() const { return m_latitude; }
-    const QString &longitudeCopy() const { return m_longitude; }
+    // The texts of the last preview, as the page got them: the coordinates
+    // rewritten with decimal points, the label escaped.
+    const QString &rewrittenLatitude() const { return m_latitude; }
+    const QString &rewrittenLongitude() const { return m_longitude; }
     const QString &label() const { return m_label; }
     const QString &zoom() const { return m_zoom; }
     const QString &pagePath() const { return m_pagePath; }

@@ -1,17 +1,13 @@
 #include "preview/page_file.h"
 
-#include "files/save_failure.h"
+#include "files/atomic_save.h"
 #include "preview/preview_logging.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
-#include <QTemporaryFile>
 
 #include <cerrno>
-#include <filesystem>
-#include <system_error>
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -21,15 +17,6 @@
 namespace gc::preview {
 
 namespace {
-
-std::filesystem::path toFilesystemPath(const QString &path)
-{
-#ifdef Q_OS_WIN
-    return std::filesystem::path(path.toStdWString());
-#else
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-#endif
-}
 
 #ifdef Q_OS_UNIX
 // True when `path` is a real folder (not a link) that only we can use,
@@ -121,39 +108,7 @@ QString mapPagePath(const QProcessEnvironment &environment)
 
 bool writeMapPage(const QString &path, const QByteArray &bytes, QString *reason)
 {
-    const auto fail = [&](int error, const QString &systemText) {
-        qCWarning(lcPreview) << "cannot write the map page" << path << ":" << systemText;
-        if (reason) {
-            *reason = gc::saveFailureReason(error, systemText);
-            if (reason->isEmpty())
-                *reason = QStringLiteral("Raison inconnue.");
-        }
-        return false;
-    };
-    const QFileInfo target(path);
-    QTemporaryFile staged(target.absolutePath() + QLatin1String("/.") + target.fileName() +
-                          QLatin1String(".XXXXXX"));
-    errno = 0;
-    if (!staged.open())
-        return fail(errno, staged.errorString());
-    errno = 0;
-    if (staged.write(bytes) != bytes.size() || !staged.flush())
-        return fail(errno, staged.errorString());
-    staged.close();
-    // A rename replaces whatever sits at the name, a symbolic link included,
-    // without looking through it.
-    std::error_code error;
-    std::filesystem::rename(toFilesystemPath(staged.fileName()), toFilesystemPath(path), error);
-    if (error) {
-#ifdef Q_OS_UNIX
-        const int number = error.value(); // an errno value here
-#else
-        const int number = 0;
-#endif
-        return fail(number, QString::fromStdString(error.message()));
-    }
-    staged.setAutoRemove(false);
-    return true;
+    return gc::saveAtomically(path, bytes, reason, gc::LinkAtPath::Replace);
 }
 
 } // namespace gc::preview

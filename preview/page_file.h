@@ -21,9 +21,9 @@ QString mapPageFolder(const QProcessEnvironment &environment);
 // mapPageFolder() followed by "/Vuecarte_temp.htm".
 QString mapPagePath(const QProcessEnvironment &environment);
 
-// Replaces the file at `path` with `bytes`, in one piece: the bytes go to a
-// fresh file in the same folder, which is then renamed over `path`. A symbolic
-// link planted at `path` is replaced, never followed. Returns false when the
+// Replaces the file at `path` with `bytes`, in one piece (saveAtomically):
+// the bytes go to a fresh file in the same folder, which is then renamed over
+// `path`. A symbolic link planted at `path` is replaced, never followed. Returns false when the
 // page could not be written, with the reason in `reason` (a French sentence
 // for the common system errors); the old file, if any, is then left as it was.
 bool writeMapPage(const QString &path, const QByteArray &bytes, QString *reason = nullptr);

@@ -130,7 +130,7 @@ int main(int argc, char **argv)
         return 1;
     control<QLineEdit>(w, form::kDelayEdit)->setText(QStringLiteral("300"));
     QSignalSpy loaded(control<gc::WebBrowser>(w, form::kBrowser),
-                      &gc::WebBrowser::navigateComplete2);
+                      &gc::WebBrowser::loadedOrFailed);
     control<gc::WebBrowser>(w, form::kBrowser)->Navigate(w.ServiceBaseAddress);
     loaded.wait(20000);
 

@@ -74,16 +74,19 @@ QByteArray addressFile(int lines)
     return bytes;
 }
 
+// The table is looked up once, outside the loops: a lookup by name walks the
+// window's widgets, and 60,000 of them would be timed with the writes.
 void fillThroughTheGrid(MainWindow &w)
 {
-    table(w)->setRowCount(kDataRows + 1);
+    gc::StringGrid *grid = table(w);
+    grid->setRowCount(kDataRows + 1);
     for (int r = 1; r <= kDataRows; ++r) {
-        table(w)->setCells(0, r, QStringLiteral("%1 rue de l'Église").arg(r % 200 + 1));
-        table(w)->setCells(1, r, QStringLiteral("Saint-Étienne"));
-        table(w)->setCells(2, r, QString::number(42000 + r % 900));
-        table(w)->setCells(3, r, QStringLiteral("Boulangerie n°%1").arg(r));
-        table(w)->setCells(4, r, QString::number(45.4 + r * 1e-6, 'f', 6));
-        table(w)->setCells(5, r, QString::number(4.3 + r * 1e-6, 'f', 6));
+        grid->setCells(0, r, QStringLiteral("%1 rue de l'Église").arg(r % 200 + 1));
+        grid->setCells(1, r, QStringLiteral("Saint-Étienne"));
+        grid->setCells(2, r, QString::number(42000 + r % 900));
+        grid->setCells(3, r, QStringLiteral("Boulangerie n°%1").arg(r));
+        grid->setCells(4, r, QString::number(45.4 + r * 1e-6, 'f', 6));
+        grid->setCells(5, r, QString::number(4.3 + r * 1e-6, 'f', 6));
     }
     paint(w);
 }
@@ -131,8 +134,9 @@ int main(int argc, char **argv)
     report("grow to 10,001 rows one row at a time (RowCount + 1)",
            medianMs([&] { w = shownWindow(); },
                     [&] {
+                        gc::StringGrid *grid = table(*w);
                         for (int rows = 3; rows <= kDataRows + 1; ++rows)
-                            table(*w)->setRowCount(rows);
+                            grid->setRowCount(rows);
                         paint(*w);
                     }));
 
@@ -180,8 +184,9 @@ int main(int argc, char **argv)
     // The same scroll with every row's coordinates marked by their precision.
     const gc::Precision kinds[] = {gc::Precision::Street, gc::Precision::Municipality,
                                    gc::Precision::NotFound, gc::Precision::Manual};
+    gc::StringGrid *grid = table(*w);
     for (int r = 1; r <= kDataRows; ++r)
-        table(*w)->setPrecision(r, kinds[r % 4]);
+        grid->setPrecision(r, kinds[r % 4]);
     report("scroll a page down and paint, every row marked, per page", scrollPerPage());
 
     QTemporaryDir dir;

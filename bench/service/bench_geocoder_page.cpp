@@ -46,7 +46,7 @@ template <typename Done> bool waitFor(gc::WebBrowser &browser, Done done)
             loop.quit();
     };
     QObject::connect(browser.page(), &QWebEnginePage::urlChanged, &loop, check);
-    QObject::connect(&browser, &gc::WebBrowser::navigateComplete2, &loop, check);
+    QObject::connect(&browser, &gc::WebBrowser::loadedOrFailed, &loop, check);
     patience.start(10000);
     loop.exec();
     return done();

@@ -1,6 +1,7 @@
 // Closing the main window with unsaved work asks first.
 #include "app/main_window.h"
 #include "support/dialog_answerer.h"
+#include "support/reach_save_state.h"
 #include "support/test_main.h"
 #include "support/window_controls.h"
 
@@ -55,8 +56,7 @@ private slots:
         QFETCH(bool, dirty);
         QFETCH(bool, unsaved);
         QFETCH(QString, question);
-        w->PoiListDirty = dirty;
-        w->CoordinatesUnsaved = unsaved;
+        reachSaveState(w->saveState(), dirty, unsaved);
         QSignalSpy closed(w.get(), &MainWindow::closed);
         DialogAnswerer answerer({QStringLiteral("OK")});
 
@@ -72,8 +72,8 @@ private slots:
         compareUnsavedWorkBox(answerer.seen.constFirst(), question);
         if (QTest::currentTestFailed())
             return;
-        QCOMPARE(w->PoiListDirty, dirty);
-        QCOMPARE(w->CoordinatesUnsaved, unsaved);
+        QCOMPARE(w->saveState().PoiListDirty(), dirty);
+        QCOMPARE(w->saveState().CoordinatesUnsaved(), unsaved);
     }
 
     void cancelKeepsTheWindowOpen_data()
@@ -93,16 +93,15 @@ private slots:
         QFETCH(bool, dirty);
         QFETCH(bool, unsaved);
         QFETCH(QString, question);
-        w->PoiListDirty = dirty;
-        w->CoordinatesUnsaved = unsaved;
+        reachSaveState(w->saveState(), dirty, unsaved);
         QSignalSpy closed(w.get(), &MainWindow::closed);
         DialogAnswerer answerer({QStringLiteral("Annuler")});
 
         QVERIFY(!w->close());
         QVERIFY(w->isVisible());
         QCOMPARE(closed.size(), 0);
-        QCOMPARE(w->PoiListDirty, dirty);
-        QCOMPARE(w->CoordinatesUnsaved, unsaved);
+        QCOMPARE(w->saveState().PoiListDirty(), dirty);
+        QCOMPARE(w->saveState().CoordinatesUnsaved(), unsaved);
         QCOMPARE(answerer.seen.size(), 1);
 
         answerer.addAnswer(QStringLiteral("OK"));

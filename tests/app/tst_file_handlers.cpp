@@ -5,6 +5,7 @@
 #include "support/address_lines.h"
 #include "support/dialog_answerer.h"
 #include "support/file_dialog_choice.h"
+#include "support/reach_save_state.h"
 #include "support/test_main.h"
 #include "support/window_controls.h"
 
@@ -230,8 +231,7 @@ private slots:
         QFETCH(QString, suffix);
         QFETCH(QFileDialog::AcceptMode, mode);
         fill(3);
-        w->PoiListDirty = true;
-        w->CoordinatesUnsaved = true;
+        reachSaveState(w->saveState(), true, true);
         const Rows before = tableRows(3);
         const auto answerer = answerFileDialog(QString());
 
@@ -246,8 +246,8 @@ private slots:
         QCOMPARE(answerer->seen.size(), 0);
         QCOMPARE(tableRows(3), before);
         QCOMPARE(table(*w)->RowCount(), 4);
-        QVERIFY(w->PoiListDirty);
-        QVERIFY(w->CoordinatesUnsaved);
+        QVERIFY(w->saveState().PoiListDirty());
+        QVERIFY(w->saveState().CoordinatesUnsaved());
         QCOMPARE(w->windowTitle(), kCaption);
         QCOMPARE(control<QLineEdit>(*w, form::kRowCountEdit)->text(), QString());
         QCOMPARE(QDir(dir->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
@@ -335,8 +335,7 @@ private slots:
         control<QLineEdit>(*w, form::kRowCountEdit)->setText(QStringLiteral("3"));
         for (int r = 1; r <= 5; ++r)
             table(*w)->setPrecision(r, gc::Precision::Street);
-        w->PoiListDirty = true;
-        w->CoordinatesUnsaved = true;
+        reachSaveState(w->saveState(), true, true);
         const Rows before = tableRows(5);
         const QString path = pathOf(QStringLiteral("points.csv"));
 
@@ -351,8 +350,8 @@ private slots:
             QCOMPARE(table(*w)->RowCount(), 4);
             QCOMPARE(control<QLineEdit>(*w, form::kRowCountEdit)->text(), QStringLiteral("3"));
             QCOMPARE(w->windowTitle(), kCaption);
-            QVERIFY(w->PoiListDirty);
-            QVERIFY(w->CoordinatesUnsaved);
+            QVERIFY(w->saveState().PoiListDirty());
+            QVERIFY(w->saveState().CoordinatesUnsaved());
             QCOMPARE(tableRows(5), before);
             for (int r = 1; r <= 5; ++r)
                 QCOMPARE(table(*w)->precision(r), gc::Precision::Street);
@@ -363,8 +362,8 @@ private slots:
         QCOMPARE(control<QLineEdit>(*w, form::kRowCountEdit)->text(),
                  QString::number(rowCount - 1));
         QCOMPARE(w->windowTitle(), path);
-        QVERIFY(!w->PoiListDirty);
-        QVERIFY(!w->CoordinatesUnsaved);
+        QVERIFY(!w->saveState().PoiListDirty());
+        QVERIFY(!w->saveState().CoordinatesUnsaved());
         QCOMPARE(tableRows(int(rows.size())), rows);
         // Nothing of the table before shows again when rows are added.
         table(*w)->setRowCount(rowCount + 3);
@@ -403,8 +402,7 @@ private slots:
         QFETCH(QString, question);
         QFETCH(QString, answer);
         fill(3);
-        w->PoiListDirty = dirty;
-        w->CoordinatesUnsaved = unsaved;
+        reachSaveState(w->saveState(), dirty, unsaved);
         const Rows before = tableRows(3);
 
         const auto answerer = load(kHeader + "a;b;c;d;1;2\r\n", {answer});
@@ -420,15 +418,15 @@ private slots:
         if (answer == QLatin1String("Annuler")) {
             QCOMPARE(tableRows(3), before);
             QCOMPARE(table(*w)->RowCount(), 4);
-            QCOMPARE(w->PoiListDirty, dirty);
-            QCOMPARE(w->CoordinatesUnsaved, unsaved);
+            QCOMPARE(w->saveState().PoiListDirty(), dirty);
+            QCOMPARE(w->saveState().CoordinatesUnsaved(), unsaved);
             QCOMPARE(w->windowTitle(), kCaption);
             QCOMPARE(control<QLineEdit>(*w, form::kRowCountEdit)->text(), QString());
         } else {
             QCOMPARE(tableRows(1), Rows({{"a", "b", "c", "d", "1", "2"}}));
             QCOMPARE(table(*w)->RowCount(), 2);
-            QVERIFY(!w->PoiListDirty);
-            QVERIFY(!w->CoordinatesUnsaved);
+            QVERIFY(!w->saveState().PoiListDirty());
+            QVERIFY(!w->saveState().CoordinatesUnsaved());
             QCOMPARE(w->windowTitle(), pathOf(QStringLiteral("points.csv")));
         }
     }
@@ -470,8 +468,7 @@ private slots:
     // Loading and closing at once asks nothing.
     void loadThenCloseAsksNothing()
     {
-        w->PoiListDirty = true;
-        w->CoordinatesUnsaved = true;
+        reachSaveState(w->saveState(), true, true);
         const auto answerer = load(kHeader + "a;b;c;d;1;2\r\n", {"OK"});
         QCOMPARE(answerer->seen.size(), 1);
         QVERIFY(w->close());
@@ -491,7 +488,7 @@ private slots:
         QFETCH(QString, name);
         QVERIFY(QFile::link(pathOf(QStringLiteral("nulle-part.csv")), pathOf("lien.csv")));
         fill(2);
-        w->PoiListDirty = true;
+        w->saveState().edited();
         const Rows before = tableRows(2);
         const auto answerer = answerFileDialog(pathOf(name));
 
@@ -504,7 +501,7 @@ private slots:
                                                        QStringLiteral("\nest introuvable."));
         QCOMPARE(tableRows(2), before);
         QCOMPARE(table(*w)->RowCount(), 3);
-        QVERIFY(w->PoiListDirty);
+        QVERIFY(w->saveState().PoiListDirty());
         QCOMPARE(w->windowTitle(), kCaption);
         QCOMPARE(control<QLineEdit>(*w, form::kRowCountEdit)->text(), QString());
     }
@@ -542,7 +539,7 @@ private slots:
         }
         QVERIFY(QFileInfo::exists(path));
         fill(2);
-        w->CoordinatesUnsaved = true;
+        w->saveState().coordinatesFound();
         const Rows before = tableRows(2);
         const auto answerer = answerFileDialog(path);
 
@@ -555,7 +552,7 @@ private slots:
         QCOMPARE(box.buttons, QStringList{"OK"});
         QCOMPARE(tableRows(2), before);
         QCOMPARE(table(*w)->RowCount(), 3);
-        QVERIFY(w->CoordinatesUnsaved);
+        QVERIFY(w->saveState().CoordinatesUnsaved());
         QCOMPARE(w->windowTitle(), kCaption);
 #endif
     }
@@ -574,7 +571,7 @@ private slots:
         if (QFile probe(path); probe.open(QIODevice::ReadOnly))
             QSKIP("this user can read every file here");
         fill(2);
-        w->CoordinatesUnsaved = true;
+        w->saveState().coordinatesFound();
         const Rows before = tableRows(2);
         const auto answerer = answerFileDialog(path);
 
@@ -589,7 +586,7 @@ private slots:
         QCOMPARE(box.icon, QMessageBox::NoIcon);
         QCOMPARE(tableRows(2), before);
         QCOMPARE(table(*w)->RowCount(), 3);
-        QVERIFY(w->CoordinatesUnsaved);
+        QVERIFY(w->saveState().CoordinatesUnsaved());
         QCOMPARE(w->windowTitle(), kCaption);
     }
 
@@ -597,7 +594,7 @@ private slots:
     void documentThatIsNoTextIsRefused()
     {
         fill(2);
-        w->CoordinatesUnsaved = true;
+        w->saveState().coordinatesFound();
         const Rows before = tableRows(2);
 
         const auto answerer = load("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n", {}, QStringLiteral("plan.csv"));
@@ -608,7 +605,7 @@ private slots:
             QStringLiteral("Ce fichier n'est pas un fichier texte (document PDF). Enregistrez-le "
                            "au format CSV (séparateur point-virgule) puis chargez-le."));
         QCOMPARE(tableRows(2), before);
-        QVERIFY(w->CoordinatesUnsaved);
+        QVERIFY(w->saveState().CoordinatesUnsaved());
         QCOMPARE(w->windowTitle(), kCaption);
     }
 
@@ -620,12 +617,13 @@ private slots:
                  {"2 rue B", "", "", "Pont", "48.1", "2.1"},
                  {"", "", "69001", "", "", ""},
                  {"place de l'Église", "Saint-Étienne", "42000", "Café", "45.43", "4.39"}});
-        w->PoiListDirty = true;
-        w->CoordinatesUnsaved = true;
+        reachSaveState(w->saveState(), true, true);
         const QString path = pathOf(QStringLiteral("liste.csv"));
         const auto answerer = answerFileDialog(path);
         bool dirtyWhileShown = true;
-        answerer->onBox = [&](const DialogAnswerer::Seen &) { dirtyWhileShown = w->PoiListDirty; };
+        answerer->onBox = [&](const DialogAnswerer::Seen &) {
+            dirtyWhileShown = w->saveState().PoiListDirty();
+        };
 
         QTest::mouseClick(control<QPushButton>(*w, form::kSaveTextButton), Qt::LeftButton);
 
@@ -640,8 +638,8 @@ private slots:
         QCOMPARE(box.text, createdText(path));
         QCOMPARE(box.buttons, QStringList{"OK"});
         QVERIFY(!dirtyWhileShown);
-        QVERIFY(!w->PoiListDirty);
-        QVERIFY(w->CoordinatesUnsaved);
+        QVERIFY(!w->saveState().PoiListDirty());
+        QVERIFY(w->saveState().CoordinatesUnsaved());
         QCOMPARE(w->windowTitle(), kCaption);
     }
 
@@ -655,13 +653,12 @@ private slots:
         gc::RowMark found;
         found.precision = gc::Precision::HouseNumber;
         table(*w)->gridModel()->setMark(1, found);
-        w->PoiListDirty = true;
-        w->CoordinatesUnsaved = true;
+        reachSaveState(w->saveState(), true, true);
         const QString path = pathOf(QStringLiteral("points.gpx"));
         const auto answerer = answerFileDialog(path);
         bool unsavedWhileShown = false;
         answerer->onBox = [&](const DialogAnswerer::Seen &) {
-            unsavedWhileShown = w->CoordinatesUnsaved;
+            unsavedWhileShown = w->saveState().CoordinatesUnsaved();
         };
 
         QTest::mouseClick(control<QPushButton>(*w, form::kSaveGpxButton), Qt::LeftButton);
@@ -679,8 +676,8 @@ private slots:
                      QStringLiteral("\n\n1 ligne n'a pas été écrite : 1 sans coordonnées."));
         QCOMPARE(answerer->seen.constFirst().buttons, QStringList{"OK"});
         QVERIFY(unsavedWhileShown);
-        QVERIFY(!w->CoordinatesUnsaved);
-        QVERIFY(w->PoiListDirty);
+        QVERIFY(!w->saveState().CoordinatesUnsaved());
+        QVERIFY(w->saveState().PoiListDirty());
     }
 
     // A ";" typed in a cell, or a quote or a line end, survives a save and a
@@ -692,14 +689,14 @@ private slots:
                            {"\"3; rue Neuve\"", "Lille", "", "Agence \"Nord\"", "", ""},
                            {"a\r\nb", ";", "\n", "\"", "50.6", "3.06;"}};
         setRows(rows);
-        w->PoiListDirty = true;
+        w->saveState().edited();
         const QString path = pathOf(QStringLiteral("liste.csv"));
         {
             const auto answerer = answerFileDialog(path, {"OK"});
             QTest::mouseClick(control<QPushButton>(*w, form::kSaveTextButton), Qt::LeftButton);
             QCOMPARE(answerer->seen.size(), 1);
         }
-        QVERIFY(!w->PoiListDirty);
+        QVERIFY(!w->saveState().PoiListDirty());
         control<QPushButton>(*w, form::kClearButton)
             ->click(); // the eraser: the load must bring every cell back
 
@@ -757,7 +754,7 @@ private slots:
         QFETCH(QByteArray, waypoints);
         QFETCH(QString, more);
         setRows(rows);
-        w->CoordinatesUnsaved = true;
+        w->saveState().coordinatesFound();
         const QString path = pathOf(QStringLiteral("points.gpx"));
         const auto answerer = answerFileDialog(path, {"OK"});
 
@@ -767,7 +764,7 @@ private slots:
         QCOMPARE(answerer->seen.size(), 1);
         QCOMPARE(answerer->seen.constFirst().title, QStringLiteral("Information"));
         QCOMPARE(answerer->seen.constFirst().text, createdText(path) + more);
-        QVERIFY(!w->CoordinatesUnsaved);
+        QVERIFY(!w->saveState().CoordinatesUnsaved());
     }
 
     // The point format follows the extension typed, or, for .gpx, the type
@@ -847,8 +844,7 @@ private slots:
         QFETCH(QString, answer);
         const QString path = pathOf(name);
         QVERIFY(writeFile(path, kOldContent));
-        w->PoiListDirty = true;
-        w->CoordinatesUnsaved = true;
+        reachSaveState(w->saveState(), true, true);
         const auto answerer = answerFileDialog(path, {answer, QStringLiteral("OK")});
 
         QTest::mouseClick(button(buttonName), Qt::LeftButton);
@@ -864,8 +860,8 @@ private slots:
         if (answer == QLatin1String("Annuler")) {
             QCOMPARE(answerer->seen.size(), 1);
             QCOMPARE(readFile(path), kOldContent);
-            QVERIFY(w->PoiListDirty);
-            QVERIFY(w->CoordinatesUnsaved);
+            QVERIFY(w->saveState().PoiListDirty());
+            QVERIFY(w->saveState().CoordinatesUnsaved());
         } else {
             QCOMPARE(answerer->seen.size(), 2);
             QCOMPARE(answerer->seen.at(1).text, createdText(path));
@@ -903,7 +899,7 @@ private slots:
         } else {
             QVERIFY(QFile::link(target, path));
         }
-        w->CoordinatesUnsaved = true;
+        w->saveState().coordinatesFound();
         const auto answerer = answerFileDialog(path, {answer, QStringLiteral("OK")});
 
         QTest::mouseClick(control<QPushButton>(*w, form::kSaveGpxButton), Qt::LeftButton);
@@ -922,12 +918,12 @@ private slots:
                 QVERIFY(!QFileInfo::exists(target));
             else
                 QCOMPARE(readFile(target), kOldContent);
-            QVERIFY(w->CoordinatesUnsaved);
+            QVERIFY(w->saveState().CoordinatesUnsaved());
         } else {
             QCOMPARE(answerer->seen.size(), 2);
             QVERIFY(readFile(target).startsWith(kGpxHead));
             QCOMPARE(readFile(path), readFile(target));
-            QVERIFY(!w->CoordinatesUnsaved);
+            QVERIFY(!w->saveState().CoordinatesUnsaved());
         }
     }
 
@@ -998,8 +994,7 @@ private slots:
         if (existing)
             QVERIFY(writeFile(path, kOldContent));
         fill(2);
-        w->PoiListDirty = true;
-        w->CoordinatesUnsaved = true;
+        reachSaveState(w->saveState(), true, true);
         const auto answerer =
             answerFileDialog(path, existing ? QStringList{"&Oui", "OK"} : QStringList{"OK"});
 
@@ -1011,8 +1006,8 @@ private slots:
         QCOMPARE(box.text, message);
         QCOMPARE(box.buttons, QStringList{"OK"});
         QCOMPARE(box.icon, QMessageBox::NoIcon);
-        QVERIFY(w->PoiListDirty);
-        QVERIFY(w->CoordinatesUnsaved);
+        QVERIFY(w->saveState().PoiListDirty());
+        QVERIFY(w->saveState().CoordinatesUnsaved());
         if (existing) {
             QCOMPARE(readFile(path), kOldContent);
             QCOMPARE(QDir(dir->path()).entryList(QDir::Files), QStringList{name});

@@ -81,7 +81,7 @@ private slots:
         control<QLineEdit>(*w, form::kDelayEdit)->setText(QStringLiteral("300"));
         // Bring the engine up before timing anything.
         QSignalSpy loaded(control<gc::WebBrowser>(*w, form::kBrowser),
-                          &gc::WebBrowser::navigateComplete2);
+                          &gc::WebBrowser::loadedOrFailed);
         control<gc::WebBrowser>(*w, form::kBrowser)->Navigate(w->ServiceBaseAddress);
         QVERIFY(loaded.wait(20000));
         m_fixture->requests.clear();
@@ -108,8 +108,8 @@ private slots:
         QCOMPARE(control<QProgressBar>(*w, form::kProgressBar)->value(), 0);
         QVERIFY(control<QPushButton>(*w, form::kStartButton)->isVisible());
         QVERIFY(!control<QPushButton>(*w, form::kStopButton)->isVisible());
-        QVERIFY(w->CoordinatesUnsaved);
-        QVERIFY(!w->PoiListDirty);
+        QVERIFY(w->saveState().CoordinatesUnsaved());
+        QVERIFY(!w->saveState().PoiListDirty());
         QVERIFY(!control<QTimer>(*w, form::kPacingTimer)->isActive());
     }
 
@@ -121,7 +121,7 @@ private slots:
         QCOMPARE(boxes[0].text,
                  QStringLiteral("Coordonnées demandées = 0\nCoordonnées extraites = 0"));
         QVERIFY(m_fixture->requests.isEmpty());
-        QVERIFY(w->CoordinatesUnsaved);
+        QVERIFY(w->saveState().CoordinatesUnsaved());
         QVERIFY(control<QPushButton>(*w, form::kStartButton)->isVisible());
         QVERIFY(!control<QPushButton>(*w, form::kStopButton)->isVisible());
     }
@@ -139,7 +139,7 @@ private slots:
         QCOMPARE(m_fixture->requests, QStringList{key(kParis)});
         QCOMPARE(w->runState().RequestedCount, 2);
         QCOMPARE(control<QLineEdit>(*w, form::kRequestedEdit)->text(), QStringLiteral("1"));
-        QVERIFY(w->CoordinatesUnsaved);
+        QVERIFY(w->saveState().CoordinatesUnsaved());
     }
 
     void stopTakesEffectAtTheNextRow()
@@ -161,7 +161,7 @@ private slots:
         QVERIFY(control<QPushButton>(*w, form::kStartButton)->isVisible());
         QVERIFY(!control<QPushButton>(*w, form::kStopButton)->isVisible());
         // Row 1's result is in the table: the close guard protects it.
-        QVERIFY(w->CoordinatesUnsaved);
+        QVERIFY(w->saveState().CoordinatesUnsaved());
     }
 
     // The stop reports give the figures of the Demandé and Extrait boxes.
@@ -200,7 +200,7 @@ private slots:
         // An earlier run leaves its row number behind.
         fill({kParis, kLyon, kBrest});
         start();
-        w->CoordinatesUnsaved = false;
+        w->saveState().gpxSaved();
         fill(rows);
         if (stop)
             QTimer::singleShot(50, control<QPushButton>(*w, form::kStopButton), [this] {
@@ -213,7 +213,7 @@ private slots:
                  qPrintable(boxes[0].text));
         QCOMPARE(control<QLineEdit>(*w, form::kRequestedEdit)->text(), requested);
         QCOMPARE(control<QLineEdit>(*w, form::kExtractedEdit)->text(), extracted);
-        QCOMPARE(w->CoordinatesUnsaved, unsaved);
+        QCOMPARE(w->saveState().CoordinatesUnsaved(), unsaved);
     }
 
     void stopDuringTheLastRowEndsNormally()
@@ -227,7 +227,7 @@ private slots:
         QCOMPARE(boxes[0].text,
                  QStringLiteral("Coordonnées demandées = 1\nCoordonnées extraites = 1"));
         QVERIFY(control<QLabel>(*w, form::kStoppingLabel)->isVisible());
-        QVERIFY(w->CoordinatesUnsaved);
+        QVERIFY(w->saveState().CoordinatesUnsaved());
     }
 
     void failedRowIsRetriedWhenRetriesAreOn()
@@ -276,7 +276,7 @@ private slots:
         QVERIFY(m_fixture->requests.isEmpty());
         QCOMPARE(boxes[0].text,
                  QStringLiteral("Coordonnées demandées = 0\nCoordonnées extraites = 0"));
-        QVERIFY(w->CoordinatesUnsaved);
+        QVERIFY(w->saveState().CoordinatesUnsaved());
     }
 
     void recalculationEmptiesEveryPairFirst()

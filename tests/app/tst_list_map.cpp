@@ -243,12 +243,12 @@ private slots:
     {
         openWithShortcut();
         QVERIFY(markersAre({1, 3}));
-        QVERIFY(!w->CoordinatesUnsaved);
+        QVERIFY(!w->saveState().CoordinatesUnsaved());
         js(QStringLiteral("void gcListMap.markers.get(3).setLatLng([43.5, 5.25]).fire('dragend')"));
         QVERIFY(waitUntil([&] { return table(*w)->precision(3) == Precision::Manual; }));
         QCOMPARE(table(*w)->Cells(gc::ColLatitude, 3), QStringLiteral("43.50000"));
         QCOMPARE(table(*w)->Cells(gc::ColLongitude, 3), QStringLiteral("5.250000"));
-        QVERIFY(w->CoordinatesUnsaved);
+        QVERIFY(w->saveState().CoordinatesUnsaved());
         // The marker now wears the look of a point placed by hand.
         QVERIFY(waitUntil([&] {
             return js(QStringLiteral(

@@ -193,7 +193,7 @@ private slots:
         QCOMPARE(tableRows().last(),
                  (QStringList{"5 rue F", "Strasbourg", "67000", "Musée", "", "", "03 88"}));
         QCOMPARE(w->windowTitle(), path);
-        QVERIFY(!w->PoiListDirty);
+        QVERIFY(!w->saveState().PoiListDirty());
     }
 
     // "Annuler" changes nothing: not the table, not the flags, not the
@@ -201,7 +201,7 @@ private slots:
     void cancelChangesNothing()
     {
         table(*w)->setCells(0, 1, QStringLiteral("à garder"));
-        w->PoiListDirty = true;
+        w->saveState().edited();
         const QString caption = w->windowTitle();
         const QString path = pathOf(QStringLiteral("carnet.csv"));
         QVERIFY(writeFile(path, kNamedFile));
@@ -214,7 +214,7 @@ private slots:
                  (QStringList{"Rue", "Ville", "CP", "Description", "Latitude", "Longitude"}));
         QCOMPARE(table(*w)->RowCount(), 2);
         QCOMPARE(table(*w)->Cells(0, 1), QStringLiteral("à garder"));
-        QVERIFY(w->PoiListDirty);
+        QVERIFY(w->saveState().PoiListDirty());
         QCOMPARE(w->windowTitle(), caption);
     }
 
@@ -281,7 +281,7 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCoreApplication::processEvents();
         QCOMPARE(grid->gridModel()->keptCell(1, 2), QStringLiteral("ferme"));
-        QVERIFY(w->PoiListDirty);
+        QVERIFY(w->saveState().PoiListDirty());
 
         const QString saved = pathOf(QStringLiteral("sortie.csv"));
         {

@@ -1,3 +1,6 @@
+// The main window as automation and accessibility tools meet it: its state
+// when first shown, and each control under its name, at its place, with its
+// hint.
 #include "app/main_window.h"
 #include "browser/web_browser.h"
 #include "support/test_main.h"
@@ -48,8 +51,8 @@ private slots:
         QVERIFY(!control<gc::WebBrowser>(w, form::kBrowser)->isVisible());
         QCOMPARE(control<QProgressBar>(w, form::kProgressBar)->value(), 0);
         QCOMPARE(control<QProgressBar>(w, form::kProgressBar)->maximum(), 100);
-        QVERIFY(!w.PoiListDirty);
-        QVERIFY(!w.CoordinatesUnsaved);
+        QVERIFY(!w.saveState().PoiListDirty());
+        QVERIFY(!w.saveState().CoordinatesUnsaved());
         QCOMPARE(table(w)->toolTip(),
                  QStringLiteral("- Click gauche pour afficher la carte\n"
                                 "- Click droit pour la supprimer la dernière ligne"));
@@ -57,7 +60,10 @@ private slots:
         QVERIFY(!control<QTimer>(w, form::kPacingTimer)->isActive());
     }
 
-    void controlsSitWhereTheDesignPutsThem_data()
+    // Automation and accessibility tools find each control by its name, at
+    // its place in the window at the default size, with its hint: none of
+    // these may change.
+    void controlsSitWhereAutomationFindsThem_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QRect>("place");
@@ -89,7 +95,7 @@ private slots:
         QTest::newRow("Memo1") << "Memo1" << QRect(8, 496, 377, 69) << "";
         QTest::newRow("Label5") << "Label5" << QRect(320, 4, 85, 13) << "";
     }
-    void controlsSitWhereTheDesignPutsThem()
+    void controlsSitWhereAutomationFindsThem()
     {
         QFETCH(QString, name);
         QFETCH(QRect, place);

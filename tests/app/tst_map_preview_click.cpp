@@ -63,7 +63,7 @@ private slots:
         QVERIFY(form2->isVisible());
         QCOMPARE(form2->windowTitle(), QStringLiteral("Chez l'ami"));
         QVERIFY(QFile::exists(pagePath()));
-        QCOMPARE(preview->latitudeCopy(), QStringLiteral("48.85341"));
+        QCOMPARE(preview->rewrittenLatitude(), QStringLiteral("48.85341"));
         // The table keeps its own text.
         QCOMPARE(table(*w)->Cells(4, 1), QStringLiteral("48,85341"));
 

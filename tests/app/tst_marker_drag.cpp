@@ -168,8 +168,8 @@ private slots:
                             target.at(0).toString() + QLatin1Char(' ') + target.at(1).toString()));
         QVERIFY2(qAbs(longitude.toDouble() - target.at(1).toDouble()) < 6e-7,
                  qPrintable(longitude));
-        QVERIFY(w->CoordinatesUnsaved);
-        QVERIFY(!w->PoiListDirty);
+        QVERIFY(w->saveState().CoordinatesUnsaved());
+        QVERIFY(!w->saveState().PoiListDirty());
 
         // The map now shows the row where it was dropped, said to be placed by hand.
         QVERIFY(form2->isVisible());
@@ -232,12 +232,12 @@ private slots:
             QCOMPARE(table(*w)->Cells(gc::ColLatitude, 3), QStringLiteral("48.85341"));
             QCOMPARE(table(*w)->Cells(gc::ColLongitude, 3), QStringLiteral("2.34880"));
             QCOMPARE(table(*w)->precision(3), Precision::None);
-            QVERIFY(!w->CoordinatesUnsaved);
+            QVERIFY(!w->saveState().CoordinatesUnsaved());
         } else {
             QTRY_COMPARE_WITH_TIMEOUT(table(*w)->Cells(gc::ColLatitude, 3), latitude, 10000);
             QCOMPARE(table(*w)->Cells(gc::ColLongitude, 3), longitude);
             QCOMPARE(table(*w)->precision(3), Precision::Manual);
-            QVERIFY(w->CoordinatesUnsaved);
+            QVERIFY(w->saveState().CoordinatesUnsaved());
         }
     }
 
@@ -279,7 +279,7 @@ private slots:
         QTest::qWait(300);
         QCOMPARE(table(*w)->Cells(gc::ColLatitude, 3), QStringLiteral("48.85341"));
         QCOMPARE(table(*w)->precision(3), Precision::None);
-        QVERIFY(!w->CoordinatesUnsaved);
+        QVERIFY(!w->saveState().CoordinatesUnsaved());
         QCOMPARE(pageFileAt(planted), plantedPage);
 #endif
     }
@@ -313,7 +313,7 @@ private slots:
         QTest::qWait(500);
         QCOMPARE(table(*w)->Cells(gc::ColLatitude, 2), QStringLiteral("45.76"));
         QCOMPARE(table(*w)->Cells(gc::ColLatitude, 3), QStringLiteral("48.85341"));
-        QVERIFY(!w->CoordinatesUnsaved);
+        QVERIFY(!w->saveState().CoordinatesUnsaved());
     }
 
     // An earlier page's drop, brought back as Back in the preview would,
@@ -393,7 +393,7 @@ private slots:
         report(QStringLiteral("gc-position={key},45.5000000,4.5000000"));
         QTest::qWait(500);
         QCOMPARE(table(*w)->Cells(gc::ColLatitude, 3), QStringLiteral("48.85341"));
-        QVERIFY(!w->CoordinatesUnsaved);
+        QVERIFY(!w->saveState().CoordinatesUnsaved());
         // Row 2, still there, is not written in its place.
         QCOMPARE(table(*w)->Cells(gc::ColLatitude, 2), QStringLiteral("45.76"));
     }
@@ -427,7 +427,7 @@ private slots:
         QTest::qWait(500);
         QVERIFY(table(*w)->Cells(gc::ColLatitude, 3).isEmpty());
         QCOMPARE(table(*w)->precision(3), Precision::None);
-        QVERIFY(!w->CoordinatesUnsaved);
+        QVERIFY(!w->saveState().CoordinatesUnsaved());
     }
 };
 

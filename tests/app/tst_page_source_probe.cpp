@@ -54,7 +54,7 @@ class TestPageSourceProbe : public QObject {
 
     void load(const QString &path)
     {
-        QSignalSpy loaded(control<gc::WebBrowser>(*w, form::kBrowser), &gc::WebBrowser::navigateComplete2);
+        QSignalSpy loaded(control<gc::WebBrowser>(*w, form::kBrowser), &gc::WebBrowser::loadedOrFailed);
         control<gc::WebBrowser>(*w, form::kBrowser)->Navigate(QStringLiteral("geocollecteur://essai") + path);
         QVERIFY(loaded.wait(30000));
     }
@@ -137,8 +137,8 @@ private slots:
         QCOMPARE(table(*w)->Cells(5, 1), longitude);
         for (int c = 0; c < 4; ++c)
             QCOMPARE(table(*w)->Cells(c, 1), QStringLiteral("c%1r1").arg(c));
-        QVERIFY(!w->PoiListDirty);
-        QVERIFY(!w->CoordinatesUnsaved);
+        QVERIFY(!w->saveState().PoiListDirty());
+        QVERIFY(!w->saveState().CoordinatesUnsaved());
         QVERIFY(!control<QPushButton>(*w, form::kPageSourceButton)->isVisible());
     }
 

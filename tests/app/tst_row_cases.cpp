@@ -88,7 +88,7 @@ private slots:
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         QSignalSpy loaded(control<gc::WebBrowser>(*w, form::kBrowser),
-                          &gc::WebBrowser::navigateComplete2);
+                          &gc::WebBrowser::loadedOrFailed);
         control<gc::WebBrowser>(*w, form::kBrowser)->Navigate(w->ServiceBaseAddress);
         QVERIFY(loaded.wait(20000));
     }

@@ -3,6 +3,7 @@
 // and header, boxes are answered like a user would.
 #include "app/main_window.h"
 #include "support/dialog_answerer.h"
+#include "support/reach_save_state.h"
 #include "support/test_main.h"
 #include "support/window_controls.h"
 
@@ -140,7 +141,7 @@ private slots:
 
         type(typed);
         QVERIFY(editorOpen());
-        QVERIFY(w->PoiListDirty);
+        QVERIFY(w->saveState().PoiListDirty());
         press(Qt::Key_Return);
 
         QCOMPARE(table(*w)->Cells(1, 1), typed);
@@ -150,7 +151,7 @@ private slots:
         for (int c = 0; c < 6; ++c)
             QCOMPARE(table(*w)->Cells(c, 2), QString());
         QCOMPARE(control<QLineEdit>(*w, form::kRowCountEdit)->text(), QStringLiteral("2"));
-        QVERIFY(w->PoiListDirty);
+        QVERIFY(w->saveState().PoiListDirty());
         QCOMPARE(table(*w)->Row(), 1);
 
         // One report per character, one more when Enter puts the editor away.
@@ -168,11 +169,11 @@ private slots:
         QSignalSpy reports(table(*w), &gc::StringGrid::editTextSet);
         press(Qt::Key_F2);
         QVERIFY(editorOpen());
-        QVERIFY(!w->PoiListDirty);
+        QVERIFY(!w->saveState().PoiListDirty());
         QCOMPARE(table(*w)->RowCount(), 2);
         press(Qt::Key_Return);
         QVERIFY(!editorOpen());
-        QVERIFY(w->PoiListDirty);
+        QVERIFY(w->saveState().PoiListDirty());
         QCOMPARE(table(*w)->RowCount(), 3);
         QCOMPARE(control<QLineEdit>(*w, form::kRowCountEdit)->text(), QStringLiteral("2"));
         QCOMPARE(table(*w)->Cells(3, 1), QStringLiteral("Tour"));
@@ -273,7 +274,7 @@ private slots:
         QCOMPARE(table(*w)->RowCount(), removed ? 5 : 6);
         QCOMPARE(control<QLineEdit>(*w, form::kRowCountEdit)->text(), removed ? QStringLiteral("4") : QStringLiteral("5"));
         QCOMPARE(table(*w)->Row(), 2);
-        QVERIFY(!w->PoiListDirty);
+        QVERIFY(!w->saveState().PoiListDirty());
         for (int r = 1; r <= 5; ++r) {
             for (int c = 0; c < 6; ++c)
                 QCOMPARE(table(*w)->Cells(c, r), sampleText(c, r));
@@ -424,8 +425,7 @@ private slots:
         QFETCH(bool, dirty);
         QFETCH(bool, unsaved);
         fill(3);
-        w->PoiListDirty = dirty;
-        w->CoordinatesUnsaved = unsaved;
+        reachSaveState(w->saveState(), dirty, unsaved);
         QSignalSpy reports(table(*w), &gc::StringGrid::editTextSet);
         DialogAnswerer answerer({QStringLiteral("&Oui")});
         makeCurrent(0, 1);
@@ -441,8 +441,8 @@ private slots:
             QCOMPARE(table(*w)->Cells(0, 1), QString());
         }
 
-        QCOMPARE(w->PoiListDirty, dirty);
-        QCOMPARE(w->CoordinatesUnsaved, unsaved);
+        QCOMPARE(w->saveState().PoiListDirty(), dirty);
+        QCOMPARE(w->saveState().CoordinatesUnsaved(), unsaved);
         QCOMPARE(reports.size(), 0);
     }
 
@@ -477,10 +477,11 @@ private slots:
     {
         QSignalSpy reports(table(*w), &gc::StringGrid::editTextSet);
         fill(3);
-        table(*w)->setRows(0, QStringLiteral("Rue,Ville,CP,Description,Latitude,Longitude"));
+        table(*w)->setRowFromCommaList(
+            0, QStringLiteral("Rue,Ville,CP,Description,Latitude,Longitude"));
         control<QPushButton>(*w, form::kClearButton)->click();
         QCOMPARE(reports.size(), 0);
-        QVERIFY(!w->PoiListDirty);
+        QVERIFY(!w->saveState().PoiListDirty());
     }
 
     // When the current cell moves while editing, the editor reports as it
@@ -540,7 +541,7 @@ private slots:
         QCOMPARE(table(*w)->Cells(1, 1), QStringLiteral("xy"));
         QCOMPARE(reports.size(), 3);
         QCOMPARE(reports.constLast(), report(1, 1, "xy"));
-        QVERIFY(w->PoiListDirty);
+        QVERIFY(w->saveState().PoiListDirty());
     }
 };
 

@@ -40,7 +40,7 @@ private slots:
     void pageSourceReadsMarkup()
     {
         WebBrowser browser;
-        QSignalSpy done(&browser, &WebBrowser::navigateComplete2);
+        QSignalSpy done(&browser, &WebBrowser::loadedOrFailed);
         browser.Navigate(QStringLiteral("geocollecteur://essai/maps/"));
         QTRY_VERIFY_WITH_TIMEOUT(browser.LocationURL().contains(QLatin1String("48.85837")), 10000);
         bool answered = false;

@@ -9,10 +9,6 @@ namespace {
 
 using Rows = QList<QStringList>;
 
-const QByteArray kHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
-                         "<gpx version=\"1.0\" creator=\"Geocollecteur\">\r\n";
-const QByteArray kTail = "</gpx>\r\n";
-
 QStringList waypointRow(const QString &description, const QString &latitude,
                         const QString &longitude)
 {
@@ -24,6 +20,13 @@ QByteArray gpx(const Rows &rows, LeftOutRows *leftOut = nullptr)
     return formatGpx(exportRowsOf(rows), leftOut);
 }
 
+// An expected file, byte for byte.
+QByteArray fixture(const QString &name)
+{
+    QFile file(QFINDTESTDATA(u"fixtures/gpx-1.0/"_s + name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing fixture>");
+}
+
 } // namespace
 
 class TestGpxWriter : public QObject {
@@ -31,39 +34,39 @@ class TestGpxWriter : public QObject {
 
 private slots:
     void fixedPartsHaveTheirSizes();
-    void writesExactBytes_data();
-    void writesExactBytes();
+    void writesTheFixture_data();
+    void writesTheFixture();
     void coordinatesThatAreNoNumbersLeftOut_data();
     void coordinatesThatAreNoNumbersLeftOut();
     void countsEveryRowLeftOut();
 };
 
+// A file without waypoints: the two header lines, 85 bytes, and the closing
+// line, 8 bytes.
 void TestGpxWriter::fixedPartsHaveTheirSizes()
 {
-    QCOMPARE(kHead.size(), 85);
-    QCOMPARE(kTail.size(), 8);
-    QCOMPARE(gpx({QStringList(6, QString())}).size(), 93);
+    const QByteArray file = gpx({QStringList(6, QString())});
+    QCOMPARE(file.size(), 93);
+    const qsizetype headerEnd = file.indexOf("\r\n", file.indexOf("\r\n") + 2) + 2;
+    QCOMPARE(headerEnd, 85);
+    QCOMPARE(file.mid(headerEnd), QByteArray("</gpx>\r\n"));
 }
 
-void TestGpxWriter::writesExactBytes_data()
+void TestGpxWriter::writesTheFixture_data()
 {
     QTest::addColumn<Rows>("rows");
-    QTest::addColumn<QByteArray>("waypoints");
+    QTest::addColumn<QString>("fixtureName");
 
-    QTest::newRow("fresh table") << Rows{QStringList(6, QString())} << QByteArray();
-    QTest::newRow("no rows") << Rows() << QByteArray();
+    QTest::newRow("fresh table") << Rows{QStringList(6, QString())} << u"no-waypoints.gpx"_s;
+    QTest::newRow("no rows") << Rows() << u"no-waypoints.gpx"_s;
     QTest::newRow("one waypoint without an address")
-        << Rows{waypointRow("Louvre", "48.8606", "2.3376")}
-        << QByteArray("<wpt lat=\"48.8606\" lon=\"2.3376\"><name>Louvre</name></wpt>\r\n");
+        << Rows{waypointRow("Louvre", "48.8606", "2.3376")} << u"without-address.gpx"_s;
     QTest::newRow("the address as desc: street, postcode and city")
         << Rows{{"12 rue de la Paix", "Paris", "75002", "Bijou", "48.87", "2.33"}}
-        << QByteArray("<wpt lat=\"48.87\" lon=\"2.33\"><name>Bijou</name>"
-                      "<desc>12 rue de la Paix, 75002 Paris</desc></wpt>\r\n");
+        << u"address-as-desc.gpx"_s;
     QTest::newRow("the parts of the address that are there")
         << Rows{{"", "Gap", "", "a", "1", "2"}, {"rue & <co>", "", "05000", "b", "1", "2"}}
-        << QByteArray("<wpt lat=\"1\" lon=\"2\"><name>a</name><desc>Gap</desc></wpt>\r\n"
-                      "<wpt lat=\"1\" lon=\"2\"><name>b</name>"
-                      "<desc>rue &amp; &lt;co&gt;, 05000</desc></wpt>\r\n");
+        << u"address-parts.gpx"_s;
     QTest::newRow("rows missing a description or a coordinate left out")
         << Rows{waypointRow("", "1", "2"),
                 waypointRow("a", "1", ""),
@@ -71,53 +74,40 @@ void TestGpxWriter::writesExactBytes_data()
                 {"", "", "", "c", "3"},
                 {},
                 waypointRow("d", "4", "5")}
-        << QByteArray("<wpt lat=\"4\" lon=\"5\"><name>d</name></wpt>\r\n");
+        << u"incomplete-rows-left-out.gpx"_s;
     QTest::newRow("table order, duplicates kept")
         << Rows{waypointRow("z", "1", "1"), waypointRow("a", "2", "2"), waypointRow("z", "1", "1")}
-        << QByteArray("<wpt lat=\"1\" lon=\"1\"><name>z</name></wpt>\r\n"
-                      "<wpt lat=\"2\" lon=\"2\"><name>a</name></wpt>\r\n"
-                      "<wpt lat=\"1\" lon=\"1\"><name>z</name></wpt>\r\n");
+        << u"table-order-duplicates.gpx"_s;
     QTest::newRow("accents in UTF-8, two bytes each")
-        << Rows{waypointRow(u"éèàç"_s, "1", "2")}
-        << QByteArray(
-               "<wpt lat=\"1\" lon=\"2\"><name>\xC3\xA9\xC3\xA8\xC3\xA0\xC3\xA7</name></wpt>\r\n");
+        << Rows{waypointRow(u"éèàç"_s, "1", "2")} << u"accents-utf8.gpx"_s;
     QTest::newRow("the four markup characters as entities, apostrophe as it is")
         << Rows{waypointRow(u"Tom & Jerry's <b>\"x\"</b>"_s, "1", "2")}
-        << QByteArray("<wpt lat=\"1\" lon=\"2\"><name>Tom &amp; Jerry's "
-                      "&lt;b&gt;&quot;x&quot;&lt;/b&gt;</name></wpt>\r\n");
+        << u"markup-entities.gpx"_s;
     QTest::newRow("decimal comma in coordinates becomes a point, not in the name")
-        << Rows{waypointRow("Lyon, Bellecour", "45,7578", "-4,832")}
-        << QByteArray("<wpt lat=\"45.7578\" lon=\"-4.832\"><name>Lyon, Bellecour</name></wpt>\r\n");
+        << Rows{waypointRow("Lyon, Bellecour", "45,7578", "-4,832")} << u"decimal-comma.gpx"_s;
     QTest::newRow("blanks around a coordinate go out as they stand")
-        << Rows{waypointRow("a", " 45.5\t", "\r\n-4 ")}
-        << QByteArray("<wpt lat=\" 45.5\t\" lon=\"\r\n-4 \"><name>a</name></wpt>\r\n");
+        << Rows{waypointRow("a", " 45.5\t", "\r\n-4 ")} << u"blanks-around-coordinates.gpx"_s;
     QTest::newRow("controls XML forbids become U+FFFD, tab LF CR stay")
         << Rows{waypointRow(QStringView(u"a\0b\x01\x1F\t\n\r\x7F", 9).toString(), "1", "2")}
-        << QByteArray("<wpt lat=\"1\" lon=\"2\"><name>a\xEF\xBF\xBD"
-                      "b\xEF\xBF\xBD\xEF\xBF\xBD"
-                      "\t\n\r\x7F</name></wpt>\r\n");
+        << u"forbidden-controls.gpx"_s;
     QTest::newRow("lone surrogates and U+FFFE, U+FFFF become U+FFFD, pairs stay")
         << Rows{waypointRow(QString(QChar(0xD800)) + u"x\uFFFE\uFFFF\U0001F600"_s + QChar(0xDC00),
                             "1", "2")}
-        << QByteArray("<wpt lat=\"1\" lon=\"2\"><name>\xEF\xBF\xBDx\xEF\xBF\xBD\xEF\xBF\xBD"
-                      "\xF0\x9F\x98\x80\xEF\xBF\xBD</name></wpt>\r\n");
+        << u"lone-surrogates.gpx"_s;
     QTest::newRow("a name that is only a forbidden control still qualifies")
-        << Rows{waypointRow(QString(QChar(0x01)), "1", "2")}
-        << QByteArray("<wpt lat=\"1\" lon=\"2\"><name>\xEF\xBF\xBD</name></wpt>\r\n");
-    const QString longName(3000, u'é');
+        << Rows{waypointRow(QString(QChar(0x01)), "1", "2")} << u"name-only-control.gpx"_s;
     QTest::newRow("line longer than 1,000 bytes written whole")
-        << Rows{waypointRow(longName, "1", "2")}
-        << "<wpt lat=\"1\" lon=\"2\"><name>" + longName.toUtf8() + "</name></wpt>\r\n";
+        << Rows{waypointRow(QString(3000, u'é'), "1", "2")} << u"long-line.gpx"_s;
 }
 
-void TestGpxWriter::writesExactBytes()
+void TestGpxWriter::writesTheFixture()
 {
     QFETCH(Rows, rows);
-    QFETCH(QByteArray, waypoints);
+    QFETCH(QString, fixtureName);
     LeftOutRows leftOut;
-    QCOMPARE(gpx(rows, &leftOut), kHead + waypoints + kTail);
+    QCOMPARE(gpx(rows, &leftOut), fixture(fixtureName));
     QCOMPARE(leftOut.invalidCoordinates, 0);
-    QCOMPARE(gpx(rows), kHead + waypoints + kTail);
+    QCOMPARE(gpx(rows), fixture(fixtureName));
 }
 
 // A row whose latitude or longitude a reader would not take as a number in
@@ -209,10 +199,7 @@ void TestGpxWriter::countsEveryRowLeftOut()
     QCOMPARE(leftOut.invalidCoordinates, 2);
     QCOMPARE(leftOut.noCoordinates, 2);
     QCOMPARE(leftOut.noDescription, 1);
-    QCOMPARE(file, kHead +
-                      "<wpt lat=\"1\" lon=\"2\"><name>b</name></wpt>\r\n"
-                      "<wpt lat=\"1.5\" lon=\"2.5\"><name>e</name></wpt>\r\n" +
-                      kTail);
+    QCOMPARE(file, fixture(u"rows-left-out-counted.gpx"_s));
 }
 
 QTEST_GUILESS_MAIN(TestGpxWriter)

@@ -169,7 +169,7 @@ private slots:
         QVERIFY(page.contains("new GLatLng(45.75, 4.85)"));
         QVERIFY(!page.contains("48.85341"));
         // The texts of the last preview are kept.
-        QCOMPARE(preview.latitudeCopy(), QStringLiteral("45.75"));
+        QCOMPARE(preview.rewrittenLatitude(), QStringLiteral("45.75"));
         QCOMPARE(preview.label(), QStringLiteral("Lyon [*] &quot;gare&quot;"));
         QCOMPARE(preview.zoom(), QStringLiteral("14"));
     }

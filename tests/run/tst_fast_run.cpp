@@ -63,7 +63,7 @@ class TestFastRun : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         control<QLineEdit>(*w, form::kDelayEdit)->setText(QString::number(delay));
         QSignalSpy loaded(control<gc::WebBrowser>(*w, form::kBrowser),
-                          &gc::WebBrowser::navigateComplete2);
+                          &gc::WebBrowser::loadedOrFailed);
         control<gc::WebBrowser>(*w, form::kBrowser)->Navigate(w->ServiceBaseAddress);
         QVERIFY(loaded.wait(20000));
     }
@@ -176,7 +176,7 @@ private slots:
             QVERIFY(!table(*w)->Cells(4, row).isEmpty());
         for (int row = 4; row <= 10; ++row)
             QCOMPARE(pair(row), QStringLiteral(" "));
-        QVERIFY(w->CoordinatesUnsaved);
+        QVERIFY(w->saveState().CoordinatesUnsaved());
     }
 
     void sameTownRowsAreAllWritten()

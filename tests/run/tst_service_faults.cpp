@@ -74,7 +74,7 @@ class TestServiceFaults : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         control<QLineEdit>(*w, form::kDelayEdit)->setText(QString::number(delay));
         QSignalSpy loaded(control<gc::WebBrowser>(*w, form::kBrowser),
-                          &gc::WebBrowser::navigateComplete2);
+                          &gc::WebBrowser::loadedOrFailed);
         control<gc::WebBrowser>(*w, form::kBrowser)->Navigate(w->ServiceBaseAddress);
         QVERIFY(loaded.wait(20000));
     }
