@@ -98,6 +98,8 @@ install(FILES ${GC_PACKAGING_BINARY_DIR}/man/fr/geocollecteur.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/fr/man1)
 
 # --- Debian package (cpack -G DEB) ---
+# In the description, no line may start with a dot: Debian reads it as a
+# control statement.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME geocollecteur)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -109,8 +111,8 @@ set(CPACK_PACKAGE_CONTACT "${GC_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${GC_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "find the GPS coordinates of a list of French postal addresses")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Geocollecteur loads a list of postal addresses (delimited text or an .xlsx or
-.ods workbook, its columns found by their names), looks up
+    "Geocollecteur loads a list of postal addresses (delimited text or an .xlsx
+or .ods workbook, its columns found by their names), looks up
 every address without coordinates (through the French national address
 service when online, through a built-in gazetteer of French communes
 otherwise), shows rows on a map and saves the results as GPX waypoints or as

@@ -35,7 +35,7 @@ if grep -q libjs-leaflet <<<"$depends"; then
 fi
 
 # Debian's own checker: any error fails the check; warnings are shown.
-lintian --fail-on error --no-tag-display-limit "$deb"
+lintian --fail-on error --tag-display-limit 0 "$deb"
 echo "check-deb: lintian found no error"
 
 work=$(mktemp -d)
