@@ -1,6 +1,6 @@
 #include "app/remembered_mapping.h"
 
-#include "app/framework.h"
+#include "app/program_settings.h"
 
 #include <QCryptographicHash>
 #include <QSettings>
@@ -18,16 +18,11 @@ QString keyOf(const QStringList &header)
            QString::fromLatin1(QCryptographicHash::hash(names, QCryptographicHash::Sha1).toHex());
 }
 
-QString settingsName()
-{
-    return QString::fromLatin1(kApplicationTitle);
-}
-
 } // namespace
 
 std::optional<ColumnMapping> rememberedMapping(const QStringList &header)
 {
-    const QSettings settings(settingsName(), settingsName());
+    const QSettings settings(programSettingsName(), programSettingsName());
     const QStringList stored = settings.value(keyOf(header)).toStringList();
     if (stored.size() != kColumnCount + 1)
         return std::nullopt;
@@ -50,7 +45,7 @@ void rememberMapping(const QStringList &header, const ColumnMapping &mapping)
     for (const int column : mapping.columns)
         stored << QString::number(column);
     stored << QString::number(mapping.streetNumber);
-    QSettings settings(settingsName(), settingsName());
+    QSettings settings(programSettingsName(), programSettingsName());
     settings.setValue(keyOf(header), stored);
 }
 

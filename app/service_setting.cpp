@@ -1,5 +1,8 @@
 #include "app/service_setting.h"
 
+#include "app/program_settings.h"
+
+#include <QCoreApplication>
 #include <QSettings>
 #include <QUrl>
 
@@ -24,11 +27,21 @@ QString kindName(ServiceChoice::Kind kind)
     return QStringLiteral("online");
 }
 
+// Earlier versions kept the choice in the settings of an unnamed
+// organisation, which Qt files under "Unknown Organization"; the choice made
+// there is still read until one is saved in the program's own file.
+QString earlierOrganisationName()
+{
+    return QStringLiteral("Unknown Organization");
+}
+
 } // namespace
 
 ServiceChoice loadServiceChoice()
 {
-    const QSettings settings;
+    const QSettings own(programSettingsName(), programSettingsName());
+    const QSettings earlier(earlierOrganisationName(), QCoreApplication::applicationName());
+    const QSettings &settings = own.contains(QLatin1String(kKindKey)) ? own : earlier;
     ServiceChoice choice;
     const QString kind = settings.value(QLatin1String(kKindKey)).toString();
     choice.address = settings.value(QLatin1String(kAddressKey)).toString();
@@ -41,7 +54,7 @@ ServiceChoice loadServiceChoice()
 
 void saveServiceChoice(const ServiceChoice &choice)
 {
-    QSettings settings;
+    QSettings settings(programSettingsName(), programSettingsName());
     settings.setValue(QLatin1String(kKindKey), kindName(choice.kind));
     settings.setValue(QLatin1String(kAddressKey), choice.address.trimmed());
 }

@@ -49,6 +49,36 @@ string(JSON GC_DECOUPAGE_VERSION GET "${GC_NPM_LOCK_JSON}"
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${GC_NPM_LOCK})
 configure_file(${GC_PACKAGING_DIR}/copyright.in ${GC_PACKAGING_BINARY_DIR}/copyright @ONLY)
 
+# --- Manual pages and changelog, compressed as Debian wants them ---
+# The changelog's first entry must name the version being built.
+file(STRINGS ${GC_PACKAGING_DIR}/changelog GC_CHANGELOG_HEAD LIMIT_COUNT 1)
+if(NOT GC_CHANGELOG_HEAD MATCHES "^geocollecteur \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "packaging/changelog: the first entry is not version ${PROJECT_VERSION}")
+endif()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${GC_PACKAGING_DIR}/changelog)
+
+find_program(GC_GZIP gzip REQUIRED)
+set(VERSION ${PROJECT_VERSION})
+configure_file(${GC_PACKAGING_DIR}/geocollecteur.1 ${GC_PACKAGING_BINARY_DIR}/man/geocollecteur.1 @ONLY)
+configure_file(${GC_PACKAGING_DIR}/geocollecteur.fr.1 ${GC_PACKAGING_BINARY_DIR}/man/fr/geocollecteur.1
+               @ONLY)
+set(GC_COMPRESSED_DOCS)
+# gzip -n leaves out the name and time stamp, so that builds are reproducible.
+function(gc_compress source output)
+  add_custom_command(
+    OUTPUT ${output}
+    COMMAND ${GC_GZIP} -9 -n -c ${source} > ${output}
+    DEPENDS ${source}
+    VERBATIM)
+  set(GC_COMPRESSED_DOCS ${GC_COMPRESSED_DOCS} ${output} PARENT_SCOPE)
+endfunction()
+gc_compress(${GC_PACKAGING_DIR}/changelog ${GC_PACKAGING_BINARY_DIR}/changelog.gz)
+gc_compress(${GC_PACKAGING_BINARY_DIR}/man/geocollecteur.1
+            ${GC_PACKAGING_BINARY_DIR}/man/geocollecteur.1.gz)
+gc_compress(${GC_PACKAGING_BINARY_DIR}/man/fr/geocollecteur.1
+            ${GC_PACKAGING_BINARY_DIR}/man/fr/geocollecteur.1.gz)
+add_custom_target(gc_compressed_docs ALL DEPENDS ${GC_COMPRESSED_DOCS})
+
 # --- Install ---
 install(TARGETS geocollecteur RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${GC_PACKAGING_DIR}/geocollecteur.desktop
@@ -60,19 +90,29 @@ foreach(size IN LISTS GC_ICON_SIZES)
   install(FILES ${GC_ICON_THEME_DIR}/${size}x${size}/apps/geocollecteur.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
-install(FILES ${GC_PACKAGING_BINARY_DIR}/copyright
+install(FILES ${GC_PACKAGING_BINARY_DIR}/copyright ${GC_PACKAGING_BINARY_DIR}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/geocollecteur)
+install(FILES ${GC_PACKAGING_BINARY_DIR}/man/geocollecteur.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${GC_PACKAGING_BINARY_DIR}/man/fr/geocollecteur.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/fr/man1)
 
 # --- Debian package (cpack -G DEB) ---
+# In the description, no line may start with a dot: Debian reads it as a
+# control statement.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME geocollecteur)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Geocollecteur authors")
-set(CPACK_PACKAGE_CONTACT "The Geocollecteur authors")
+# Debian's Maintainer field wants a name and a mail address.
+set(GC_MAINTAINER "Geocollecteur maintainers <maintainers@geocollecteur.invalid>" CACHE STRING
+    "Maintainer of the Debian package: a name and a mail address")
+set(CPACK_PACKAGE_CONTACT "${GC_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${GC_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "find the GPS coordinates of a list of French postal addresses")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Geocollecteur loads a list of postal addresses (delimited text or an .xlsx or
-.ods workbook, its columns found by their names), looks up
+    "Geocollecteur loads a list of postal addresses (delimited text or an .xlsx
+or .ods workbook, its columns found by their names), looks up
 every address without coordinates (through the French national address
 service when online, through a built-in gazetteer of French communes
 otherwise), shows rows on a map and saves the results as GPX waypoints or as

@@ -34,6 +34,10 @@ if grep -q libjs-leaflet <<<"$depends"; then
     exit 1
 fi
 
+# Debian's own checker: any error fails the check; warnings are shown.
+lintian --fail-on error --tag-display-limit 0 "$deb"
+echo "check-deb: lintian found no error"
+
 work=$(mktemp -d)
 installed=0
 cleanup() {

@@ -52,7 +52,7 @@ Judgement judgeExtraction(RunState &state, Coordinates pair, bool retriesAllowed
 
 int topRowFor(int row)
 {
-    return (row / kRowsPerPage) * kRowsPerPage + 1;
+    return row > 0 ? ((row - 1) / kRowsPerPage) * kRowsPerPage + 1 : 1;
 }
 
 int progressFor(int row, int rowCount)

@@ -51,7 +51,8 @@ Judgement judgeExtraction(RunState &state, Coordinates pair, bool retriesAllowed
                           Freshness freshness = Freshness::Unknown);
 
 // The row to show at the top of the grid while `row` is being processed:
-// the grid moves on by pages of 27 rows.
+// the grid moves on by pages of 27 rows, rows 1 to 27 being the first page,
+// so that the row being processed is always in view.
 int topRowFor(int row);
 
 // The progress bar's position for `row` of a grid of `rowCount` rows.

@@ -12,7 +12,7 @@ packages="
   gpsbabel gdal-bin python3 python3-gpxpy
   clang libclang-rt-14-dev
   xvfb xauth x11-utils dbus at-spi2-core python3-pyatspi
-  desktop-file-utils appstream
+  desktop-file-utils appstream lintian
 "
 
 missing=""

@@ -7,12 +7,14 @@ using namespace gc;
 
 Q_DECLARE_METATYPE(gc::Freshness)
 
-// A location whose characters from 39 on are `result`.
+// A location whose characters from 39 on are `result`. The length is checked
+// when the test is compiled, in every build type.
+constexpr char kLocationPrefix[] = "geocollecteur://geocodeur/maps/#pt=FR|";
+static_assert(sizeof(kLocationPrefix) - 1 == 38, "the result must start at character 39");
+
 static QString locationWith(const QString &result)
 {
-    const QString prefix = QStringLiteral("geocollecteur://geocodeur/maps/#pt=FR|");
-    Q_ASSERT(prefix.size() == 38);
-    return prefix + result;
+    return QLatin1String(kLocationPrefix) + result;
 }
 
 class TestExtraction : public QObject {
@@ -130,11 +132,14 @@ private slots:
 
     void scrollsAndProgresses()
     {
+        // Each row being processed stays on the page shown: 27 is the last
+        // row of the first page, not the row just above the second one.
         QCOMPARE(topRowFor(1), 1);
         QCOMPARE(topRowFor(26), 1);
-        QCOMPARE(topRowFor(27), 28);
-        QCOMPARE(topRowFor(53), 28);
-        QCOMPARE(topRowFor(54), 55);
+        QCOMPARE(topRowFor(27), 1);
+        QCOMPARE(topRowFor(28), 28);
+        QCOMPARE(topRowFor(54), 28);
+        QCOMPARE(topRowFor(55), 55);
         QCOMPARE(progressFor(1, 3), 33);
         QCOMPARE(progressFor(2, 3), 66);
         QCOMPARE(progressFor(9999, 10001), 99);
