@@ -47,15 +47,11 @@ AsciiEscapes jsonEscapes()
     return escapes;
 }
 
-// Appends `value` as UTF-8, ASCII through `escapes`; with `noNonCharacters`
-// U+FFFE and U+FFFF become U+FFFD. The bytes go straight into room made
-// once for the longest result.
-void appendEscaped(QByteArray &out, QStringView value, const AsciiEscapes &escapes,
-                   bool noNonCharacters)
+// Writes `value` as UTF-8 at `to`, ASCII through `escapes`; with
+// `noNonCharacters` U+FFFE and U+FFFF become U+FFFD. Returns the end of what
+// it wrote, at most kLongestEscape bytes a unit.
+char *writeEscaped(char *to, QStringView value, const AsciiEscapes &escapes, bool noNonCharacters)
 {
-    const qsizetype start = out.size();
-    out.resize(start + value.size() * kLongestEscape);
-    char *to = out.data() + start;
     const char16_t *from = value.utf16();
     const char16_t *const end = from + value.size();
     while (from < end) {
@@ -91,7 +87,7 @@ void appendEscaped(QByteArray &out, QStringView value, const AsciiEscapes &escap
         *to++ = char(0x80 | ((c >> 6) & 0x3F));
         *to++ = char(0x80 | (c & 0x3F));
     }
-    out.truncate(to - out.constData());
+    return to;
 }
 
 bool isBlank(QChar c)
@@ -102,7 +98,7 @@ bool isBlank(QChar c)
 // The decimal's own digits when they are already the shortest form: at
 // most 15 significant digits (any double of that many reads back as them),
 // not zero, and not so small that the exponent form would be as short.
-bool appendPlainDecimal(QByteArray &out, QStringView text)
+bool writePlainDecimal(DocumentBytes &out, QStringView text)
 {
     bool negative = false;
     if (!text.isEmpty() && (text.front() == u'+' || text.front() == u'-')) {
@@ -120,50 +116,74 @@ bool appendPlainDecimal(QByteArray &out, QStringView text)
     if (whole.isEmpty()) {
         while (leadingZeros < fraction.size() && fraction.at(leadingZeros) == u'0')
             ++leadingZeros;
-        // 0.0x and smaller may read shorter as 5e-03.
+        // 0.00x and smaller may read as short or shorter as 5e-03.
         if (leadingZeros == fraction.size() || leadingZeros > 1)
             return false;
     }
     if (whole.size() + fraction.size() - leadingZeros > 15)
         return false;
     if (negative)
-        out += '-';
+        out.ascii('-');
     if (whole.isEmpty())
-        out += '0';
+        out.ascii('0');
     for (const QChar c : whole)
-        out += char(c.unicode());
+        out.ascii(char(c.unicode()));
     if (!fraction.isEmpty()) {
-        out += '.';
+        out.ascii('.');
         for (const QChar c : fraction)
-            out += char(c.unicode());
+            out.ascii(char(c.unicode()));
     }
     return true;
 }
 
 } // namespace
 
-void appendXmlText(QByteArray &out, QStringView value)
+DocumentBytes::DocumentBytes(qsizetype expectedSize)
+    : m_bytes(qMax<qsizetype>(expectedSize, 64), Qt::Uninitialized)
+    , m_at(m_bytes.data())
+    , m_end(m_at + m_bytes.size())
+{
+}
+
+void DocumentBytes::grow(qsizetype size)
+{
+    const qsizetype used = m_at - m_bytes.constData();
+    m_bytes.resize(qMax(2 * m_bytes.size(), used + size));
+    m_at = m_bytes.data() + used;
+    m_end = m_bytes.data() + m_bytes.size();
+}
+
+QByteArray DocumentBytes::take()
+{
+    m_bytes.truncate(m_at - m_bytes.constData());
+    m_at = m_end = nullptr;
+    return std::move(m_bytes);
+}
+
+void DocumentBytes::xmlText(QStringView value)
 {
     static const AsciiEscapes escapes = xmlEscapes();
-    appendEscaped(out, value, escapes, true);
+    m_at = writeEscaped(room(value.size() * kLongestEscape), value, escapes, true);
 }
 
-void appendJsonText(QByteArray &out, QStringView value)
+void DocumentBytes::jsonText(QStringView value)
 {
     static const AsciiEscapes escapes = jsonEscapes();
-    appendEscaped(out, value, escapes, false);
+    m_at = writeEscaped(room(value.size() * kLongestEscape), value, escapes, false);
 }
 
-void appendJsonNumber(QByteArray &out, QStringView decimal)
+void DocumentBytes::jsonNumber(QStringView decimal)
 {
     while (!decimal.isEmpty() && isBlank(decimal.front()))
         decimal = decimal.mid(1);
     while (!decimal.isEmpty() && isBlank(decimal.back()))
         decimal.chop(1);
-    if (appendPlainDecimal(out, decimal))
+    if (writePlainDecimal(*this, decimal))
         return;
-    out += QString::number(decimal.toString().toDouble(), 'g', QLocale::FloatingPointShortest)
-               .toLatin1();
+    const QByteArray shortest =
+        QString::number(decimal.toString().toDouble(), 'g', QLocale::FloatingPointShortest)
+            .toLatin1();
+    write(shortest.constData(), shortest.size());
 }
 
 } // namespace gc

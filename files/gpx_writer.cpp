@@ -12,31 +12,31 @@ constexpr qsizetype kWaypointBytes = 256;
 
 // Appends <tag>text</tag>, nothing when `text` is empty.
 template <qsizetype N>
-void appendElement(QByteArray &out, const char (&tag)[N], QStringView text)
+void appendElement(DocumentBytes &out, const char (&tag)[N], QStringView text)
 {
     if (text.isEmpty())
         return;
-    out += '<';
-    out.append(tag, N - 1);
-    out += '>';
-    appendXmlText(out, text);
-    appendAscii(out, "</");
-    out.append(tag, N - 1);
-    out += '>';
+    out.ascii('<');
+    out.ascii(tag);
+    out.ascii('>');
+    out.xmlText(text);
+    out.ascii("</");
+    out.ascii(tag);
+    out.ascii('>');
 }
 
-void appendWaypointStart(QByteArray &out, const Waypoint &point)
+void appendWaypointStart(DocumentBytes &out, const Waypoint &point)
 {
-    appendAscii(out, "<wpt lat=\"");
-    appendXmlText(out, point.latitude);
-    appendAscii(out, "\" lon=\"");
-    appendXmlText(out, point.longitude);
-    appendAscii(out, "\">");
+    out.ascii("<wpt lat=\"");
+    out.xmlText(point.latitude);
+    out.ascii("\" lon=\"");
+    out.xmlText(point.longitude);
+    out.ascii("\">");
     appendElement(out, "name", point.name);
     if (point.hasAddress()) {
-        appendAscii(out, "<desc>");
-        point.writeAddress([&out](QStringView part) { appendXmlText(out, part); });
-        appendAscii(out, "</desc>");
+        out.ascii("<desc>");
+        point.writeAddress([&out](QStringView part) { out.xmlText(part); });
+        out.ascii("</desc>");
     }
     appendElement(out, "type", point.precision);
 }
@@ -45,24 +45,22 @@ void appendWaypointStart(QByteArray &out, const Waypoint &point)
 
 QByteArray formatGpx(const QList<ExportRow> &rows, LeftOutRows *leftOut)
 {
-    QByteArray out;
-    out.reserve(rows.size() * kWaypointBytes);
-    appendAscii(out, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+    DocumentBytes out(rows.size() * kWaypointBytes);
+    out.ascii("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
                      "<gpx version=\"1.0\" creator=\"Geocollecteur\">\r\n");
     for (const Waypoint &point : waypointsOf(rows, leftOut)) {
         appendWaypointStart(out, point);
-        appendAscii(out, "</wpt>\r\n");
+        out.ascii("</wpt>\r\n");
     }
-    appendAscii(out, "</gpx>\r\n");
-    return out;
+    out.ascii("</gpx>\r\n");
+    return out.take();
 }
 
 QByteArray formatGpx11(const QList<ExportRow> &rows, const QString &fileName,
                        const QDateTime &time, LeftOutRows *leftOut)
 {
-    QByteArray out;
-    out.reserve(rows.size() * 2 * kWaypointBytes);
-    appendAscii(out, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+    DocumentBytes out(rows.size() * 2 * kWaypointBytes);
+    out.ascii("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
                      "<gpx version=\"1.1\" creator=\"Geocollecteur\" "
                      "xmlns=\"http://www.topografix.com/GPX/1/1\" "
                      "xmlns:gpxx=\"http://www.garmin.com/xmlschemas/GpxExtensions/v3\" "
@@ -73,25 +71,26 @@ QByteArray formatGpx11(const QList<ExportRow> &rows, const QString &fileName,
                      "http://www8.garmin.com/xmlschemas/GpxExtensionsv3.xsd\">\r\n"
                      "<metadata>");
     appendElement(out, "name", fileName);
-    appendAscii(out, "<time>");
-    out += time.toUTC().toString(Qt::ISODate).toLatin1();
-    appendAscii(out, "</time></metadata>\r\n");
+    out.ascii("<time>");
+    const QByteArray utc = time.toUTC().toString(Qt::ISODate).toLatin1();
+    out.write(utc.constData(), utc.size());
+    out.ascii("</time></metadata>\r\n");
     for (const Waypoint &point : waypointsOf(rows, leftOut)) {
         appendWaypointStart(out, point);
         if (!point.hasAddress()) {
-            appendAscii(out, "</wpt>\r\n");
+            out.ascii("</wpt>\r\n");
             continue;
         }
         // Address_t's order: StreetAddress, City, State, Country, PostalCode.
-        appendAscii(out, "<extensions><gpxx:WaypointExtension><gpxx:Address>");
+        out.ascii("<extensions><gpxx:WaypointExtension><gpxx:Address>");
         appendElement(out, "gpxx:StreetAddress", point.street);
         appendElement(out, "gpxx:City", point.city);
-        appendAscii(out, "<gpxx:Country>France</gpxx:Country>");
+        out.ascii("<gpxx:Country>France</gpxx:Country>");
         appendElement(out, "gpxx:PostalCode", point.postcode);
-        appendAscii(out, "</gpxx:Address></gpxx:WaypointExtension></extensions></wpt>\r\n");
+        out.ascii("</gpxx:Address></gpxx:WaypointExtension></extensions></wpt>\r\n");
     }
-    appendAscii(out, "</gpx>\r\n");
-    return out;
+    out.ascii("</gpx>\r\n");
+    return out.take();
 }
 
 } // namespace gc

@@ -14,50 +14,49 @@ constexpr qsizetype kPointBytes = 384;
 QByteArray formatKml(const QList<ExportRow> &rows, const QString &documentName,
                      LeftOutRows *leftOut)
 {
-    QByteArray out;
-    out.reserve(rows.size() * kPointBytes);
-    appendAscii(out, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+    DocumentBytes out(rows.size() * kPointBytes);
+    out.ascii("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
                      "<kml xmlns=\"http://www.opengis.net/kml/2.2\"><Document><name>");
-    appendXmlText(out, documentName);
-    appendAscii(out, "</name>\r\n");
-    const auto appendText = [&out](QStringView part) { appendXmlText(out, part); };
+    out.xmlText(documentName);
+    out.ascii("</name>\r\n");
+    const auto appendText = [&out](QStringView part) { out.xmlText(part); };
     for (const Waypoint &point : waypointsOf(rows, leftOut)) {
-        appendAscii(out, "<Placemark><name>");
-        appendXmlText(out, point.name);
-        appendAscii(out, "</name>");
+        out.ascii("<Placemark><name>");
+        out.xmlText(point.name);
+        out.ascii("</name>");
         // The address and the precision, one a line.
         if (point.hasAddress() || !point.precision.isEmpty()) {
-            appendAscii(out, "<description>");
+            out.ascii("<description>");
             point.writeAddress(appendText);
             if (!point.precision.isEmpty()) {
                 if (point.hasAddress())
-                    out += '\n';
-                appendXmlText(out, u"Précision : ");
-                appendXmlText(out, point.precision);
+                    out.ascii('\n');
+                out.xmlText(u"Précision : ");
+                out.xmlText(point.precision);
             }
-            appendAscii(out, "</description>");
+            out.ascii("</description>");
         }
-        appendAscii(out, "<Point><coordinates>");
-        appendXmlText(out, QStringView(point.longitude).trimmed());
-        out += ',';
-        appendXmlText(out, QStringView(point.latitude).trimmed());
-        appendAscii(out, "</coordinates></Point></Placemark>\r\n");
+        out.ascii("<Point><coordinates>");
+        out.xmlText(QStringView(point.longitude).trimmed());
+        out.ascii(',');
+        out.xmlText(QStringView(point.latitude).trimmed());
+        out.ascii("</coordinates></Point></Placemark>\r\n");
     }
-    appendAscii(out, "</Document></kml>\r\n");
-    return out;
+    out.ascii("</Document></kml>\r\n");
+    return out.take();
 }
 
 namespace {
 
 // "key":"value", the value JSON-escaped.
 template <qsizetype N>
-void appendJsonProperty(QByteArray &out, const char (&key)[N], QStringView value)
+void appendJsonProperty(DocumentBytes &out, const char (&key)[N], QStringView value)
 {
-    out += '"';
-    out.append(key, N - 1);
-    appendAscii(out, "\":\"");
-    appendJsonText(out, value);
-    out += '"';
+    out.ascii('"');
+    out.ascii(key);
+    out.ascii("\":\"");
+    out.jsonText(value);
+    out.ascii('"');
 }
 
 } // namespace
@@ -66,34 +65,33 @@ QByteArray formatGeoJson(const QList<ExportRow> &rows, LeftOutRows *leftOut)
 {
     // Written by hand, members in name order: a JSON document object builds
     // the whole tree first, several times slower for a long list.
-    QByteArray out;
-    out.reserve(rows.size() * kPointBytes);
-    appendAscii(out, "{\"features\":[");
+    DocumentBytes out(rows.size() * kPointBytes);
+    out.ascii("{\"features\":[");
     bool first = true;
     for (const Waypoint &point : waypointsOf(rows, leftOut)) {
         if (!first)
-            out += ',';
+            out.ascii(',');
         first = false;
-        appendAscii(out, "{\"geometry\":{\"coordinates\":[");
-        appendJsonNumber(out, point.longitude);
-        out += ',';
-        appendJsonNumber(out, point.latitude);
-        appendAscii(out, "],\"type\":\"Point\"},\"properties\":{\"adresse\":\"");
-        point.writeAddress([&out](QStringView part) { appendJsonText(out, part); });
-        appendAscii(out, "\",");
+        out.ascii("{\"geometry\":{\"coordinates\":[");
+        out.jsonNumber(point.longitude);
+        out.ascii(',');
+        out.jsonNumber(point.latitude);
+        out.ascii("],\"type\":\"Point\"},\"properties\":{\"adresse\":\"");
+        point.writeAddress([&out](QStringView part) { out.jsonText(part); });
+        out.ascii("\",");
         appendJsonProperty(out, "cp", point.postcode);
-        out += ',';
+        out.ascii(',');
         appendJsonProperty(out, "name", point.name);
-        out += ',';
+        out.ascii(',');
         appendJsonProperty(out, "nom", point.name);
-        out += ',';
+        out.ascii(',');
         appendJsonProperty(out, "pr\xC3\xA9" "cision", point.precision);
-        out += ',';
+        out.ascii(',');
         appendJsonProperty(out, "ville", point.city);
-        appendAscii(out, "},\"type\":\"Feature\"}");
+        out.ascii("},\"type\":\"Feature\"}");
     }
-    appendAscii(out, "],\"type\":\"FeatureCollection\"}\n");
-    return out;
+    out.ascii("],\"type\":\"FeatureCollection\"}\n");
+    return out.take();
 }
 
 PointFormat pointFormatOf(const QString &path, PointFormat gpxKind)

@@ -114,9 +114,10 @@ void TestPointFormats::jsonNumbersAsQtWritesThem_data()
 void TestPointFormats::jsonNumbersAsQtWritesThem()
 {
     QFETCH(QString, decimal);
-    QByteArray written = "[";
-    appendJsonNumber(written, decimal);
-    QCOMPARE(written, "[" + QString::number(decimal.trimmed().toDouble(), 'g',
+    DocumentBytes written(1);
+    written.ascii('[');
+    written.jsonNumber(decimal);
+    QCOMPARE(written.take(), "[" + QString::number(decimal.trimmed().toDouble(), 'g',
                                             QLocale::FloatingPointShortest)
                                 .toLatin1());
 }
