@@ -50,7 +50,8 @@ struct Waypoint {
     QString precision;
     const ExportRow *row = nullptr;
 
-    // "12 rue de la Paix, 75002 Paris": the parts that are not empty.
+    // The address, "12 rue de la Paix, 75002 Paris": the parts that are not
+    // empty. True when it has one.
     bool hasAddress() const { return !street.isEmpty() || !postcode.isEmpty() || !city.isEmpty(); }
     // Hands the address to `append` piece by piece, texts and separators in
     // order, without building it.
