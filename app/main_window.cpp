@@ -208,7 +208,8 @@ void MainWindow::createControls()
         "GPX|*.gpx|GPX 1.1 (Garmin, OsmAnd)|*.gpx|KML|*.kml|GeoJSON|*.geojson");
     m_gpxSaveDialog->DefaultExt = QStringLiteral("gpx");
     m_gpxSaveDialog->Title = QStringLiteral("Sauvegarde des POI dans un fichier GPX");
-    m_textSaveDialog->Filter = QStringLiteral("CSV|*.csv");
+    m_textSaveDialog->Filter =
+        QStringLiteral("CSV|*.csv|Texte avec la précision (*.csv)|*.csv");
     m_textSaveDialog->DefaultExt = QStringLiteral("csv");
 }
 

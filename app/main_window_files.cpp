@@ -4,12 +4,14 @@
 
 #include "app/framework.h"
 #include "app/grid_model.h"
+#include "app/saved_marks.h"
 #include "app/unsaved_work.h"
 #include "files/atomic_save.h"
 #include "files/delimited_writer.h"
 #include "files/file_names.h"
 #include "files/gpx_writer.h"
 #include "files/map_formats.h"
+#include "files/precision_columns.h"
 #include "files/save_failure.h"
 
 #include <QDateTime>
@@ -142,14 +144,22 @@ QString MainWindow::saveThroughDialog(FileDialog &dialog,
     return path;
 }
 
-// Delimited-text save button: writes the rows that have a city or a postcode.
+// Delimited-text save button: writes the rows that have a city or a postcode;
+// the second type adds each row's mark after the kept columns.
 void MainWindow::saveDelimitedText()
 {
     const QString path = saveThroughDialog(
         *m_textSaveDialog, [](const QString &) { return QStringLiteral("CSV"); },
         [this](const QString &) {
-        return formatDelimited(dataRows(), m_fileEncoding, m_table->gridModel()->keptHeader())
-            .bytes;
+        const GridModel &model = *m_table->gridModel();
+        QList<QStringList> rows = dataRows();
+        QStringList header = model.keptHeader();
+        if (m_textSaveDialog->FilterIndex == 1) {
+            header += precisionColumnNames();
+            for (int i = 0; i < rows.size(); ++i)
+                rows[i] += markCells(model.mark(i + 1));
+        }
+        return formatDelimited(rows, m_fileEncoding, header).bytes;
     });
     if (path.isEmpty())
         return;

@@ -6,8 +6,10 @@
 #include "app/column_dialog.h"
 #include "app/framework.h"
 #include "app/remembered_mapping.h"
+#include "app/saved_marks.h"
 #include "app/unsaved_work.h"
 #include "files/address_file.h"
+#include "files/precision_columns.h"
 #include "preview/map_preview.h"
 
 #include <algorithm>
@@ -44,6 +46,8 @@ struct TableContents {
     QVector<GridModel::Row> rows;
     QStringList keptHeader;
     QVector<QStringList> kept;
+    // The rows' marks, from a file saved with the precision; empty otherwise.
+    QVector<RowMark> marks;
     int linesLeftOut = 0;
 };
 
@@ -59,10 +63,17 @@ TableContents contentsOf(const DelimitedScan &scan)
     return contents;
 }
 
-TableContents contentsOf(const SeparatedTable &table, const ColumnMapping &mapping)
+TableContents contentsOf(const SeparatedTable &table, const ColumnMapping &mapping,
+                         bool withPrecision)
 {
     MappedRows mapped = applyMapping(table, mapping);
     TableContents contents;
+    if (withPrecision) {
+        const QVector<QStringList> cells = takePrecisionColumns(mapped, table.header, mapping);
+        contents.marks.reserve(cells.size());
+        for (const QStringList &row : cells)
+            contents.marks.append(markOfCells(row));
+    }
     contents.keptHeader = std::move(mapped.keptHeader);
     contents.rows.reserve(mapped.rows.size());
     contents.kept.reserve(mapped.rows.size());
@@ -95,7 +106,7 @@ void MainWindow::loadAddressFile(const QString &path, const QByteArray &bytes)
     }
     TableContents contents = file.shape == AddressFile::Shape::Table
                                  ? contentsOf(file.scan)
-                                 : contentsOf(file.columns, mapping);
+                                 : contentsOf(file.columns, mapping, file.withPrecision);
     if (contents.rows.isEmpty()) {
         ShowMessage(QStringLiteral("Le fichier\n") + path +
                     QStringLiteral("\nne contient aucune ligne de données : rien n'a été chargé."));
@@ -113,6 +124,10 @@ void MainWindow::loadAddressFile(const QString &path, const QByteArray &bytes)
     m_table->gridModel()->replaceKeptColumns(std::move(contents.keptHeader),
                                              std::move(contents.kept));
     m_table->replaceDataRows(std::move(contents.rows));
+    for (int i = 0; i < contents.marks.size(); ++i) {
+        if (contents.marks.at(i).precision != Precision::None)
+            m_table->gridModel()->setMark(i + 1, contents.marks.at(i));
+    }
     // The map may still show a row of the earlier file: its marker no
     // longer belongs to any row of this one.
     m_previewRow = 0;

@@ -1,5 +1,6 @@
 #include "files/address_file.h"
 
+#include "files/precision_columns.h"
 #include "files/workbook_reader.h"
 
 #include <algorithm>
@@ -79,6 +80,7 @@ void takeColumns(AddressFile &file, SeparatedTable table)
     if (namesAnyColumn(table.header)) {
         file.proposed = mappingByNames(table.header);
         file.confirm = !startsWithTableHeader(table.header);
+        file.withPrecision = hasPrecisionColumns(table.header);
     } else {
         qsizetype width = table.header.size();
         for (const QStringList &row : std::as_const(table.rows))

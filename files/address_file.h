@@ -28,6 +28,9 @@ struct AddressFile {
     // True when the user is to confirm the mapping: the header names its
     // columns other than the table does.
     bool confirm = false;
+    // True when the file was saved with the precision: the last three
+    // columns hold the rows' marks (see precision_columns.h).
+    bool withPrecision = false;
     QString type;
     // The encoding a later delimited save writes in.
     TextEncoding encoding = TextEncoding::Windows1252;

@@ -33,15 +33,6 @@ const QHash<QString, int> &knownNames()
 const char16_t *const kTableNames[kColumnCount] = {u"rue",         u"ville",    u"cp",
                                                    u"description", u"latitude", u"longitude"};
 
-// The header without the blank names that end it.
-qsizetype namedLength(const QStringList &header)
-{
-    qsizetype length = header.size();
-    while (length > 0 && header.at(length - 1).trimmed().isEmpty())
-        --length;
-    return length;
-}
-
 bool tableNamesAt(const QStringList &header, int count)
 {
     for (int i = 0; i < count; ++i) {
@@ -65,6 +56,14 @@ QString trimmedPart(QStringView text)
 }
 
 } // namespace
+
+qsizetype namedLength(const QStringList &header)
+{
+    qsizetype length = header.size();
+    while (length > 0 && header.at(length - 1).trimmed().isEmpty())
+        --length;
+    return length;
+}
 
 QString columnKey(const QString &name)
 {

@@ -39,6 +39,9 @@ ColumnMapping mappingByNames(const QStringList &header);
 // The first six columns in table order, whatever their names.
 ColumnMapping mappingByPosition(int columnCount);
 
+// The header without the blank names that end it: how many names count.
+qsizetype namedLength(const QStringList &header);
+
 // True when some name of the header is recognised.
 bool namesAnyColumn(const QStringList &header);
 // True when the header starts with the table's own names in their order

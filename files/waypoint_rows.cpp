@@ -74,19 +74,6 @@ QString leftOutSentence(const LeftOutRows &leftOut)
     return head + parts.join(QStringLiteral(", ")) + u'.';
 }
 
-QString Waypoint::address() const
-{
-    QStringList parts;
-    if (!street.isEmpty())
-        parts << street;
-    QString place = postcode;
-    if (!city.isEmpty())
-        place += (place.isEmpty() ? QString() : QStringLiteral(" ")) + city;
-    if (!place.isEmpty())
-        parts << place;
-    return parts.join(QStringLiteral(", "));
-}
-
 QList<Waypoint> waypointsOf(const QList<ExportRow> &rows, LeftOutRows *leftOut)
 {
     LeftOutRows counts;

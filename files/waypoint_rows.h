@@ -50,8 +50,25 @@ struct Waypoint {
     QString precision;
     const ExportRow *row = nullptr;
 
-    // "12 rue de la Paix, 75002 Paris": the parts that are not empty.
-    QString address() const;
+    // The address, "12 rue de la Paix, 75002 Paris": the parts that are not
+    // empty. True when it has one.
+    bool hasAddress() const { return !street.isEmpty() || !postcode.isEmpty() || !city.isEmpty(); }
+    // Hands the address to `append` piece by piece, texts and separators in
+    // order, without building it.
+    template <typename Append> void writeAddress(Append append) const
+    {
+        if (!street.isEmpty()) {
+            append(QStringView(street));
+            if (!postcode.isEmpty() || !city.isEmpty())
+                append(QStringView(u", "));
+        }
+        if (!postcode.isEmpty()) {
+            append(QStringView(postcode));
+            if (!city.isEmpty())
+                append(QStringView(u" "));
+        }
+        append(QStringView(city));
+    }
 };
 
 // The rows that have a description and both coordinates, numbers (decimal

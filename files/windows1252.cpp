@@ -27,10 +27,17 @@ const QHash<char16_t, char> &reverseTable()
     return table;
 }
 
+// True for the characters that are their own byte: ASCII and the upper
+// half of Latin-1.
+inline bool isOwnByte(char16_t c)
+{
+    return c < 0x80 || (c >= 0xA0 && c <= 0xFF);
+}
+
 // The byte for `c`, or -1 when the code page lacks it.
 int byteFor(char16_t c)
 {
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+    if (isOwnByte(c))
         return c;
     const auto &table = reverseTable();
     const auto it = table.constFind(c);
@@ -61,7 +68,7 @@ QString fromWindows1252(const QByteArray &bytes)
 bool fitsWindows1252(const QString &text)
 {
     for (const QChar c : text) {
-        if (byteFor(c.unicode()) < 0)
+        if (!isOwnByte(c.unicode()) && byteFor(c.unicode()) < 0)
             return false;
     }
     return true;
@@ -69,9 +76,20 @@ bool fitsWindows1252(const QString &text)
 
 QByteArray toWindows1252(const QString &text, QByteArray (*fallback)(char32_t))
 {
-    QByteArray bytes;
-    bytes.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    // One byte a character, written in place, as long as the code page has
+    // them all; a fallback's text makes the bytes grow from there on.
+    QByteArray bytes(text.size(), Qt::Uninitialized);
+    char *to = bytes.data();
+    qsizetype i = 0;
+    for (; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        const int b = isOwnByte(c) ? c : byteFor(c);
+        if (b < 0)
+            break;
+        *to++ = char(b);
+    }
+    bytes.truncate(to - bytes.constData());
+    for (; i < text.size(); ++i) {
         const char16_t c = text.at(i).unicode();
         const int b = byteFor(c);
         if (b >= 0) {

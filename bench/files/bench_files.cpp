@@ -8,6 +8,7 @@
 #include "files/delimited_writer.h"
 #include "files/gpx_writer.h"
 #include "files/map_formats.h"
+#include "files/precision_columns.h"
 #include "files/windows1252.h"
 
 #include <QBuffer>
@@ -32,8 +33,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Median wall time of `runs` calls, in milliseconds.
-double medianMs(int runs, const std::function<void()> &work)
+// Median wall time of `runs` calls, in milliseconds; every time, sorted,
+// in `all` when given.
+double medianMs(int runs, const std::function<void()> &work, std::vector<double> *all = nullptr)
 {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
@@ -43,6 +45,8 @@ double medianMs(int runs, const std::function<void()> &work)
         times.push_back(timer.nsecsElapsed() / 1e6);
     }
     std::sort(times.begin(), times.end());
+    if (all)
+        *all = times;
     return times[times.size() / 2];
 }
 
@@ -242,52 +246,88 @@ int main(int argc, char **argv)
     std::printf("scanner alone, a quoted description on every line: median %.3f ms, %.0f MB/s\n",
                 quotedMs, quotedFile.size() / 1e6 / (quotedMs / 1e3));
 
-    // The point formats of 10,000 qualifying rows, each with its atomic save,
-    // against GPSBabel converting the same rows to GPX.
+    // Every save format of 10,000 rows that all qualify, each with its
+    // atomic save, against GPSBabel writing the same rows as GPX.
     QList<ExportRow> marked = exportRowsOf(table);
     for (ExportRow &row : marked)
         row.precision = u"numéro"_s;
+    QList<QStringList> withMarks = table;
+    for (QStringList &row : withMarks)
+        row << u"numéro"_s << row[0] + u' ' + row[2] + u' ' + row[1] << u"0,9723636363636363"_s;
     QTemporaryDir dir;
     const QDateTime clock(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC);
     const struct {
         const char *name;
         std::function<QByteArray()> format;
-    } pointFormats[] = {
+    } formats[] = {
         {"GPX 1.0", [&] { return formatGpx(marked); }},
         {"GPX 1.1", [&] { return formatGpx11(marked, u"ours.gpx"_s, clock); }},
         {"KML", [&] { return formatKml(marked, u"ours.kml"_s); }},
         {"GeoJSON", [&] { return formatGeoJson(marked); }},
+        {"CSV", [&] { return formatDelimited(table, TextEncoding::Windows1252).bytes; }},
+        {"CSV with the precision",
+         [&] {
+             return formatDelimited(withMarks, TextEncoding::Windows1252, precisionColumnNames())
+                 .bytes;
+         }},
     };
+    std::printf("goal: each format, atomic save included, at most 50 ms\n");
+    const QString ours = dir.filePath(u"ours"_s);
     double gpxSaveMs = 0;
-    for (const auto &f : pointFormats) {
+    for (const auto &f : formats) {
         QByteArray bytes;
         const double formatMs = medianMs(runs, [&] { bytes = f.format(); });
-        const QString ours = dir.filePath(u"ours"_s);
-        const double saveMs = medianMs(21, [&] { saveAtomically(ours, f.format()); });
-        std::printf("%s export, 10,000 waypoints (%.2f MB): median %.2f ms, %.2f ms with the "
-                    "save\n",
-                    f.name, bytes.size() / 1e6, formatMs, saveMs);
+        std::vector<double> saves;
+        const double saveMs = medianMs(runs, [&] { saveAtomically(ours, f.format()); }, &saves);
+        std::printf("%s export, 10,000 rows (%.2f MB): median %.2f ms; with the save median "
+                    "%.2f ms, slowest %.2f ms\n",
+                    f.name, bytes.size() / 1e6, formatMs, saveMs, saves.back());
         if (gpxSaveMs == 0)
             gpxSaveMs = saveMs;
     }
+    const double saveOnlyMs = medianMs(runs, [&] { saveAtomically(ours, formatGpx(marked)); }) -
+                              medianMs(runs, [&] { (void)formatGpx(marked); });
+    std::printf("of which the atomic save of the GPX 1.0 (temporary file, write, sync, "
+                "rename): about %.2f ms\n",
+                saveOnlyMs);
 
     const QString gpsbabel = QStandardPaths::findExecutable(u"gpsbabel"_s);
     if (gpsbabel.isEmpty()) {
         std::printf("gpsbabel not installed: no comparison\n");
         return 0;
     }
-    QString csv = u"lat,lon,name\r\n"_s;
-    for (const QStringList &row : std::as_const(table))
-        csv += row[4] + u',' + row[5] + u",\"" + row[3] + u"\"\r\n";
+    // The same rows, with what our GPX 1.0 holds: the name and the address
+    // (GPSBabel writes it as <desc> and <cmt>; it has no precision to write).
+    const auto quoted = [](QString text) -> QString {
+        return u'"' + text.replace(u'"', u"\"\""_s) + u'"';
+    };
+    QString csv = u"lat,lon,name,desc\r\n"_s;
+    for (const QStringList &row : std::as_const(table)) {
+        csv += row[4] + u',' + row[5] + u',' + quoted(row[3]) + u',' +
+               quoted(row[0] + u", "_s + row[2] + u' ' + row[1]) + u"\r\n"_s;
+    }
     const QString input = dir.filePath(u"rows.csv"_s);
     saveAtomically(input, csv.toUtf8());
+    const QString output = dir.filePath(u"babel.gpx"_s);
     const QStringList arguments = {u"-i"_s, u"unicsv"_s, u"-f"_s, input,
-                                   u"-o"_s, u"gpx"_s,    u"-F"_s, dir.filePath(u"babel.gpx"_s)};
+                                   u"-o"_s, u"gpx"_s,    u"-F"_s, output};
     bool babelOk = true;
     const double babelMs =
         medianMs(11, [&] { babelOk = babelOk && QProcess::execute(gpsbabel, arguments) == 0; });
-    std::printf("gpsbabel -i unicsv -f X -o gpx -F Y, same rows: median %.1f ms%s\n", babelMs,
-                babelOk ? "" : " (gpsbabel failed)");
-    std::printf("ratio gpsbabel / our export with save: %.1f\n", babelMs / gpxSaveMs);
+    QFile babelFile(output);
+    const qsizetype babelPoints =
+        babelFile.open(QIODevice::ReadOnly) ? babelFile.readAll().count("<wpt ") : 0;
+    std::printf("gpsbabel -i unicsv -f rows.csv -o gpx -F babel.gpx, the same %lld rows with name "
+                "and address: median %.1f ms%s\n",
+                qint64(babelPoints), babelMs, babelOk ? "" : " (gpsbabel failed)");
+    const QString oneRow = dir.filePath(u"one.csv"_s);
+    saveAtomically(oneRow, csv.left(csv.indexOf(u'\n', csv.indexOf(u'\n') + 1) + 1).toUtf8());
+    const double startMs = medianMs(11, [&] {
+        QProcess::execute(gpsbabel, {u"-i"_s, u"unicsv"_s, u"-f"_s, oneRow, u"-o"_s, u"gpx"_s,
+                                     u"-F"_s, output});
+    });
+    std::printf("gpsbabel on one row (its start-up): median %.1f ms\n", startMs);
+    std::printf("ratio gpsbabel / our GPX 1.0 export with save: %.1f (goal: at least 10)\n",
+                babelMs / gpxSaveMs);
     return 0;
 }

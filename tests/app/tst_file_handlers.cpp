@@ -216,7 +216,8 @@ private slots:
                               << "" << QFileDialog::AcceptOpen;
         QTest::newRow("delimited save")
             << "BitBtn8"
-            << "" << QStringList{"CSV (*.csv)"} << "csv" << QFileDialog::AcceptSave;
+            << "" << QStringList{"CSV (*.csv)", "Texte avec la précision (*.csv)"} << "csv"
+            << QFileDialog::AcceptSave;
         QTest::newRow("GPX save") << "BitBtn6"
                                   << "Sauvegarde des POI dans un fichier GPX"
                                   << QStringList{"GPX (*.gpx)", "GPX 1.1 (Garmin, OsmAnd) (*.gpx)",

@@ -2,6 +2,7 @@
 // column, workbooks and documents that are not text.
 #include "files/address_file.h"
 #include "files/delimited_writer.h"
+#include "files/precision_columns.h"
 
 #include <QtTest>
 
@@ -54,6 +55,8 @@ private slots:
     void splitsAFullAddress();
     void savedFileReadsBack_data();
     void savedFileReadsBack();
+    void precisionColumns_data();
+    void precisionColumns();
 };
 
 void TestAddressFile::readsWhatUsersHave_data()
@@ -256,6 +259,60 @@ void TestAddressFile::savedFileReadsBack()
     QStringList keptHeader;
     QCOMPARE(loadedRows(read, &keptHeader), rows);
     QCOMPARE(keptHeader, kept);
+}
+
+// A file saved with the precision is known by its header: the table's
+// names first, the three precision names last. The three columns leave the
+// kept ones and come back by row; cells past the header's names stay kept.
+void TestAddressFile::precisionColumns_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("withPrecision");
+    QTest::addColumn<QStringList>("kept");
+    QTest::addColumn<Rows>("rows");
+    QTest::addColumn<Rows>("cells");
+
+    const QByteArray table = "Rue;Ville;CP;Description;Latitude;Longitude";
+    const QByteArray names = u";Précision;Adresse trouvée;Score"_s.toUtf8();
+    QTest::newRow("six columns and the three")
+        << table + names + "\r\n;Gap;;;44.5;6.07;commune (hors ligne);Gap;0,5\r\n;Nice;;;;\r\n"
+        << true << QStringList()
+        << Rows{{"", "Gap", "", "", "44.5", "6.07"}, {"", "Nice", "", "", "", ""}}
+        << Rows{{"commune (hors ligne)", "Gap", "0,5"}, {"", "", ""}};
+    QTest::newRow("kept columns before them, a cell past the header after them")
+        << table + ";Bureau" + names + ";\r\n;Gap;;;1;2;B2;rue;R;0,9;en plus\r\n"
+        << true << QStringList{"Bureau", ""}
+        << Rows{{"", "Gap", "", "", "1", "2", "B2", "en plus"}} << Rows{{"rue", "R", "0,9"}};
+    QTest::newRow("the three, not last")
+        << table + names + ";Bureau\r\n;Gap;;;1;2;rue;R;0,9;B2\r\n"
+        << false << QStringList{u"Précision"_s, u"Adresse trouvée"_s, "Score", "Bureau"}
+        << Rows{{"", "Gap", "", "", "1", "2", "rue", "R", "0,9", "B2"}} << Rows();
+    QTest::newRow("other names before them")
+        << QByteArray("Adresse;Ville;CP;Nom;Lat;Lon") + names + "\r\n;Gap;;;1;2;rue;R;0,9\r\n"
+        << false << QStringList{u"Précision"_s, u"Adresse trouvée"_s, "Score"}
+        << Rows{{"", "Gap", "", "", "1", "2", "rue", "R", "0,9"}} << Rows();
+}
+
+void TestAddressFile::precisionColumns()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(bool, withPrecision);
+    QFETCH(QStringList, kept);
+    QFETCH(Rows, rows);
+    QFETCH(Rows, cells);
+
+    const AddressFile read = readAddressFile(file);
+    QCOMPARE(read.shape, Shape::Columns);
+    QCOMPARE(read.withPrecision, withPrecision);
+    MappedRows mapped = applyMapping(read.columns, read.proposed);
+    if (withPrecision) {
+        QVERIFY(!read.confirm);
+        const QVector<QStringList> taken =
+            takePrecisionColumns(mapped, read.columns.header, read.proposed);
+        QCOMPARE(Rows(taken.cbegin(), taken.cend()), cells);
+    }
+    QCOMPARE(mapped.keptHeader, kept);
+    QCOMPARE(Rows(mapped.rows.cbegin(), mapped.rows.cend()), rows);
 }
 
 QTEST_GUILESS_MAIN(TestAddressFile)

@@ -45,23 +45,24 @@ void TestDelimitedWriter::writesExactBytes_data()
     QTest::addColumn<TextEncoding>("preferred");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<TextEncoding>("written");
+    QTest::addColumn<QStringList>("keptHeader");
     const auto cp1252 = TextEncoding::Windows1252;
     const auto utf8 = TextEncoding::Utf8;
 
     QTest::newRow("fresh table: header alone, 45 bytes")
-        << Rows{QStringList(6, QString())} << cp1252 << kHeader << cp1252;
-    QTest::newRow("no rows at all") << Rows() << utf8 << kHeader << utf8;
+        << Rows{QStringList(6, QString())} << cp1252 << kHeader << cp1252 << QStringList();
+    QTest::newRow("no rows at all") << Rows() << utf8 << kHeader << utf8 << QStringList();
     QTest::newRow("street, city, description, no coordinates")
         << Rows{{"1 rue A", "Paris", "", "Louvre", "", ""}} << cp1252
         << kHeader + "1 rue A;Paris;;Louvre;;\r\n"
-        << cp1252;
+        << cp1252 << QStringList();
     QTest::newRow("tricky table in Windows-1252")
         << kTrickyTable << cp1252
         << kHeader + "1 rue de l'\xC9glise;Pont-l'\xC9v\xEAque;14130;Caf\xE9 & tabac;;\r\n"
                      ";;75001;;;\r\n"
                      ";Paris;;\"a;b\";48,85;2,35\r\n"
                      "\x8Cuvre;Chaumont;52000;\x80 5;48.1;5.1\r\n"
-        << cp1252;
+        << cp1252 << QStringList();
     QTest::newRow("tricky table in UTF-8")
         << kTrickyTable << utf8
         << kHeader + "1 rue de l'\xC3\x89glise;Pont-l'\xC3\x89v\xC3\xAAque;14130;Caf\xC3\xA9 & "
@@ -69,42 +70,60 @@ void TestDelimitedWriter::writesExactBytes_data()
                      ";;75001;;;\r\n"
                      ";Paris;;\"a;b\";48,85;2,35\r\n"
                      "\xC5\x92uvre;Chaumont;52000;\xE2\x82\xAC 5;48.1;5.1\r\n"
-        << utf8;
+        << utf8 << QStringList();
     QTest::newRow("a character Windows-1252 lacks makes the whole file UTF-8")
         << Rows{{u"é"_s, "Lyon", "", "", "", ""}, {"", u"Wrocław"_s, "", "", "", ""}} << cp1252
         << kHeader + "\xC3\xA9;Lyon;;;;\r\n;Wroc\xC5\x82"
                      "aw;;;;\r\n"
-        << utf8;
+        << utf8 << QStringList();
     QTest::newRow("a left-out row does not decide the encoding")
         << Rows{{u"é"_s, "Lyon", "", "", "", ""}, {u"東京"_s, "", "", "", "", ""}} << cp1252
         << kHeader + "\xE9;Lyon;;;;\r\n"
-        << cp1252;
+        << cp1252 << QStringList();
     QTest::newRow("lone surrogate written as U+FFFD, not '?'")
         << Rows{{QString(QChar(0xDC00)), "Nice", "", "", "", ""}} << cp1252
         << kHeader + "\xEF\xBF\xBD;Nice;;;;\r\n"
-        << utf8;
+        << utf8 << QStringList();
     QTest::newRow("Windows-1252 that would read back as UTF-8 goes out as UTF-8")
         << Rows{{u"Ã©"_s, "Nice", "", "", "", ""}} << cp1252
         << kHeader + "\xC3\x83\xC2\xA9;Nice;;;;\r\n"
-        << utf8;
+        << utf8 << QStringList();
     QTest::newRow("cells with CR or LF quoted")
         << Rows{{"a\r\nb", "c\n", "", "d\r", "", ""}} << cp1252
         << kHeader + "\"a\r\nb\";\"c\n\";;\"d\r\";;\r\n"
-        << cp1252;
+        << cp1252 << QStringList();
     QTest::newRow("cells with quotes quoted, their quotes doubled")
         << Rows{{"Le \"Petit\"", "\"", "\"\"", "Brest ; port", "1;", "\";\""}} << cp1252
         << kHeader + "\"Le \"\"Petit\"\"\";\"\"\"\";\"\"\"\"\"\";\"Brest ; "
                      "port\";\"1;\";\"\"\";\"\"\"\r\n"
-        << cp1252;
+        << cp1252 << QStringList();
     QTest::newRow("other punctuation and blanks not quoted")
         << Rows{{" a, b ", "'c'", "\t", "d|e", "", ""}} << cp1252
         << kHeader + " a, b ;'c';\t;d|e;;\r\n"
-        << cp1252;
+        << cp1252 << QStringList();
+    // The kept columns, then the three of a save with the precision, quoted
+    // like the others.
+    QTest::newRow("kept columns and the precision")
+        << Rows{{"1 rue A", "Paris", "75001", "Tour", "48.85", "2.29", u"Étage 2"_s, "",
+                 u"numéro"_s, "1 Rue A 75001 Paris", "0,97"},
+                {"", "Gap", "", "", "44.5", "6.07", "a;b", "\"x\"",
+                 u"à vérifier : commune (trouvé à Gap 05000 ; autre résultat proche : Gap)"_s, "Gap",
+                 "0,5"},
+                {"", "Nice", "", "", "", "", "", "", "", "", ""}}
+        << cp1252
+        << kHeader.chopped(2) + ";Bureau;Note;Pr\xE9\x63ision;Adresse trouv\xE9\x65;Score\r\n"
+                                "1 rue A;Paris;75001;Tour;48.85;2.29;\xC9tage 2;;num\xE9ro;"
+                                "1 Rue A 75001 Paris;0,97\r\n"
+                                ";Gap;;;44.5;6.07;\"a;b\";\"\"\"x\"\"\";\"\xE0 v\xE9rifier : "
+                                "commune (trouv\xE9 \xE0 Gap 05000 ; autre r\xE9sultat proche : "
+                                "Gap)\";Gap;0,5\r\n"
+                                ";Nice;;;;;;;;;\r\n"
+        << cp1252 << QStringList{"Bureau", "Note", u"Précision"_s, u"Adresse trouvée"_s, "Score"};
     const QString longCell(5000, u'x');
     QTest::newRow("line longer than 1,000 bytes written whole")
         << Rows{{longCell, "Brest", "", "", "", ""}} << cp1252
         << kHeader + QByteArray(5000, 'x') + ";Brest;;;;\r\n"
-        << cp1252;
+        << cp1252 << QStringList();
 }
 
 void TestDelimitedWriter::writesExactBytes()
@@ -113,7 +132,8 @@ void TestDelimitedWriter::writesExactBytes()
     QFETCH(TextEncoding, preferred);
     QFETCH(QByteArray, bytes);
     QFETCH(TextEncoding, written);
-    const DelimitedText text = formatDelimited(rows, preferred);
+    QFETCH(QStringList, keptHeader);
+    const DelimitedText text = formatDelimited(rows, preferred, keptHeader);
     QCOMPARE(text.bytes, bytes);
     QCOMPARE(text.encoding, written);
 }

@@ -1,4 +1,5 @@
 #include "files/gpx_writer.h"
+#include "files/document_text.h"
 #include "files/map_formats.h"
 
 #include <QtTest>
@@ -52,6 +53,8 @@ class TestPointFormats : public QObject {
 private slots:
     void writesTheFixture_data();
     void writesTheFixture();
+    void jsonNumbersAsQtWritesThem_data();
+    void jsonNumbersAsQtWritesThem();
 };
 
 void TestPointFormats::writesTheFixture_data()
@@ -93,6 +96,30 @@ void TestPointFormats::writesTheFixture()
     QCOMPARE(leftOutSentence(leftOut),
              u"3 lignes n'ont pas été écrites : 1 sans coordonnées, 1 sans coordonnées "
              u"valides, 1 sans description."_s);
+}
+
+// GeoJSON coordinates are written from their digits where that gives the
+// shortest form already; every other one, and these, as Qt writes the double.
+void TestPointFormats::jsonNumbersAsQtWritesThem_data()
+{
+    QTest::addColumn<QString>("decimal");
+    for (const char *decimal :
+         {"48.8566", "-1.2000001", "+180", "180", "100", "-0.5", "0.1", "0.05", "0.001",
+          "0.0001", "-0.00005", "0", "-0", "-0.0000", "00045.100", "-007.700", ".5", "-.5", "5.",
+          " 12.5\n", "\t-4.49 ", "44.12345678901234", "44.123456789012345", "45.123456789012345678",
+          "0.30000000000000004", "3.0000000000000001", "89.99999999999999999"})
+        QTest::newRow(decimal) << QString::fromLatin1(decimal);
+}
+
+void TestPointFormats::jsonNumbersAsQtWritesThem()
+{
+    QFETCH(QString, decimal);
+    DocumentBytes written(1);
+    written.ascii('[');
+    written.jsonNumber(decimal);
+    QCOMPARE(written.take(), "[" + QString::number(decimal.trimmed().toDouble(), 'g',
+                                            QLocale::FloatingPointShortest)
+                                .toLatin1());
 }
 
 QTEST_GUILESS_MAIN(TestPointFormats)

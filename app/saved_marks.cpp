@@ -1,0 +1,94 @@
+#include "app/saved_marks.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+namespace gc {
+
+namespace {
+
+const QString kOffline = QStringLiteral(" (hors ligne)");
+const QString kTypeSeparator = QStringLiteral(" : ");
+
+// The class whose word starts `text`, followed by its end or by a blank;
+// the word's length in `length`.
+Precision precisionAtStart(QStringView text, qsizetype *length)
+{
+    for (const Precision precision : kMarkedPrecisions) {
+        const QString word = precisionWord(precision);
+        if (text.startsWith(word) && (text.size() == word.size() || text.at(word.size()) == u' ')) {
+            *length = word.size();
+            return precision;
+        }
+    }
+    return Precision::None;
+}
+
+} // namespace
+
+QStringList markCells(const RowMark &mark)
+{
+    if (mark.precision == Precision::None)
+        return {QString(), QString(), QString()};
+    QString precision = precisionWord(mark.precision);
+    if (mark.precision == Precision::Check && mark.foundType != Precision::None)
+        precision += kTypeSeparator + precisionWord(mark.foundType);
+    if (!mark.note.isEmpty())
+        precision += QStringLiteral(" (") + mark.note + u')';
+    if (mark.offline)
+        precision += kOffline;
+    QString score;
+    if (mark.score) {
+        score = QString::number(*mark.score, 'g', QLocale::FloatingPointShortest)
+                    .replace(u'.', u',');
+    }
+    return {precision, mark.foundLabel, score};
+}
+
+RowMark markOfCells(const QStringList &cells)
+{
+    RowMark mark;
+    const QString precisionCell = cells.value(0);
+    QStringView text = QStringView(precisionCell).trimmed();
+    const bool offline = text.endsWith(kOffline);
+    if (offline)
+        text.chop(kOffline.size());
+    qsizetype length = 0;
+    const Precision precision = precisionAtStart(text, &length);
+    if (precision == Precision::None)
+        return mark;
+    text = text.sliced(length);
+    Precision foundType = Precision::None;
+    if (precision == Precision::Check && text.startsWith(kTypeSeparator)) {
+        text = text.sliced(kTypeSeparator.size());
+        foundType = precisionAtStart(text, &length);
+        if (!isServicePosition(foundType))
+            return mark;
+        text = text.sliced(length);
+    }
+    QString note;
+    if (text.startsWith(u" (") && text.endsWith(u')'))
+        note = text.sliced(2, text.size() - 3).toString();
+    else if (!text.isEmpty())
+        return mark;
+
+    mark.precision = precision;
+    mark.note = note;
+    mark.offline = offline;
+    mark.foundLabel = cells.value(1).trimmed();
+    QString score = cells.value(2).trimmed();
+    bool isNumber = false;
+    const double value = score.replace(u',', u'.').toDouble(&isNumber);
+    if (isNumber && std::isfinite(value))
+        mark.score = value;
+    // A point to check that names no kind of place found is the table's
+    // own: its address was changed after the point was placed.
+    mark.foundType = precision == Precision::Check ? foundType : precision;
+    mark.fromService = isServicePosition(precision) && mark.foundType != Precision::None;
+    if (!mark.fromService)
+        mark.foundType = Precision::None;
+    return mark;
+}
+
+} // namespace gc

@@ -1,0 +1,209 @@
+// The delimited save with the precision through the window: the marks of
+// the rows go out after the kept columns, and a load of the file brings
+// them back with every cell, without asking anything.
+#include "app/grid_model.h"
+#include "app/main_window.h"
+#include "run/run_summary.h"
+#include "support/dialog_answerer.h"
+#include "support/file_dialog_choice.h"
+#include "support/test_main.h"
+#include "support/window_controls.h"
+
+#include <QFileDialog>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <memory>
+
+using gc::MainWindow;
+using gc::Precision;
+using gc::RowMark;
+
+namespace {
+
+using Rows = QList<QStringList>;
+
+const QString kPrecisionType = QStringLiteral("Texte avec la précision (*.csv)");
+
+// A file with two columns the table does not know, and awkward cells:
+// accents, ";", quotes, an empty description, a line end in a kept cell.
+const QByteArray kLoaded =
+    "Rue;Ville;CP;Description;Latitude;Longitude;\xC9tage;Remarque\r\n"
+    "12 rue de la Paix;Paris;75002;\"Caf\xE9 \"\"Le Z\xE8\"\";bar\";48.8690;2.3310;2;\r\n"
+    "route de Veynes;Gap;05000;;44.5594;6.0786;;\"a;b\r\nc\"\r\n"
+    ";Nice;;Sans point;;;RDC;\r\n"
+    "place Bellecour;Lyon;69002;Place;45.7578;4.8320;;\r\n"
+    "chemin du Bois;Valence;26000;Bois;44.9;4.9;;\r\n";
+
+// The marks a run sets from the service's answers, and the table's own.
+QList<RowMark> marksOfARun()
+{
+    gc::ServiceAnswer exact;
+    exact.isAnswer = exact.found = true;
+    exact.precision = QStringLiteral("housenumber");
+    exact.label = QStringLiteral("12 Rue de la Paix 75002 Paris");
+    exact.score = 0.9723636363636363;
+    gc::ServiceAnswer elsewhere = exact;
+    elsewhere.precision = QStringLiteral("municipality");
+    elsewhere.label = QStringLiteral("Gap");
+    elsewhere.score = 0.51;
+    elsewhere.city = QStringLiteral("Gap");
+    elsewhere.postcode = QStringLiteral("05000");
+    elsewhere.runnerUpLabel = QStringLiteral("Gap (Hautes-Alpes) ; Vieux");
+    elsewhere.runnerUpScore = 0.5;
+    gc::ServiceAnswer offline;
+    offline.isAnswer = offline.found = true;
+    offline.precision = QStringLiteral("municipality");
+    offline.note = QStringLiteral("centre de la commune");
+    offline.offlineReason = QStringLiteral("délai dépassé");
+    RowMark manual;
+    manual.precision = Precision::Manual;
+    return {gc::markOfResult(true, exact, QStringLiteral("75002")),
+            gc::markOfResult(true, elsewhere, QStringLiteral("26000")),
+            RowMark(),
+            gc::markOfResult(true, offline, QStringLiteral("69002")),
+            manual};
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+} // namespace
+
+class TestPrecisionSave : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<MainWindow> w;
+    QTemporaryDir dir;
+
+    // Clicks `button` with the file dialog answered by `path` and the type
+    // `type` when given; a dialog of any other kind fails the test.
+    std::unique_ptr<DialogAnswerer> clickWithFile(const char *button, const QString &path,
+                                                  const QString &type = QString())
+    {
+        auto answerer = std::make_unique<DialogAnswerer>(QStringList{"OK"});
+        answerer->onOtherDialog = [path, type](QWidget *widget) {
+            auto *dialog = qobject_cast<QFileDialog *>(widget);
+            QVERIFY2(dialog, "a dialog other than the file dialog");
+            if (!type.isEmpty()) {
+                QVERIFY(dialog->nameFilters().contains(type));
+                dialog->selectNameFilter(type);
+                emit dialog->filterSelected(type);
+            }
+            // Picked in the list, as the file the dialog selected last time
+            // is still selected there, then typed.
+            dialog->selectFile(path);
+            QVERIFY(chooseInFileDialog(dialog, path));
+        };
+        QTest::mouseClick(control<QPushButton>(*w, button), Qt::LeftButton);
+        return answerer;
+    }
+
+    // Every data row: the six cells, then the kept ones.
+    Rows tableRows() const
+    {
+        const gc::GridModel &model = *table(*w)->gridModel();
+        Rows rows;
+        for (int r = 1; r < table(*w)->RowCount(); ++r) {
+            QStringList row;
+            for (int c = 0; c < gc::GridModel::kColumns; ++c)
+                row << model.cell(c, r);
+            for (int k = 0; k < model.keptColumnCount(); ++k)
+                row << model.keptCell(k, r);
+            rows << row;
+        }
+        return rows;
+    }
+
+    QList<RowMark> tableMarks() const
+    {
+        QList<RowMark> marks;
+        for (int r = 1; r < table(*w)->RowCount(); ++r)
+            marks << table(*w)->gridModel()->mark(r);
+        return marks;
+    }
+
+    // The tooltips of the longitude cells.
+    QStringList toolTips() const
+    {
+        QStringList tips;
+        const QAbstractItemModel *model = table(*w)->model();
+        for (int r = 0; r < model->rowCount(); ++r)
+            tips << model->data(model->index(r, gc::ColLongitude), Qt::ToolTipRole).toString();
+        return tips;
+    }
+
+private slots:
+    void init()
+    {
+        w = std::make_unique<MainWindow>();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    }
+    void cleanup() { w.reset(); }
+
+    void marksComeBackWithEveryCell()
+    {
+        const QString loadedPath = dir.filePath(QStringLiteral("liste.csv"));
+        {
+            QFile file(loadedPath);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(kLoaded), kLoaded.size());
+        }
+        {
+            const auto answerer = clickWithFile(form::kLoadButton, loadedPath);
+            QCOMPARE(answerer->seen.size(), 0);
+        }
+        QCOMPARE(table(*w)->gridModel()->keptHeader(), (QStringList{"Étage", "Remarque"}));
+        const QList<RowMark> marks = marksOfARun();
+        for (int r = 1; r <= marks.size(); ++r)
+            table(*w)->gridModel()->setMark(r, marks.at(r - 1));
+        const Rows rows = tableRows();
+        QCOMPARE(rows.size(), 5);
+        const QStringList tips = toolTips();
+        QVERIFY(tips.at(1).contains(QStringLiteral("Gap (Hautes-Alpes) ; Vieux")));
+        w->PoiListDirty = true;
+        w->CoordinatesUnsaved = true;
+
+        const QString savedPath = dir.filePath(QStringLiteral("avec-precision"));
+        {
+            const auto answerer = clickWithFile(form::kSaveTextButton, savedPath, kPrecisionType);
+            QCOMPARE(answerer->seen.size(), 1);
+            QCOMPARE(answerer->seen.constFirst().title, QStringLiteral("Information"));
+        }
+        QVERIFY(!w->PoiListDirty);
+        QVERIFY(w->CoordinatesUnsaved);
+        const QByteArray saved = readFile(savedPath + QStringLiteral(".csv"));
+        QVERIFY2(saved.startsWith("Rue;Ville;CP;Description;Latitude;Longitude;\xC9tage;Remarque;"
+                                  "Pr\xE9" "cision;Adresse trouv\xE9" "e;Score\r\n"
+                                  "12 rue de la Paix;Paris;75002;\"Caf\xE9 \"\"Le Z\xE8\"\";bar\";"
+                                  "48.8690;2.3310;2;;num\xE9ro;12 Rue de la Paix 75002 Paris;"
+                                  "0,9723636363636363\r\n"),
+                 saved.constData());
+
+        // The load below asks nothing once the coordinates count as saved;
+        // the eraser empties every cell and takes the marks off.
+        w->CoordinatesUnsaved = false;
+        control<QPushButton>(*w, form::kClearButton)->click();
+        QVERIFY(table(*w)->gridModel()->mark(1) == RowMark());
+        {
+            const auto answerer = clickWithFile(form::kLoadButton, savedPath + ".csv");
+            QCOMPARE(answerer->seen.size(), 0);
+        }
+        QCOMPARE(table(*w)->gridModel()->keptHeader(), (QStringList{"Étage", "Remarque"}));
+        QCOMPARE(tableRows(), rows);
+        QCOMPARE(toolTips(), tips);
+        const QList<RowMark> back = tableMarks();
+        QCOMPARE(back.size(), marks.size());
+        for (int i = 0; i < marks.size(); ++i)
+            QVERIFY2(back.at(i) == marks.at(i), qPrintable(QString::number(i + 1)));
+        QVERIFY(!w->PoiListDirty);
+        QVERIFY(!w->CoordinatesUnsaved);
+    }
+};
+
+GC_WEB_TEST_MAIN(TestPrecisionSave)
+#include "tst_precision_save.moc"
