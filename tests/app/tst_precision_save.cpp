@@ -6,6 +6,7 @@
 #include "run/run_summary.h"
 #include "support/dialog_answerer.h"
 #include "support/file_dialog_choice.h"
+#include "support/reach_save_state.h"
 #include "support/test_main.h"
 #include "support/window_controls.h"
 
@@ -165,8 +166,7 @@ private slots:
         QCOMPARE(rows.size(), 5);
         const QStringList tips = toolTips();
         QVERIFY(tips.at(1).contains(QStringLiteral("Gap (Hautes-Alpes) ; Vieux")));
-        w->PoiListDirty = true;
-        w->CoordinatesUnsaved = true;
+        reachSaveState(w->saveState(), true, true);
 
         const QString savedPath = dir.filePath(QStringLiteral("avec-precision"));
         {
@@ -174,8 +174,8 @@ private slots:
             QCOMPARE(answerer->seen.size(), 1);
             QCOMPARE(answerer->seen.constFirst().title, QStringLiteral("Information"));
         }
-        QVERIFY(!w->PoiListDirty);
-        QVERIFY(w->CoordinatesUnsaved);
+        QVERIFY(!w->saveState().PoiListDirty());
+        QVERIFY(w->saveState().CoordinatesUnsaved());
         const QByteArray saved = readFile(savedPath + QStringLiteral(".csv"));
         QVERIFY2(saved.startsWith("Rue;Ville;CP;Description;Latitude;Longitude;\xC9tage;Remarque;"
                                   "Pr\xE9" "cision;Adresse trouv\xE9" "e;Score\r\n"
@@ -186,7 +186,7 @@ private slots:
 
         // The load below asks nothing once the coordinates count as saved;
         // the eraser empties every cell and takes the marks off.
-        w->CoordinatesUnsaved = false;
+        reachSaveState(w->saveState(), false, false);
         control<QPushButton>(*w, form::kClearButton)->click();
         QVERIFY(table(*w)->gridModel()->mark(1) == RowMark());
         {
@@ -200,8 +200,8 @@ private slots:
         QCOMPARE(back.size(), marks.size());
         for (int i = 0; i < marks.size(); ++i)
             QVERIFY2(back.at(i) == marks.at(i), qPrintable(QString::number(i + 1)));
-        QVERIFY(!w->PoiListDirty);
-        QVERIFY(!w->CoordinatesUnsaved);
+        QVERIFY(!w->saveState().PoiListDirty());
+        QVERIFY(!w->saveState().CoordinatesUnsaved());
     }
 };
 
