@@ -15,6 +15,7 @@
 
 class QCheckBox;
 class QFrame;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -67,7 +68,6 @@ private:
     // Handlers, one per control event.
     void prepareOnFirstShow();                                     // window first shown
     void askToClose(bool &canClose);                               // window asked to close
-    void handleTableKey(int key);                                  // key released on the table
     void handleTableClick(Qt::MouseButton button, int x, int y);   // mouse released on the table
     void noteCellEdit(int column, int row, const QString &text);   // cell editor text set
     void stopRun();                                                // Stop
@@ -80,15 +80,36 @@ private:
     void saveDelimitedText();                                      // save delimited text
     void moveRowToMarker(const preview::MarkerPosition &position); // map marker dropped
     void chooseService();                                          // service dialog
+    void selectRowToCheck(bool forward);                           // F3, Shift+F3
+    void showOnlyRowsToCheck(bool on);                             // "À vérifier seulement"
+    void appendRow();                                              // Enter on the last row
+    void removeSelectedRows();                                     // Delete
+    void showCurrentRowOnMap();                                    // Ctrl+Entrée
 
     // The page source of the main window's browser; throws when the
     // document cannot be read.
     QString pageSource();
 
     void createControls();
+    // The row under the table: the filter of rows to check, the summary,
+    // and at its right end the buttons that act on the whole list.
+    void createStatusRow();
     // The run controller, with its pacing timer, wired to the controls.
     void createRun();
     void wireHandlers();
+    void wireRowsToCheck();
+    // The shortcuts of the buttons and of the map preview.
+    void wireKeyboard();
+    // Brings the summary and the filter up to date once the table's
+    // current change is over.
+    void scheduleTableReview();
+    void reviewTable();
+    void applyRowFilter();
+    // The first row to check after (or before) `from`, round the end; 0
+    // when there is none.
+    int nextRowToCheck(int from, bool forward) const;
+    // Shows `row` in the map preview as a left click on it does.
+    void previewRow(int row);
     void showRunReport(const QString &text);
     // Handles events, sleeping between them, until `done` holds; ends the
     // handler silently once the window has closed under it.
@@ -146,6 +167,10 @@ private:
     QPushButton *m_pageSourceButton;
     QPushButton *m_clearButton;
     QPushButton *m_serviceButton;
+    QCheckBox *m_toCheckOnlyCheck;
+    QLabel *m_summaryLabel;
+    // The status row's layout; buttons added to it line up at its right end.
+    QHBoxLayout *m_statusRow;
 
     FileDialog *m_openDialog;
     FileDialog *m_gpxSaveDialog;
@@ -154,6 +179,7 @@ private:
     preview::MapPreview *m_preview = nullptr;
     int m_previewRow = 0; // the row the map preview shows; 0 for none
     bool m_shown = false;
+    bool m_reviewPending = false;
     bool m_closing = false;
     // The geocoding run and its views of the table and the browser.
     std::unique_ptr<RunTable> m_runTable;
