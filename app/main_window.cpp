@@ -170,8 +170,9 @@ void MainWindow::createControls()
         makeGlyphButton(this, form::kStopButton, "stop.svg",
                         QStringLiteral("Stopper l'importation des coordonnées (Échap)"), {340, 20});
     m_stopButton->hide();
-    m_loadButton = makeGlyphButton(this, form::kLoadButton, "folder.svg",
-                                   QStringLiteral("Charger un fichier texte délimité (Ctrl+O)"), {282, 20});
+    m_loadButton =
+        makeGlyphButton(this, form::kLoadButton, "folder.svg",
+                        QStringLiteral("Charger un fichier texte délimité (Ctrl+O)"), {282, 20});
     m_saveGpxButton = makeGlyphButton(
         this, form::kSaveGpxButton, "diskette.svg",
         QStringLiteral("Enregistrer les coordonnées trouvées dans un fichier GPX (Ctrl+Maj+S)"),
@@ -231,8 +232,8 @@ void MainWindow::createStatusRow()
                                       QStringLiteral("À vérifier seulement"), false, QRect());
     m_summaryLabel = new QLabel(this);
     m_summaryLabel->setObjectName(QLatin1String(form::kSummaryLabel));
-    for (QWidget *control : {static_cast<QWidget *>(m_toCheckOnlyCheck),
-                             static_cast<QWidget *>(m_summaryLabel)})
+    for (QWidget *control :
+         {static_cast<QWidget *>(m_toCheckOnlyCheck), static_cast<QWidget *>(m_summaryLabel)})
         control->setFixedHeight(kStatusRowHeight);
     // The controls above the table keep their places; the table and the
     // row under it take what the window gives.

@@ -63,8 +63,8 @@ void MainWindow::removeSelectedRows()
     const QList<int> rows = m_table->selectedDataRows();
     if (rows.isEmpty())
         return;
-    if (MessageDlg(QStringLiteral("Supprimer %1 ligne(s) ?").arg(rows.size()),
-                   DialogKind::Warning, ButtonYes | ButtonCancel) != DialogResult::Yes)
+    if (MessageDlg(QStringLiteral("Supprimer %1 ligne(s) ?").arg(rows.size()), DialogKind::Warning,
+                   ButtonYes | ButtonCancel) != DialogResult::Yes)
         Abort();
     // The map's marker keeps moving the row it shows, wherever it went.
     if (rows.contains(m_previewRow))
