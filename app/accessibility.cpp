@@ -120,6 +120,10 @@ void describeControls(MainWindow &w)
     say(form::kProgressBar, QStringLiteral("Progression"),
         QStringLiteral("Avancement de l'importation des coordonnées"));
     say(form::kTable, QStringLiteral("Liste des POI"));
+    box(form::kToCheckOnlyCheck);
+    // The summary is read out by its text, which changes with the table.
+    byName<QLabel>(w, form::kSummaryLabel)
+        ->setAccessibleDescription(QStringLiteral("Précision des coordonnées de la liste"));
     say(form::kPageSourceMemo, QStringLiteral("Source de la page"));
     say(form::kBrowser, QStringLiteral("Navigateur du géocodage"));
     glyph(form::kClearButton, QStringLiteral("Vider la liste des POI"));
@@ -144,9 +148,8 @@ void tieLabels(MainWindow &w)
 
 // The keyboard visits the controls as the eye reads them: the check boxes
 // from top to bottom, the top row from left to right (Start and Stop share a
-// place, so whichever shows is next), then the work table and the button
-// under it. Controls that the
-// window keeps hidden come last.
+// place, so whichever shows is next), then the work table and the row under
+// it. Controls that the window keeps hidden come last.
 void orderForKeyboard(MainWindow &w)
 {
     const char *const order[]{
@@ -156,7 +159,8 @@ void orderForKeyboard(MainWindow &w)
         form::kSaveTextButton,   form::kStartButton,
         form::kStopButton,       form::kSaveGpxButton,
         form::kServiceButton,    form::kRowCountEdit,     form::kRequestedEdit,
-        form::kExtractedEdit,    form::kTable,            form::kListMapButton,
+        form::kExtractedEdit,    form::kTable,            form::kToCheckOnlyCheck,
+        form::kListMapButton,
         form::kPageSourceMemo,   form::kClearButton,
         form::kPageSourceButton, form::kExtractButton,
     };

@@ -4,6 +4,8 @@
 
 #include <QBrush>
 
+#include <algorithm>
+
 namespace {
 
 // Plain text as rich text that shows exactly it: every character escaped,
@@ -146,6 +148,46 @@ void GridModel::replaceDataRows(QVector<Row> rows)
     const int kept = qMin(before, after) - 1; // data rows the view showed before
     if (kept > 0)
         emit dataChanged(index(0, 0), index(kept - 1, columnCount() - 1));
+}
+
+void GridModel::removeDataRows(QList<int> rows)
+{
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    const auto dropRows = [](auto &byRow, int first, int count) {
+        if (byRow.size() > first)
+            byRow.remove(first, qMin(count, int(byRow.size()) - first));
+    };
+    // From the bottom up, one run of neighbouring rows at a time, so that
+    // the rows still to remove keep their numbers.
+    int end = int(rows.size());
+    while (end > 0) {
+        int begin = end - 1;
+        while (begin > 0 && rows.at(begin - 1) == rows.at(begin) - 1)
+            --begin;
+        const int first = rows.at(begin);
+        const int last = rows.at(end - 1);
+        end = begin;
+        if (first < 1 || last >= m_rowCount)
+            continue;
+        const int count = last - first + 1;
+        beginRemoveRows({}, first - 1, last - 1);
+        dropRows(m_store, first, count);
+        dropRows(m_marks, first, count);
+        dropRows(m_kept, first, count);
+        m_rowCount -= count;
+        endRemoveRows();
+    }
+    if (m_rowCount < 2) {
+        beginInsertRows({}, 0, 0);
+        m_store.insert(1, Row());
+        if (m_marks.size() > 1)
+            m_marks.insert(1, RowMark());
+        if (m_kept.size() > 1)
+            m_kept.insert(1, QStringList());
+        m_rowCount = 2;
+        endInsertRows();
+    }
 }
 
 void GridModel::setRowTexts(int row, const QString &commaList)

@@ -44,6 +44,11 @@ public:
     // hidden rows included, is gone; the header row stays.
     void replaceDataRows(QVector<Row> rows);
 
+    // Removes the data rows `rows` (grid rows, in any order): the rows below
+    // move up with their marks and kept cells, rows cut off by a smaller row
+    // count included. A table left without data rows gets one empty row.
+    void removeDataRows(QList<int> rows);
+
     // Columns kept from a loaded file that the table does not know, shown
     // after Longitude under their header names and edited like the others.
     // The six-column calls above never see them; by kept column from 0.

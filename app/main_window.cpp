@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +19,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSessionManager>
+#include <QVBoxLayout>
 
 namespace gc {
 
@@ -25,8 +27,15 @@ namespace {
 
 // Money green, the window's colour.
 const QColor kMoneyGreen(192, 220, 192);
-// The client area that the window's outer size of 810 x 626 leaves.
-constexpr QSize kClientSize(802, 592);
+// The client area that the window's outer size of 810 x 652 leaves: the
+// designed 802 x 592 and the status row under the table.
+constexpr QSize kClientSize(802, 618);
+// The table and the status row under it fill the window but for these
+// margins, so that at the default size the table sits at 12, 52, 773 x 537
+// and the status row at 12, 594, 773 x 22.
+constexpr QMargins kTableMargins(12, 52, 17, 2);
+constexpr int kStatusRowHeight = 22;
+constexpr int kStatusRowGap = 5;
 constexpr QSize kGlyphButtonSize(29, 25);
 
 QLabel *makeLabel(QWidget *parent, const char *name, const QString &text, int x, int y)
@@ -92,6 +101,8 @@ MainWindow::MainWindow(QWidget *parent)
     resize(kClientSize);
     createControls();
     wireHandlers();
+    wireRowsToCheck();
+    wireKeyboard();
     describeForAssistiveTechnology(*this);
 }
 
@@ -130,6 +141,9 @@ void MainWindow::createControls()
     m_browser->setObjectName(QLatin1String(form::kBrowser));
     m_browser->setGeometry(36, 112, 697, 409);
     m_browser->setVisible(false);
+    // The window gets its final kind of surface before it is first shown:
+    // made later, the engine's render widget would have it made anew.
+    m_browser->startEngine();
     m_delayEdit = makeEdit(this, form::kDelayEdit, QRect(132, 24, 49, 21));
     m_delayEdit->setText(QStringLiteral("4000"));
     m_delayEdit->setMaxLength(5);
@@ -139,7 +153,7 @@ void MainWindow::createControls()
     m_pageSourceButton->hide();
     m_startButton =
         makeGlyphButton(this, form::kStartButton, "go.svg",
-                        QStringLiteral("Démarrer l'importation des coordonnées"), {340, 20});
+                        QStringLiteral("Démarrer l'importation des coordonnées (F5)"), {340, 20});
     m_pageSourceMemo = new QPlainTextEdit(this);
     m_pageSourceMemo->setObjectName(QLatin1String(form::kPageSourceMemo));
     m_pageSourceMemo->setGeometry(8, 496, 377, 69);
@@ -154,13 +168,15 @@ void MainWindow::createControls()
     m_table->setGeometry(12, 52, 773, 537);
     m_stopButton =
         makeGlyphButton(this, form::kStopButton, "stop.svg",
-                        QStringLiteral("Stopper l'importation des coordonnées"), {340, 20});
+                        QStringLiteral("Stopper l'importation des coordonnées (Échap)"), {340, 20});
     m_stopButton->hide();
-    m_loadButton = makeGlyphButton(this, form::kLoadButton, "folder.svg",
-                                   QStringLiteral("Charger un fichier texte délimité"), {282, 20});
+    m_loadButton =
+        makeGlyphButton(this, form::kLoadButton, "folder.svg",
+                        QStringLiteral("Charger un fichier texte délimité (Ctrl+O)"), {282, 20});
     m_saveGpxButton = makeGlyphButton(
         this, form::kSaveGpxButton, "diskette.svg",
-        QStringLiteral("Enregistrer les coordonnées trouvées dans un fichier GPX"), {369, 20});
+        QStringLiteral("Enregistrer les coordonnées trouvées dans un fichier GPX (Ctrl+Maj+S)"),
+        {369, 20});
     m_requestedEdit = makeEdit(this, form::kRequestedEdit, QRect(504, 24, 45, 21));
     m_extractedEdit = makeEdit(this, form::kExtractedEdit, QRect(556, 24, 45, 21));
     m_clearButton = makeGlyphButton(this, form::kClearButton, "eraser.svg", QString(), {1, 52});
@@ -174,7 +190,8 @@ void MainWindow::createControls()
     m_progressBar->setTextVisible(false);
     m_saveTextButton = makeGlyphButton(
         this, form::kSaveTextButton, "table_pencil.svg",
-        QStringLiteral("Enregistrer la liste des POI dans un fichier texte délimité"), {311, 20});
+        QStringLiteral("Enregistrer la liste des POI dans un fichier texte délimité (Ctrl+S)"),
+        {311, 20});
     m_noRetryCheck = makeCheckBox(this, form::kNoRetryCheck, QStringLiteral("Pas de retry"), true,
                                   QRect(12, 2, 85, 13));
     m_noRecalculationCheck =
@@ -185,10 +202,12 @@ void MainWindow::createControls()
     m_rowCountEdit = makeEdit(this, form::kRowCountEdit, QRect(452, 24, 45, 21));
     m_serviceButton = makeGlyphButton(this, form::kServiceButton, "service.svg",
                                       QStringLiteral("Choisir le service de géocodage"), {410, 20});
+    createStatusRow();
     m_listMapButton = new QPushButton(QStringLiteral("Carte de la liste"), this);
     m_listMapButton->setObjectName(QLatin1String(form::kListMapButton));
-    m_listMapButton->setGeometry(685, 594, 100, 22);
+    m_listMapButton->setFixedSize(100, kStatusRowHeight);
     m_listMapButton->setToolTip(QStringLiteral("Carte de tous les points (Ctrl+M)"));
+    m_statusRow->addWidget(m_listMapButton);
 
     createRun();
 
@@ -213,6 +232,32 @@ void MainWindow::createControls()
     m_textSaveDialog->DefaultExt = QStringLiteral("csv");
 }
 
+void MainWindow::createStatusRow()
+{
+    m_toCheckOnlyCheck = makeCheckBox(this, form::kToCheckOnlyCheck,
+                                      QStringLiteral("À vérifier seulement"), false, QRect());
+    m_summaryLabel = new QLabel(this);
+    m_summaryLabel->setObjectName(QLatin1String(form::kSummaryLabel));
+    for (QWidget *control :
+         {static_cast<QWidget *>(m_toCheckOnlyCheck), static_cast<QWidget *>(m_summaryLabel)})
+        control->setFixedHeight(kStatusRowHeight);
+    // The controls above the table keep their places; the table and the
+    // row under it take what the window gives.
+    auto *column = new QVBoxLayout(this);
+    column->setSizeConstraint(QLayout::SetNoConstraint);
+    column->setContentsMargins(kTableMargins);
+    column->setSpacing(kStatusRowGap);
+    column->addWidget(m_table, 1);
+    m_statusRow = new QHBoxLayout;
+    m_statusRow->setContentsMargins(QMargins());
+    m_statusRow->setSpacing(8);
+    m_statusRow->addWidget(m_toCheckOnlyCheck);
+    // The summary takes the room between the check box and the row's
+    // right end, where buttons go.
+    m_statusRow->addWidget(m_summaryLabel, 1);
+    column->addLayout(m_statusRow);
+}
+
 void MainWindow::wireHandlers()
 {
     const auto click = [this](QPushButton *button, void (MainWindow::*handler)()) {
@@ -230,8 +275,6 @@ void MainWindow::wireHandlers()
     click(m_serviceButton, &MainWindow::chooseService);
     click(m_listMapButton, &MainWindow::openListMap);
     setupListMap();
-    connect(m_table, &StringGrid::keyReleased, this,
-            [this](int key, Qt::KeyboardModifiers) { runHandler([=] { handleTableKey(key); }); });
     connect(m_table, &StringGrid::mouseReleased, this,
             [this](Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
                 runHandler([=] { handleTableClick(button, x, y); });

@@ -18,6 +18,7 @@
 
 class QCheckBox;
 class QFrame;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -73,7 +74,6 @@ private:
     // Handlers, one per control event.
     void prepareOnFirstShow();                                     // window first shown
     void askToClose(bool &canClose);                               // window asked to close
-    void handleTableKey(int key);                                  // key released on the table
     void handleTableClick(Qt::MouseButton button, int x, int y);   // mouse released on the table
     void noteCellEdit(int column, int row, const QString &text);   // cell editor text set
     void stopRun();                                                // Stop
@@ -87,6 +87,11 @@ private:
     void moveRowToMarker(const preview::MarkerPosition &position); // map marker dropped
     void chooseService();                                          // service dialog
     void openListMap();                                            // map of the list
+    void selectRowToCheck(bool forward);                           // F3, Shift+F3
+    void showOnlyRowsToCheck(bool on);                             // "À vérifier seulement"
+    void appendRow();                                              // Enter on the last row
+    void removeSelectedRows();                                     // Delete
+    void showCurrentRowOnMap();                                    // Ctrl+Entrée
 
     // The map of the list (app/main_window_list_map.cpp): its shortcut and
     // its watch on the table, set up once the controls are there.
@@ -107,9 +112,25 @@ private:
     std::optional<QString> pageSource();
 
     void createControls();
+    // The row under the table: the filter of rows to check, the summary,
+    // and at its right end the buttons that act on the whole list.
+    void createStatusRow();
     // The run controller, with its pacing timer, wired to the controls.
     void createRun();
     void wireHandlers();
+    void wireRowsToCheck();
+    // The shortcuts of the buttons and of the map preview.
+    void wireKeyboard();
+    // Brings the summary and the filter up to date once the table's
+    // current change is over.
+    void scheduleTableReview();
+    void reviewTable();
+    void applyRowFilter();
+    // The first row to check after (or before) `from`, round the end; 0
+    // when there is none.
+    int nextRowToCheck(int from, bool forward) const;
+    // Shows `row` in the map preview as a left click on it does.
+    void previewRow(int row);
     void showRunReport(const QString &text);
     // Handles events, sleeping between them, until `done` holds; false once
     // the window has closed under the wait.
@@ -168,6 +189,10 @@ private:
     QPushButton *m_clearButton;
     QPushButton *m_serviceButton;
     QPushButton *m_listMapButton;
+    QCheckBox *m_toCheckOnlyCheck;
+    QLabel *m_summaryLabel;
+    // The status row's layout; buttons added to it line up at its right end.
+    QHBoxLayout *m_statusRow;
 
     FileDialog *m_openDialog;
     FileDialog *m_gpxSaveDialog;
@@ -182,6 +207,7 @@ private:
     QSet<int> m_listMapRows;
     bool m_listMapWhole = false;
     bool m_shown = false;
+    bool m_reviewPending = false;
     bool m_closing = false;
     // The geocoding run and its views of the table and the browser.
     std::unique_ptr<RunTable> m_runTable;

@@ -26,15 +26,6 @@ void MainWindow::noteCellEdit(int, int, const QString &)
     m_saveState.edited();
 }
 
-// Key released on the table: Enter appends a row at the bottom.
-void MainWindow::handleTableKey(int key)
-{
-    if (key != Qt::Key_Return && key != Qt::Key_Enter)
-        return;
-    m_table->setRowCount(m_table->RowCount() + 1);
-    writeRowCount();
-}
-
 // Mouse released on the table: the right button may remove the last row, the
 // left button shows the row on the map.
 void MainWindow::handleTableClick(Qt::MouseButton button, int x, int y)
@@ -50,8 +41,12 @@ void MainWindow::handleTableClick(Qt::MouseButton button, int x, int y)
         m_table->setRowCount(m_table->RowCount() - 1);
         writeRowCount();
     }
-    if (button != Qt::LeftButton)
-        return;
+    if (button == Qt::LeftButton)
+        previewRow(row);
+}
+
+void MainWindow::previewRow(int row)
+{
     if (row < 1 || m_noMapCheck->isChecked() || !m_preview)
         return;
     // Coordinates that cannot be numbers hide the map.

@@ -7,6 +7,8 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
+
 namespace gc {
 
 namespace {
@@ -80,7 +82,8 @@ StringGrid::StringGrid(QWidget *parent)
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setSelectionMode(QAbstractItemView::ContiguousSelection);
     setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed);
-    setTabKeyNavigation(true);
+    // Tab and Shift+Tab leave the table for the next control.
+    setTabKeyNavigation(false);
     setItemDelegate(new CellDelegate(this));
     horizontalHeader()->viewport()->installEventFilter(this);
     // The six columns fill the table's width; columns kept from a file
@@ -142,6 +145,34 @@ int StringGrid::Row() const
     return cur.isValid() ? cur.row() + 1 : 1;
 }
 
+void StringGrid::selectDataRow(int row)
+{
+    const QModelIndex current = currentIndex();
+    const QModelIndex index = m_model->index(row - 1, current.isValid() ? current.column() : 0);
+    if (!index.isValid())
+        return;
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    selectionModel()->select(QItemSelection(m_model->index(row - 1, 0),
+                                            m_model->index(row - 1, m_model->columnCount() - 1)),
+                             QItemSelectionModel::ClearAndSelect);
+    scrollTo(index);
+}
+
+QList<int> StringGrid::selectedDataRows() const
+{
+    QList<int> rows;
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    for (const QModelIndex &index : selected) {
+        if (!isRowHidden(index.row()))
+            rows << index.row() + 1;
+    }
+    if (rows.isEmpty() && currentIndex().isValid() && !isRowHidden(currentIndex().row()))
+        rows << currentIndex().row() + 1;
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
 void StringGrid::followEditor(QWidget *editor, const QModelIndex &index)
 {
     m_editing = index;
@@ -169,8 +200,17 @@ void StringGrid::keyPressEvent(QKeyEvent *event)
     m_pressedKeys.insert(event->key());
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && state() != EditingState && currentIndex().isValid()) {
-        // Enter opens the editor on the current cell, its text whole and selected.
-        edit(currentIndex(), EditKeyPressed, event);
+        // On the last row Enter asks for a new row when it is released;
+        // elsewhere it opens the editor on the current cell, its text whole
+        // and selected.
+        if (currentIndex().row() == m_model->rowCount() - 1)
+            m_enterAsksForRow = true;
+        else
+            edit(currentIndex(), EditKeyPressed, event);
+        return;
+    }
+    if (event->key() == Qt::Key_Delete && state() != EditingState) {
+        emit rowRemovalAsked();
         return;
     }
     // A key the editor passes on may move the current cell; the view then
@@ -222,8 +262,14 @@ void StringGrid::reportKeyRelease(const QKeyEvent *event)
         return;
     // The release of a key pressed elsewhere (Enter that answered a box)
     // is not the table's.
-    if (m_pressedKeys.remove(event->key()))
-        emit keyReleased(event->key(), event->modifiers());
+    if (!m_pressedKeys.remove(event->key()))
+        return;
+    emit keyReleased(event->key(), event->modifiers());
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && m_enterAsksForRow) {
+        m_enterAsksForRow = false;
+        emit rowAsked();
+    }
 }
 
 void StringGrid::focusOutEvent(QFocusEvent *event)
@@ -236,8 +282,10 @@ void StringGrid::forgetKeysIfFocusLeft()
 {
     // The focus widget is already the new one when the old one hears of it.
     const QWidget *focus = QApplication::focusWidget();
-    if (!focus || (focus != this && !isAncestorOf(focus)))
+    if (!focus || (focus != this && !isAncestorOf(focus))) {
         m_pressedKeys.clear();
+        m_enterAsksForRow = false;
+    }
 }
 
 void StringGrid::mouseReleaseEvent(QMouseEvent *event)
@@ -283,7 +331,12 @@ void StringGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint
         emit editTextSet(m_editing.column(), m_editing.row() + 1, text);
     }
     m_editing = QPersistentModelIndex();
-    QTableView::closeEditor(editor, hint);
+    // Tab and Shift+Tab in the editor put it away and leave the table.
+    const bool leave = hint == QAbstractItemDelegate::EditNextItem ||
+                       hint == QAbstractItemDelegate::EditPreviousItem;
+    QTableView::closeEditor(editor, leave ? QAbstractItemDelegate::NoHint : hint);
+    if (leave)
+        focusNextPrevChild(hint == QAbstractItemDelegate::EditNextItem);
 }
 
 } // namespace gc

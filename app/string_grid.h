@@ -56,6 +56,17 @@ public:
     // The grid row of the current cell.
     int Row() const;
 
+    // Makes `row` the current row, selects its cells and scrolls to it.
+    void selectDataRow(int row);
+    // The data rows with a selected cell that show, in order; the current
+    // row when none is selected.
+    QList<int> selectedDataRows() const;
+    // Removes data rows (see GridModel::removeDataRows).
+    void removeDataRows(const QList<int> &rows) { m_model->removeDataRows(rows); }
+
+    // True while a cell editor is open.
+    bool isEditing() const { return state() == EditingState; }
+
     GridModel *gridModel() const { return m_model; }
 
 signals:
@@ -65,6 +76,12 @@ signals:
     // reached them too (a held key's repeats are not releases; the release
     // of Enter that answered a box is not the table's).
     void keyReleased(int key, Qt::KeyboardModifiers modifiers);
+    // Enter pressed and released on the last row with no cell editor open:
+    // the user asks for a new row.
+    void rowAsked();
+    // Delete pressed with no cell editor open: the user asks to remove the
+    // selected rows.
+    void rowRemovalAsked();
     // A mouse button released over the cells or the header, at a point in
     // the table's own coordinates.
     void mouseReleased(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y);
@@ -100,6 +117,9 @@ private:
     QPersistentModelIndex m_editing;
     // Keys pressed in the table or its editor and not released yet.
     QSet<int> m_pressedKeys;
+    // Enter was pressed on the last row with no editor open: its release
+    // asks for a row.
+    bool m_enterAsksForRow = false;
 };
 
 } // namespace gc

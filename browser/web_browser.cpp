@@ -144,6 +144,13 @@ QString WebBrowser::LocationURL() const
     return page()->url().toString(QUrl::DecodeReserved | QUrl::EncodeSpaces | QUrl::EncodeUnicode);
 }
 
+void WebBrowser::startEngine()
+{
+    // Any call into the page starts it; this script does nothing to the
+    // empty page, whose address stays empty.
+    page()->runJavaScript(QStringLiteral("undefined"));
+}
+
 void WebBrowser::keepToLocalPages(bool keep)
 {
     if (auto *own = dynamic_cast<LoggingPage *>(page()))

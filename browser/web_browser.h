@@ -38,6 +38,13 @@ public:
     // asynchronously: `done` runs later, on the UI thread.
     void requestPageSource(std::function<void(const PageSource &)> done);
 
+    // Starts the engine's page at once, loading nothing, so that the view's
+    // render widget is made now. That widget needs a window surface of
+    // another kind than plain widgets: made while its window is on screen,
+    // Qt makes the window anew (a new native window, back at its first
+    // place). A window calls this before it is first shown.
+    void startEngine();
+
     // Keeps the browser to local pages, the ones the program writes: a
     // link the user follows to anything else opens in the system's browser
     // (web and mail addresses only), and any other navigation away from

@@ -12,6 +12,24 @@ AddressEditEffect addressEditEffect(const RowMark &mark, bool hasCoordinates)
     return hasCoordinates ? AddressEditEffect::MarkToCheck : AddressEditEffect::None;
 }
 
+bool isToCheck(const RowMark &mark)
+{
+    switch (mark.precision) {
+    case Precision::Locality:
+    case Precision::Municipality:
+    case Precision::Postcode:
+    case Precision::Check:
+    case Precision::NotFound:
+        return true;
+    case Precision::None:
+    case Precision::HouseNumber:
+    case Precision::Street:
+    case Precision::Manual:
+        break;
+    }
+    return mark.unplaced;
+}
+
 QString scoreText(double score)
 {
     return QString::number(score, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','));

@@ -27,12 +27,14 @@ struct RowMark {
     // The coordinates came from the geocoding service, not from a file,
     // from typing or from the map.
     bool fromService = false;
+    // A run asked for the row and left it without coordinates.
+    bool unplaced = false;
 
     bool operator==(const RowMark &o) const
     {
         return precision == o.precision && note == o.note && foundLabel == o.foundLabel &&
                foundType == o.foundType && score == o.score && offline == o.offline &&
-               fromService == o.fromService;
+               fromService == o.fromService && unplaced == o.unplaced;
     }
 };
 
@@ -44,6 +46,11 @@ QString markPrecisionLine(const RowMark &mark);
 // "Trouvé : 12 Rue de la Paix 75002 Paris (score 0,93)" when the service
 // found something by name. Empty for no mark.
 QString markText(const RowMark &mark);
+
+// A row to check: placed no better than the commune (lieu-dit, commune,
+// code postal), marked to be checked, not found, or left without
+// coordinates by a run.
+bool isToCheck(const RowMark &mark);
 
 // What editing a row's street, city or postcode does to its point.
 enum class AddressEditEffect {

@@ -399,7 +399,7 @@ void RunController::stopWithReport(const QString &reason, const QString &rowLine
 QString RunController::precisionSummary() const
 {
     return precisionSummaryText(
-        countPrecisions(m_table.rowCount(), [this](int row) { return m_table.precision(row); }));
+        countMarks(m_table.rowCount(), [this](int row) { return m_table.mark(row); }));
 }
 
 } // namespace gc

@@ -43,6 +43,7 @@ RowMark markOfResult(bool placed, const ServiceAnswer &answer, const QString &ro
         mark.precision =
             answer.isAnswer && !answer.found ? Precision::NotFound : Precision::None;
         mark.offline = mark.precision == Precision::NotFound && !answer.offlineReason.isEmpty();
+        mark.unplaced = true;
         return mark;
     }
     mark.fromService = true;
@@ -62,28 +63,44 @@ RowMark markOfResult(bool placed, const ServiceAnswer &answer, const QString &ro
     return mark;
 }
 
-PrecisionCounts countPrecisions(int rowCount, const std::function<Precision(int row)> &markOf)
+MarkCounts countMarks(int rowCount, const std::function<RowMark(int row)> &markOf)
 {
-    PrecisionCounts counts{};
-    for (int row = 1; row < rowCount; ++row)
-        ++counts.at(size_t(markOf(row)));
+    MarkCounts counts;
+    for (int row = 1; row < rowCount; ++row) {
+        const RowMark mark = markOf(row);
+        ++counts.byPrecision.at(size_t(mark.precision));
+        if (mark.precision == Precision::None && mark.unplaced)
+            ++counts.unplaced;
+        if (isToCheck(mark))
+            ++counts.toCheck;
+    }
+    counts.rows = qMax(rowCount - 1, 0);
     return counts;
 }
 
-QString precisionSummaryText(const PrecisionCounts &counts)
+QString precisionSummaryText(const MarkCounts &counts)
 {
-    const auto count = [&counts](Precision p) { return counts.at(size_t(p)); };
-    const int notFound = count(Precision::NotFound);
-    return QStringLiteral("Précision : %1 au numéro, %2 à la rue, %3 au lieu-dit, %4 à la "
-                          "commune, %5 au code postal, %6 à vérifier, %7 introuvable%8")
-        .arg(count(Precision::HouseNumber))
-        .arg(count(Precision::Street))
-        .arg(count(Precision::Locality))
-        .arg(count(Precision::Municipality))
-        .arg(count(Precision::Postcode))
-        .arg(count(Precision::Check))
-        .arg(notFound)
-        .arg(notFound > 1 ? QStringLiteral("s") : QString());
+    const auto count = [&counts](Precision p) { return counts.byPrecision.at(size_t(p)); };
+    const auto plural = [](int n, const QString &one, const QString &many) -> QString {
+        return QString::number(n) + QLatin1Char(' ') + (n > 1 ? many : one);
+    };
+    QStringList parts;
+    parts << QString::number(count(Precision::HouseNumber) + count(Precision::Street)) +
+                 QStringLiteral(" à l'adresse");
+    if (const int n = count(Precision::Locality))
+        parts << QString::number(n) + QStringLiteral(" au lieu-dit");
+    parts << QString::number(count(Precision::Municipality)) + QStringLiteral(" à la commune");
+    if (const int n = count(Precision::Postcode))
+        parts << QString::number(n) + QStringLiteral(" au code postal");
+    if (const int n = count(Precision::Manual))
+        parts << plural(n, QStringLiteral("placée à la main"), QStringLiteral("placées à la main"));
+    parts << QString::number(count(Precision::Check)) + QStringLiteral(" à vérifier");
+    parts << plural(count(Precision::NotFound), QStringLiteral("introuvable"),
+                    QStringLiteral("introuvables"));
+    if (counts.unplaced > 0)
+        parts << QString::number(counts.unplaced) + QStringLiteral(" sans résultat");
+    return plural(counts.rows, QStringLiteral("ligne"), QStringLiteral("lignes")) +
+           QStringLiteral(" : ") + parts.join(QStringLiteral(", "));
 }
 
 } // namespace gc

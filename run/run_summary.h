@@ -19,14 +19,24 @@ namespace gc {
 // leaves it unmarked.
 RowMark markOfResult(bool placed, const ServiceAnswer &answer, const QString &rowPostcode);
 
-// How many rows of the table carry each mark, indexed by Precision.
-using PrecisionCounts = std::array<int, size_t(Precision::Manual) + 1>;
+// How the data rows of the table stand: how many there are, how many carry
+// each mark (indexed by Precision), how many a run left without a position
+// or a class, and how many are to check (isToCheck).
+struct MarkCounts {
+    int rows = 0;
+    std::array<int, size_t(Precision::Manual) + 1> byPrecision{};
+    int unplaced = 0;
+    int toCheck = 0;
+};
 
 // Counts the marks of data rows 1 to rowCount - 1.
-PrecisionCounts countPrecisions(int rowCount, const std::function<Precision(int row)> &markOf);
+MarkCounts countMarks(int rowCount, const std::function<RowMark(int row)> &markOf);
 
-// "Précision : 2 au numéro, 10 à la rue, 1 au lieu-dit, 30 à la commune,
-// 0 au code postal, 1 à vérifier, 2 introuvables": every class a run gives.
-QString precisionSummaryText(const PrecisionCounts &counts);
+// "2000 lignes : 1775 à l'adresse, 180 à la commune, 45 à vérifier,
+// 0 introuvable": the rows, those placed at the address (numéro or rue),
+// at the commune, to check and not found; the lieux-dits, postcodes, points
+// placed by hand and rows a run left without a result are named too when
+// there are any.
+QString precisionSummaryText(const MarkCounts &counts);
 
 } // namespace gc

@@ -173,12 +173,14 @@ class TestFileHandlers : public QObject {
         return answerer;
     }
 
-    // Enter pressed and released on the table, as a user does.
+    // Enter pressed and released on the table's last row, as a user does
+    // to add a row.
     void pressEnterOnTheTable()
     {
         QApplication::setActiveWindow(w.get());
         [&] { QVERIFY(QTest::qWaitForWindowActive(w.get())); }();
         table(*w)->setFocus();
+        table(*w)->setCurrentIndex(table(*w)->model()->index(table(*w)->model()->rowCount() - 1, 0));
         QTest::keyPress(QApplication::focusWidget(), Qt::Key_Return);
         QCoreApplication::processEvents();
         QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Return);

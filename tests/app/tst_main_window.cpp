@@ -3,6 +3,7 @@
 // hint.
 #include "app/main_window.h"
 #include "browser/web_browser.h"
+#include "support/dialog_answerer.h"
 #include "support/test_main.h"
 #include "support/window_controls.h"
 
@@ -14,6 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 
 using gc::MainWindow;
 
@@ -75,15 +77,15 @@ private slots:
         QTest::newRow("Edit5") << "Edit5" << QRect(196, 24, 37, 21) << "";
         QTest::newRow("Image1") << "Image1" << QRect(236, 24, 20, 20) << "";
         QTest::newRow("BitBtn5") << "BitBtn5" << QRect(282, 20, 29, 25)
-                                 << "Charger un fichier texte délimité";
+                                 << "Charger un fichier texte délimité (Ctrl+O)";
         QTest::newRow("BitBtn8") << "BitBtn8" << QRect(311, 20, 29, 25)
-                                 << "Enregistrer la liste des POI dans un fichier texte délimité";
+                                 << "Enregistrer la liste des POI dans un fichier texte délimité (Ctrl+S)";
         QTest::newRow("BitBtn3") << "BitBtn3" << QRect(340, 20, 29, 25)
-                                 << "Démarrer l'importation des coordonnées";
+                                 << "Démarrer l'importation des coordonnées (F5)";
         QTest::newRow("BitBtn1") << "BitBtn1" << QRect(340, 20, 29, 25)
-                                 << "Stopper l'importation des coordonnées";
+                                 << "Stopper l'importation des coordonnées (Échap)";
         QTest::newRow("BitBtn6") << "BitBtn6" << QRect(369, 20, 29, 25)
-                                 << "Enregistrer les coordonnées trouvées dans un fichier GPX";
+                                 << "Enregistrer les coordonnées trouvées dans un fichier GPX (Ctrl+Maj+S)";
         QTest::newRow("Edit6") << "Edit6" << QRect(452, 24, 45, 21) << "";
         QTest::newRow("Edit3") << "Edit3" << QRect(504, 24, 45, 21) << "";
         QTest::newRow("Edit4") << "Edit4" << QRect(556, 24, 45, 21) << "";
@@ -107,6 +109,69 @@ private slots:
         QVERIFY2(control, qPrintable(name));
         QCOMPARE(control->geometry(), place);
         QCOMPARE(control->toolTip(), hint);
+    }
+
+    // At the default size the table keeps its designed place and the row
+    // under it holds the filter and the summary; a window made larger or
+    // smaller gives its room to the table, the row following the bottom
+    // edge and the width, while the controls above keep their places.
+    void tableFollowsTheWindow_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("default") << QSize(802, 618);
+        QTest::newRow("larger") << QSize(1280, 900);
+        QTest::newRow("smaller") << QSize(700, 480);
+    }
+    void tableFollowsTheWindow()
+    {
+        QFETCH(QSize, size);
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.size(), QSize(802, 618));
+        w.resize(size);
+        QTRY_COMPARE(table(w)->geometry(),
+                     QRect(12, 52, size.width() - 29, size.height() - 81));
+        const QRect check = control<QCheckBox>(w, form::kToCheckOnlyCheck)->geometry();
+        const QRect summary = control<QLabel>(w, form::kSummaryLabel)->geometry();
+        QCOMPARE(check.topLeft(), QPoint(12, size.height() - 24));
+        QCOMPARE(check.height(), 22);
+        QCOMPARE(summary.top(), check.top());
+        QCOMPARE(summary.height(), 22);
+        QVERIFY(summary.left() > check.right());
+        QCOMPARE(summary.right(), size.width() - 18);
+        QCOMPARE(control<QPushButton>(w, form::kLoadButton)->geometry(), QRect(282, 20, 29, 25));
+        QCOMPARE(control<QProgressBar>(w, form::kProgressBar)->geometry(),
+                 QRect(608, 28, 173, 17));
+        QCOMPARE(control<gc::WebBrowser>(w, form::kBrowser)->geometry(), QRect(36, 112, 697, 409));
+    }
+
+    // The engine's first page, at the first run, gives the window no new
+    // native window: it keeps its id, its kind of surface and its place.
+    // (Offscreen, Qt never changes a window's surface; desktop_window_kept
+    // runs this on an X server.)
+    void firstRunKeepsTheWindow()
+    {
+        MainWindow w;
+        // The engine's render widget, which decides the window's surface,
+        // is there before the window is first made.
+        QVERIFY(!control<gc::WebBrowser>(w, form::kBrowser)->findChildren<QWidget *>().isEmpty());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QPoint moved = w.pos() + QPoint(37, 23);
+        w.move(moved);
+        QTRY_COMPARE(w.pos(), moved);
+        const WId id = w.winId();
+        const QSurface::SurfaceType surface = w.windowHandle()->surfaceType();
+        control<QLineEdit>(w, form::kDelayEdit)->setText(QStringLiteral("200"));
+        fillTable(w, {{"1 rue A", "Paris", "75001", "Tour"}});
+        DialogAnswerer answerer;
+        QTest::mouseClick(control<QPushButton>(w, form::kStartButton), Qt::LeftButton);
+        QCOMPARE(answerer.seen.size(), 1);
+        QCOMPARE(w.runState().RequestedCount, 1);
+        QCOMPARE(w.winId(), id);
+        QCOMPARE(w.windowHandle()->surfaceType(), surface);
+        QCOMPARE(w.pos(), moved);
     }
 
     // The table covers the browser entirely and all of the memo but a strip

@@ -120,8 +120,8 @@ private slots:
     void cleanup() { w.reset(); }
 
     // Typing opens the editor on the current cell, the typed text replaces
-    // the cell's, each character is reported, and Enter keeps the text,
-    // closes the editor and appends one row.
+    // the cell's, each character is reported, and Enter keeps the text and
+    // closes the editor; only the next Enter, on the last row, appends one.
     void typedTextStaysAfterEnter_data()
     {
         QTest::addColumn<QString>("before");
@@ -147,6 +147,10 @@ private slots:
         QCOMPARE(table(*w)->Cells(1, 1), typed);
         QVERIFY(!editorOpen());
         QCOMPARE(QApplication::focusWidget(), table(*w));
+        QCOMPARE(table(*w)->RowCount(), 2);
+        QCOMPARE(control<QLineEdit>(*w, form::kRowCountEdit)->text(), QString());
+        press(Qt::Key_Return);
+        QVERIFY(!editorOpen());
         QCOMPARE(table(*w)->RowCount(), 3);
         for (int c = 0; c < 6; ++c)
             QCOMPARE(table(*w)->Cells(c, 2), QString());
@@ -174,46 +178,54 @@ private slots:
         press(Qt::Key_Return);
         QVERIFY(!editorOpen());
         QVERIFY(w->saveState().PoiListDirty());
-        QCOMPARE(table(*w)->RowCount(), 3);
-        QCOMPARE(control<QLineEdit>(*w, form::kRowCountEdit)->text(), QStringLiteral("2"));
+        QCOMPARE(table(*w)->RowCount(), 2);
         QCOMPARE(table(*w)->Cells(3, 1), QStringLiteral("Tour"));
         QCOMPARE(QList<Report>(reports.begin(), reports.end()),
                  QList<Report>{report(3, 1, "Tour")});
     }
 
-    // Enter, with or without Shift or Ctrl, editor open or not, appends a
-    // row at the bottom; the current cell stays where it was.
-    void enterAppendsAtTheBottom_data()
+    // Enter appends a row at the bottom only on the last row with no editor
+    // open, Shift or not; the current cell stays where it was. Elsewhere it
+    // opens or closes the editor. Ctrl+Enter is the map's key.
+    void enterOnTheLastRowOnly_data()
     {
+        QTest::addColumn<int>("row");
         QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
         QTest::addColumn<bool>("editing");
-        QTest::newRow("Enter") << Qt::KeyboardModifiers() << false;
-        QTest::newRow("Shift+Enter") << Qt::KeyboardModifiers(Qt::ShiftModifier) << false;
-        QTest::newRow("Ctrl+Enter") << Qt::KeyboardModifiers(Qt::ControlModifier) << false;
-        QTest::newRow("Enter in the editor") << Qt::KeyboardModifiers() << true;
-        QTest::newRow("Shift+Enter in the editor")
-            << Qt::KeyboardModifiers(Qt::ShiftModifier) << true;
-        QTest::newRow("Ctrl+Enter in the editor")
-            << Qt::KeyboardModifiers(Qt::ControlModifier) << true;
+        QTest::addColumn<bool>("appends");
+        const Qt::KeyboardModifiers none;
+        const Qt::KeyboardModifiers shift(Qt::ShiftModifier);
+        const Qt::KeyboardModifiers ctrl(Qt::ControlModifier);
+        QTest::newRow("last row") << 10 << none << false << true;
+        QTest::newRow("Shift, last row") << 10 << shift << false << true;
+        QTest::newRow("Ctrl, last row") << 10 << ctrl << false << false;
+        QTest::newRow("editor on the last row") << 10 << none << true << false;
+        QTest::newRow("Shift, editor on the last row") << 10 << shift << true << false;
+        QTest::newRow("row 2") << 2 << none << false << false;
+        QTest::newRow("Shift, row 2") << 2 << shift << false << false;
+        QTest::newRow("editor on row 2") << 2 << none << true << false;
     }
-    void enterAppendsAtTheBottom()
+    void enterOnTheLastRowOnly()
     {
+        QFETCH(int, row);
         QFETCH(Qt::KeyboardModifiers, modifiers);
         QFETCH(bool, editing);
+        QFETCH(bool, appends);
         fill(10);
-        makeCurrent(2, 2);
+        makeCurrent(2, row);
         if (editing)
             press(Qt::Key_F2);
         QCOMPARE(editorOpen(), editing);
 
         press(Qt::Key_Return, modifiers);
 
-        QCOMPARE(table(*w)->RowCount(), 12);
-        QCOMPARE(control<QLineEdit>(*w, form::kRowCountEdit)->text(), QStringLiteral("11"));
-        QCOMPARE(table(*w)->Row(), 2);
+        QCOMPARE(table(*w)->RowCount(), appends ? 12 : 11);
+        QCOMPARE(control<QLineEdit>(*w, form::kRowCountEdit)->text(),
+                 appends ? QStringLiteral("11") : QString());
+        QCOMPARE(table(*w)->Row(), row);
         QCOMPARE(table(*w)->currentIndex().column(), 2);
-        // Enter toggles the editor as well.
-        QCOMPARE(editorOpen(), !editing);
+        const bool toggles = !appends && modifiers != Qt::ControlModifier;
+        QCOMPARE(editorOpen(), toggles ? !editing : editing);
         for (int r = 1; r <= 10; ++r) {
             for (int c = 0; c < 6; ++c)
                 QCOMPARE(table(*w)->Cells(c, r), sampleText(c, r));
@@ -323,7 +335,8 @@ private slots:
         QCOMPARE(keyboard(w.get()), table(*w));
         QCOMPARE(table(*w)->RowCount(), rowCount);
         QCOMPARE(control<QLineEdit>(*w, form::kRowCountEdit)->text(), rowCount == 3 ? QStringLiteral("2") : QString());
-        // The table's own Enter still adds a row.
+        // The table's own Enter on the last row still adds a row.
+        makeCurrent(0, rowCount - 1);
         press(Qt::Key_Return);
         QCOMPARE(table(*w)->RowCount(), rowCount + 1);
     }
@@ -336,8 +349,8 @@ private slots:
         QTest::keyRelease(table(*w), Qt::Key_Return);
         QCOMPARE(table(*w)->RowCount(), 2);
 
-        QTest::keyPress(table(*w), Qt::Key_Return); // opens the editor
-        QVERIFY(editorOpen());
+        QTest::keyPress(table(*w), Qt::Key_Return); // asks for a row on release
+        QVERIFY(!editorOpen());
         control<QLineEdit>(*w, form::kDelayEdit)->setFocus(); // the release goes elsewhere
         QTest::keyRelease(control<QLineEdit>(*w, form::kDelayEdit), Qt::Key_Return);
         table(*w)->setFocus();
@@ -397,7 +410,7 @@ private slots:
         QCOMPARE(table(*w)->RowCount(), 5);
         QCOMPARE(table(*w)->model()->rowCount(), 4);
 
-        makeCurrent(0, 1);
+        makeCurrent(0, 4);
         press(Qt::Key_Return);
         QCOMPARE(table(*w)->RowCount(), 6);
         QCOMPARE(control<QLineEdit>(*w, form::kRowCountEdit)->text(), QStringLiteral("5"));
@@ -428,7 +441,7 @@ private slots:
         reachSaveState(w->saveState(), dirty, unsaved);
         QSignalSpy reports(table(*w), &gc::StringGrid::editTextSet);
         DialogAnswerer answerer({QStringLiteral("&Oui")});
-        makeCurrent(0, 1);
+        makeCurrent(0, 3);
 
         if (action == QLatin1String("append")) {
             press(Qt::Key_Return);

@@ -41,18 +41,19 @@ CONTROLS = [
     (pyatspi.ROLE_TEXT, "Nbre Poi", "Nombre de POI de la liste"),
     (pyatspi.ROLE_TEXT, "Demandé", "Nombre de coordonnées demandées"),
     (pyatspi.ROLE_TEXT, "Extrait", "Nombre de coordonnées extraites"),
-    (pyatspi.ROLE_PUSH_BUTTON, "Charger un fichier texte délimité",
-     "Charger un fichier texte délimité"),
-    (pyatspi.ROLE_PUSH_BUTTON, "Enregistrer la liste des POI dans un fichier texte délimité",
-     "Enregistrer la liste des POI dans un fichier texte délimité"),
-    (pyatspi.ROLE_PUSH_BUTTON, "Démarrer l'importation des coordonnées",
-     "Démarrer l'importation des coordonnées"),
-    (pyatspi.ROLE_PUSH_BUTTON, "Stopper l'importation des coordonnées",
-     "Stopper l'importation des coordonnées"),
-    (pyatspi.ROLE_PUSH_BUTTON, "Enregistrer les coordonnées trouvées dans un fichier GPX",
-     "Enregistrer les coordonnées trouvées dans un fichier GPX"),
+    (pyatspi.ROLE_PUSH_BUTTON, "Charger un fichier texte délimité (Ctrl+O)",
+     "Charger un fichier texte délimité (Ctrl+O)"),
+    (pyatspi.ROLE_PUSH_BUTTON, "Enregistrer la liste des POI dans un fichier texte délimité (Ctrl+S)",
+     "Enregistrer la liste des POI dans un fichier texte délimité (Ctrl+S)"),
+    (pyatspi.ROLE_PUSH_BUTTON, "Démarrer l'importation des coordonnées (F5)",
+     "Démarrer l'importation des coordonnées (F5)"),
+    (pyatspi.ROLE_PUSH_BUTTON, "Stopper l'importation des coordonnées (Échap)",
+     "Stopper l'importation des coordonnées (Échap)"),
+    (pyatspi.ROLE_PUSH_BUTTON, "Enregistrer les coordonnées trouvées dans un fichier GPX (Ctrl+Maj+S)",
+     "Enregistrer les coordonnées trouvées dans un fichier GPX (Ctrl+Maj+S)"),
     (pyatspi.ROLE_PROGRESS_BAR, "Progression", "Avancement de l'importation des coordonnées"),
     (pyatspi.ROLE_TABLE, "Liste des POI", TABLE_HINT),
+    (pyatspi.ROLE_CHECK_BOX, "À vérifier seulement", ""),
 ]
 # Caption labels and the boxes they name.
 LABELS = [("Delai  (mS)", "Délai (mS)"), ("Retry", "Retry"), ("Nbre Poi", "Nbre Poi"),
@@ -183,7 +184,7 @@ def check_message_box(app, window):
     pyatspi.Registry.registerEventListener(heard, "window:activate")
     start = next((c for c in descendants(window)
                   if c.getRole() == pyatspi.ROLE_PUSH_BUTTON
-                  and c.name == "Démarrer l'importation des coordonnées"), None)
+                  and c.name == "Démarrer l'importation des coordonnées (F5)"), None)
     if start is None or not press(start):
         fail("cannot press Start")
         return
@@ -212,7 +213,7 @@ def check_message_box(app, window):
 def check_file_dialog(app, window):
     load = next((c for c in descendants(window)
                  if c.getRole() == pyatspi.ROLE_PUSH_BUTTON
-                 and c.name == "Charger un fichier texte délimité"), None)
+                 and c.name == "Charger un fichier texte délimité (Ctrl+O)"), None)
     if load is None or not press(load):
         fail("cannot press the load button")
         return

@@ -122,13 +122,13 @@ private slots:
         const auto glyph = [&row](const char *control, const QString &hint) {
             row(control, QAccessible::Button, hint, hint);
         };
-        glyph("BitBtn5", QStringLiteral("Charger un fichier texte délimité"));
+        glyph("BitBtn5", QStringLiteral("Charger un fichier texte délimité (Ctrl+O)"));
         glyph("BitBtn8",
-              QStringLiteral("Enregistrer la liste des POI dans un fichier texte délimité"));
-        glyph("BitBtn3", QStringLiteral("Démarrer l'importation des coordonnées"));
-        glyph("BitBtn1", QStringLiteral("Stopper l'importation des coordonnées"));
+              QStringLiteral("Enregistrer la liste des POI dans un fichier texte délimité (Ctrl+S)"));
+        glyph("BitBtn3", QStringLiteral("Démarrer l'importation des coordonnées (F5)"));
+        glyph("BitBtn1", QStringLiteral("Stopper l'importation des coordonnées (Échap)"));
         glyph("BitBtn6",
-              QStringLiteral("Enregistrer les coordonnées trouvées dans un fichier GPX"));
+              QStringLiteral("Enregistrer les coordonnées trouvées dans un fichier GPX (Ctrl+Maj+S)"));
         row("ProgressBar1", QAccessible::ProgressBar, QStringLiteral("Progression"),
             QStringLiteral("Avancement de l'importation des coordonnées"));
         row("SG1", QAccessible::Table, QStringLiteral("Liste des POI"),
@@ -142,6 +142,10 @@ private slots:
         row("BitBtn2", QAccessible::Button, QStringLiteral("Lire la source de la page"), none);
         row("BitBtn4", QAccessible::Button, QStringLiteral("Extraire les coordonnées"), none);
         row("Memo1", QAccessible::EditableText, QStringLiteral("Source de la page"), none);
+        row("CheckBox4", QAccessible::CheckBox, QStringLiteral("À vérifier seulement"), none);
+        row("Label7", QAccessible::StaticText,
+            QStringLiteral("1 ligne : 0 à l'adresse, 0 à la commune, 0 à vérifier, 0 introuvable"),
+            QStringLiteral("Précision des coordonnées de la liste"));
     }
 
     void controlsAreNamedInFrench()
@@ -216,7 +220,7 @@ private slots:
             << QStringLiteral("Ouvrir une liste");
         QTest::newRow("glyph button, hint removed")
             << "BitBtn6" << QString()
-            << QStringLiteral("Enregistrer les coordonnées trouvées dans un fichier GPX")
+            << QStringLiteral("Enregistrer les coordonnées trouvées dans un fichier GPX (Ctrl+Maj+S)")
             << QString();
         QTest::newRow("eraser given a hint")
             << "BitBtn7" << QStringLiteral("Effacer") << QStringLiteral("Effacer")
@@ -249,14 +253,15 @@ private slots:
     }
 
     // The whole chain, hidden controls included: Start and Stop side by side,
-    // the table after the top row, the never-shown controls last.
+    // the table after the top row and the row under it after the table, the
+    // never-shown controls last.
     void focusChainFollowsTheLayout()
     {
         MainWindow w;
         const QStringList expected{
             "CheckBox1", "CheckBox2", "CheckBox3", "Edit1",   "Edit5",   "BitBtn5",
             "BitBtn8",   "BitBtn3",   "BitBtn1",   "BitBtn6", "BitBtn9", "Edit6",   "Edit3",
-            "Edit4",     "SG1",       "Memo1",     "BitBtn7", "BitBtn2", "BitBtn4",
+            "Edit4",     "SG1",       "CheckBox4", "Memo1",   "BitBtn7", "BitBtn2", "BitBtn4",
         };
         const QStringList chain = focusChain(w, control<QCheckBox>(w, form::kNoRetryCheck));
         QCOMPARE(chain.mid(0, expected.size()), expected);
@@ -272,11 +277,10 @@ private slots:
         QTest::addColumn<QStringList>("visits");
         const QStringList idle{"CheckBox1", "CheckBox2", "CheckBox3", "Edit1",   "Edit5",
                                "BitBtn5",   "BitBtn8",   "BitBtn3",   "BitBtn6", "BitBtn9", "Edit6",
-                               "Edit3",     "Edit4",     "SG1"};
+                               "Edit3",     "Edit4",     "SG1",     "CheckBox4"};
         QStringList running = idle;
         running.replace(running.indexOf("BitBtn3"), "BitBtn1");
         const auto reversed = [](QStringList names) {
-            names.removeLast(); // Shift+Tab starts from the last counter
             std::reverse(names.begin(), names.end());
             return names;
         };

@@ -70,7 +70,7 @@ struct Rig {
                          [=](int n) { note(QStringLiteral("retries %1").arg(n)); });
         QObject::connect(&run, &C::progressChanged,
                          [=](int p) { note(QStringLiteral("progress %1").arg(p)); });
-        QObject::connect(&run, &C::precisionSummaryChanged, [=](const QString &s) { note(s); });
+        QObject::connect(&run, &C::precisionSummaryChanged, [=](const QString &s) { note("summary " + s); });
         QObject::connect(&run, &C::beepRequested, [=] { note("beep"); });
         QObject::connect(&run, &C::coordinatesUnsaved, [=] { note("unsaved"); });
         QObject::connect(&run, &C::tickFailed, [=](const QString &m) { note("failed " + m); });
@@ -202,9 +202,9 @@ private slots:
                  QStringList({"counters 0 0", "counters 1 1", "counters 2 2", "counters 3 2"}));
         QCOMPARE(rig->entries("progress"), QStringList({"progress 0", "progress 25", "progress 50",
                                                         "progress 75", "progress 0"}));
-        QCOMPARE(rig->entries("Précision"),
-                 QStringList{"Précision : 1 au numéro, 1 à la rue, 0 au lieu-dit, 0 à la "
-                             "commune, 0 au code postal, 0 à vérifier, 1 introuvable"});
+        QCOMPARE(rig->entries("summary"),
+                 QStringList{"summary 3 lignes : 2 à l'adresse, 0 à la commune, 0 à vérifier, "
+                             "1 introuvable"});
         QCOMPARE(rig->table.selected, QList<int>({1, 1, 2, 3}));
         QCOMPARE(rig->table.topRow, 1);
     }
@@ -282,7 +282,7 @@ private slots:
         const QStringList end = rig->logFrom("beep");
         QCOMPARE(end.size(), 6);
         QCOMPARE(end.at(1), QStringLiteral("counters %1 %2").arg(sent).arg(extracted));
-        QVERIFY(end.at(2).startsWith("Précision : "));
+        QVERIFY(end.at(2).startsWith("summary "));
         QCOMPARE(end.mid(3), QStringList({"report", "start shown", "progress 0"}));
     }
 
@@ -305,8 +305,8 @@ private slots:
                  QStringList({"notice shown", "start shown"}));
         QCOMPARE(rig->logFrom("beep"),
                  QStringList({"beep", "notice hidden", "counters 1 1",
-                              "Précision : 1 au numéro, 0 à la rue, 0 au lieu-dit, 0 à la "
-                              "commune, 0 au code postal, 0 à vérifier, 0 introuvable",
+                              "summary 4 lignes : 1 à l'adresse, 0 à la commune, 0 à vérifier, "
+                              "0 introuvable",
                               "report",
                               "progress 0"}));
     }

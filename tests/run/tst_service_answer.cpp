@@ -127,17 +127,61 @@ private slots:
         QCOMPARE(markOfResult(false, ServiceAnswer{}, QString()).precision, Precision::None);
         QCOMPARE(markOfResult(true, ServiceAnswer{}, QString()).precision, Precision::None);
 
-        const QList<Precision> marks{
-            Precision::None,     Precision::HouseNumber,  Precision::Street,
-            Precision::Locality, Precision::Municipality, Precision::Postcode,
-            Precision::NotFound, Precision::Manual,       Precision::NotFound,
-            Precision::Check,    Precision::Municipality};
+        // A page that said nothing leaves the row unplaced, as a not-found does.
+        QVERIFY(markOfResult(false, ServiceAnswer{}, QString()).unplaced);
+        QVERIFY(markOfResult(false, nothing, QString()).unplaced);
+        QVERIFY(!markOfResult(true, street, QString()).unplaced);
+    }
+
+    void summary_data()
+    {
+        QTest::addColumn<QList<Precision>>("marks");
+        QTest::addColumn<int>("unplaced"); // rows among the unmarked ones a run left so
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("toCheck");
         // Row 0 is the header: its entry is never looked at.
-        const PrecisionCounts counts =
-            countPrecisions(int(marks.size()), [&](int row) { return marks.at(row); });
-        QCOMPARE(precisionSummaryText(counts),
-                 QStringLiteral("Précision : 1 au numéro, 1 à la rue, 1 au lieu-dit, "
-                                "2 à la commune, 1 au code postal, 1 à vérifier, 2 introuvables"));
+        QTest::newRow("every class")
+            << QList<Precision>{Precision::None,     Precision::HouseNumber,  Precision::Street,
+                                Precision::Locality, Precision::Municipality, Precision::Postcode,
+                                Precision::NotFound, Precision::Manual,       Precision::NotFound,
+                                Precision::Check,    Precision::Municipality}
+            << 0
+            << "10 lignes : 2 à l'adresse, 1 au lieu-dit, 2 à la commune, 1 au code postal, "
+               "1 placée à la main, 1 à vérifier, 2 introuvables"
+            << 7;
+        QTest::newRow("the usual four")
+            << QList<Precision>{Precision::None, Precision::HouseNumber, Precision::Municipality,
+                                Precision::Check, Precision::Street}
+            << 0 << "4 lignes : 2 à l'adresse, 1 à la commune, 1 à vérifier, 0 introuvable" << 2;
+        QTest::newRow("left without a result")
+            << QList<Precision>{Precision::None, Precision::None, Precision::None,
+                                Precision::Street}
+            << 1 << "3 lignes : 1 à l'adresse, 0 à la commune, 0 à vérifier, 0 introuvable, "
+                    "1 sans résultat"
+            << 1;
+        QTest::newRow("fresh table") << QList<Precision>{Precision::None, Precision::None} << 0
+                                     << "1 ligne : 0 à l'adresse, 0 à la commune, 0 à vérifier, "
+                                        "0 introuvable"
+                                     << 0;
+    }
+    void summary()
+    {
+        QFETCH(QList<Precision>, marks);
+        QFETCH(int, unplaced);
+        QFETCH(QString, text);
+        QFETCH(int, toCheck);
+        int left = unplaced;
+        QList<RowMark> rows;
+        for (Precision p : marks) {
+            RowMark mark;
+            mark.precision = p;
+            // The first unmarked data rows are the ones the run left.
+            mark.unplaced = p == Precision::None && !rows.isEmpty() && left-- > 0;
+            rows << mark;
+        }
+        const MarkCounts counts = countMarks(int(rows.size()), [&](int row) { return rows.at(row); });
+        QCOMPARE(precisionSummaryText(counts), text);
+        QCOMPARE(counts.toCheck, toCheck);
     }
 
     void detailsAfterTheToken_data()

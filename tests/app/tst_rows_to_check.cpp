@@ -1,0 +1,271 @@
+// The rows to check, through the real window: F3 and Shift+F3 go from one
+// to the next, "À vérifier seulement" shows only them, and the summary
+// under the table follows runs, edits and loads.
+#include "app/main_window.h"
+#include "browser/web_browser.h"
+#include "support/dialog_answerer.h"
+#include "support/file_dialog_choice.h"
+#include "support/fixture_geocoder.h"
+#include "support/test_main.h"
+#include "support/wait_until.h"
+#include "support/window_controls.h"
+
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <memory>
+
+using gc::MainWindow;
+using gc::Precision;
+
+namespace {
+
+// One data row's mark; `unplaced` for a row a run left without coordinates.
+struct Mark {
+    Precision precision = Precision::None;
+    bool unplaced = false;
+};
+
+// Rows 1 to 7: to check are 2 (commune), 4 (not found), 5 (left without
+// coordinates by a run) and 7 (à vérifier).
+const QList<Mark> kSevenRows{
+    {Precision::Street},   {Precision::Municipality}, {Precision::HouseNumber},
+    {Precision::NotFound}, {Precision::None, true},   {Precision::Manual},
+    {Precision::Check},
+};
+
+} // namespace
+
+class TestRowsToCheck : public QObject {
+    Q_OBJECT
+
+    FixtureGeocoder *m_fixture = nullptr;
+    std::unique_ptr<MainWindow> w;
+
+    // Each row described "r<n>", placed when it has a class.
+    void fill(const QList<Mark> &marks)
+    {
+        QList<QStringList> rows;
+        for (int i = 0; i < marks.size(); ++i) {
+            const bool placed = marks.at(i).precision != Precision::None &&
+                                marks.at(i).precision != Precision::NotFound;
+            rows << QStringList{QStringLiteral("%1 rue").arg(i + 1), QStringLiteral("Ville"),
+                                QStringLiteral("75001"), QStringLiteral("r%1").arg(i + 1),
+                                placed ? QStringLiteral("48.1") : QString(),
+                                placed ? QStringLiteral("2.1") : QString()};
+        }
+        fillTable(*w, rows);
+        for (int i = 0; i < marks.size(); ++i) {
+            gc::RowMark mark;
+            mark.precision = marks.at(i).precision;
+            mark.unplaced = marks.at(i).unplaced;
+            table(*w)->setMark(i + 1, mark);
+        }
+    }
+
+    QString summary() const { return control<QLabel>(*w, form::kSummaryLabel)->text(); }
+
+    QList<int> shownRows() const
+    {
+        QList<int> shown;
+        for (int r = 1; r < table(*w)->RowCount(); ++r) {
+            if (!table(*w)->isRowHidden(r - 1))
+                shown << r;
+        }
+        return shown;
+    }
+
+    // A key pressed where the keyboard is; once a box has closed, the window
+    // comes back to the front first.
+    void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        if (!QApplication::focusWidget()) {
+            QApplication::setActiveWindow(w.get());
+            QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        }
+        QWidget *target = QApplication::focusWidget();
+        QTest::keyClick(target ? target : table(*w), Qt::Key(key), modifiers);
+        QCoreApplication::processEvents();
+    }
+
+private slots:
+    void initTestCase() { m_fixture = new FixtureGeocoder; }
+    void cleanupTestCase() { delete m_fixture; }
+
+    void init()
+    {
+        w = std::make_unique<MainWindow>();
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        table(*w)->setFocus();
+    }
+    void cleanup() { w.reset(); }
+
+    void f3GoesRoundTheRowsToCheck_data()
+    {
+        QTest::addColumn<bool>("backwards");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<QList<int>>("visits");
+        QTest::newRow("F3 from a row to leave") << false << 3 << QList<int>{4, 5, 7, 2, 4};
+        QTest::newRow("Shift+F3 from a row to leave") << true << 3 << QList<int>{2, 7, 5, 4, 2};
+        QTest::newRow("F3 from the last row to check") << false << 7 << QList<int>{2};
+        QTest::newRow("Shift+F3 from the first row") << true << 1 << QList<int>{7, 5};
+    }
+    void f3GoesRoundTheRowsToCheck()
+    {
+        QFETCH(bool, backwards);
+        QFETCH(int, from);
+        QFETCH(QList<int>, visits);
+        fill(kSevenRows);
+        table(*w)->setCurrentIndex(table(*w)->model()->index(from - 1, 3));
+        QList<int> seen;
+        for (int i = 0; i < visits.size(); ++i) {
+            key(Qt::Key_F3, backwards ? Qt::ShiftModifier : Qt::NoModifier);
+            seen << table(*w)->Row();
+            // The whole row is selected, the column kept.
+            QCOMPARE(table(*w)->Selection(), QRect(QPoint(0, seen.last()), QPoint(5, seen.last())));
+            QCOMPARE(table(*w)->currentIndex().column(), 3);
+        }
+        QCOMPARE(seen, visits);
+    }
+
+    void f3WithNothingToCheckStays()
+    {
+        fill({{Precision::Street}, {Precision::HouseNumber}, {Precision::Manual}});
+        table(*w)->setCurrentIndex(table(*w)->model()->index(1, 0));
+        key(Qt::Key_F3);
+        QCOMPARE(table(*w)->Row(), 2);
+        key(Qt::Key_F3, Qt::ShiftModifier);
+        QCOMPARE(table(*w)->Row(), 2);
+    }
+
+    // The filter hides the other rows with the view only: their texts and
+    // places stay, the counters count them, a save writes them.
+    void filterShowsOnlyRowsToCheck()
+    {
+        fill(kSevenRows);
+        control<QLineEdit>(*w, form::kRowCountEdit)->setText(QStringLiteral("7"));
+        table(*w)->setCurrentIndex(table(*w)->model()->index(0, 0));
+        QTest::mouseClick(control<QCheckBox>(*w, form::kToCheckOnlyCheck), Qt::LeftButton);
+        QVERIFY(control<QCheckBox>(*w, form::kToCheckOnlyCheck)->isChecked());
+        // The current row was none to check: the first one to check is.
+        QCOMPARE(table(*w)->Row(), 2);
+        QCOMPARE(shownRows(), QList<int>({2, 4, 5, 7}));
+        for (int r = 1; r <= 7; ++r)
+            QCOMPARE(table(*w)->Cells(3, r), QStringLiteral("r%1").arg(r));
+        QCOMPARE(table(*w)->RowCount(), 8);
+        QCOMPARE(control<QLineEdit>(*w, form::kRowCountEdit)->text(), QStringLiteral("7"));
+        QVERIFY(waitUntil([&] {
+            return summary() == QStringLiteral("7 lignes : 2 à l'adresse, 1 à la commune, 1 placée "
+                                               "à la main, 1 à vérifier, 1 introuvable, 1 sans "
+                                               "résultat");
+        }));
+
+        // A row fixed by hand leaves the list at the table's next change,
+        // unless the user is on it.
+        table(*w)->setCells(4, 4, QStringLiteral("48.2"));
+        table(*w)->setPrecision(4, Precision::Manual);
+        QVERIFY(waitUntil([&] { return shownRows() == QList<int>({2, 5, 7}); }));
+        table(*w)->setCells(4, 2, QStringLiteral("48.2"));
+        table(*w)->setPrecision(2, Precision::Manual);
+        QVERIFY(waitUntil([&] { return summary().contains(QStringLiteral("0 à la commune")); }));
+        QCOMPARE(shownRows(), QList<int>({2, 5, 7}));
+        key(Qt::Key_F3);
+        QCOMPARE(table(*w)->Row(), 5);
+        table(*w)->setCells(3, 5, QStringLiteral("r5 bis"));
+        QVERIFY(waitUntil([&] { return shownRows() == QList<int>({5, 7}); }));
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("liste.csv"));
+        DialogAnswerer answerer;
+        answerer.onOtherDialog = [&](QWidget *dialog) {
+            QVERIFY(chooseInFileDialog(qobject_cast<QFileDialog *>(dialog), path));
+        };
+        key(Qt::Key_S, Qt::ControlModifier);
+        QFile saved(path);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QString text = QString::fromLatin1(saved.readAll());
+        for (const char *description : {"r1", "r2", "r3", "r4", "r5 bis", "r6", "r7"})
+            QVERIFY2(text.contains(QLatin1String(description)), description);
+
+        QTest::mouseClick(control<QCheckBox>(*w, form::kToCheckOnlyCheck), Qt::LeftButton);
+        QCOMPARE(shownRows(), QList<int>({1, 2, 3, 4, 5, 6, 7}));
+    }
+
+    // Typing a coordinate takes the commune mark off: the summary follows.
+    void summaryFollowsAnEdit()
+    {
+        fill(kSevenRows);
+        QVERIFY(waitUntil([&] { return summary().contains(QStringLiteral("1 à la commune")); }));
+        table(*w)->setCurrentIndex(table(*w)->model()->index(1, gc::ColLatitude));
+        for (const int k : {Qt::Key_4, Qt::Key_8, Qt::Key_Return})
+            key(k);
+        QCOMPARE(table(*w)->Cells(gc::ColLatitude, 2), QStringLiteral("48"));
+        QVERIFY(waitUntil([&] {
+            return summary() == QStringLiteral("7 lignes : 2 à l'adresse, 0 à la commune, 1 placée "
+                                               "à la main, 1 à vérifier, 1 introuvable, 1 sans "
+                                               "résultat");
+        }));
+    }
+
+    void summaryFollowsALoad()
+    {
+        fill(kSevenRows);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("adresses.csv"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Rue;Ville;CP;Description;Latitude;Longitude\r\n"
+                   "1 rue A;Paris;75001;Tour\r\n3 rue C;Lyon;69001;Place\r\n");
+        file.close();
+        DialogAnswerer answerer;
+        answerer.onOtherDialog = [&](QWidget *dialog) {
+            QVERIFY(chooseInFileDialog(qobject_cast<QFileDialog *>(dialog), path));
+        };
+        key(Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(table(*w)->RowCount(), 3);
+        QVERIFY(waitUntil([&] {
+            return summary() ==
+                   QStringLiteral("2 lignes : 0 à l'adresse, 0 à la commune, 0 à vérifier, "
+                                  "0 introuvable");
+        }));
+    }
+
+    // A run marks what it found, and the rows it could not place: F3 then
+    // goes to them.
+    void summaryFollowsARun()
+    {
+        control<QLineEdit>(*w, form::kDelayEdit)->setText(QStringLiteral("300"));
+        QSignalSpy loaded(control<gc::WebBrowser>(*w, form::kBrowser),
+                          &gc::WebBrowser::navigateComplete2);
+        control<gc::WebBrowser>(*w, form::kBrowser)->Navigate(w->ServiceBaseAddress);
+        QVERIFY(loaded.wait(20000));
+        fillTable(*w, {{"1 rue A", "Paris", "75001", "Tour"},
+                       {"9 rue X", "Nulle", "00000", "Rien"},
+                       {"3 rue C", "Lyon", "69001", "Place"},
+                       {"7 rue", "silence", "", "Muet"}});
+        {
+            DialogAnswerer answerer;
+            key(Qt::Key_F5);
+            QCOMPARE(answerer.seen.size(), 1);
+        }
+        const QString expected = QStringLiteral("4 lignes : 2 à l'adresse, 0 à la commune, 0 à "
+                                                "vérifier, 1 introuvable, 1 sans résultat");
+        QVERIFY2(waitUntil([&] { return summary() == expected; }), qPrintable(summary()));
+        table(*w)->setFocus();
+        table(*w)->setCurrentIndex(table(*w)->model()->index(0, 0));
+        key(Qt::Key_F3);
+        QCOMPARE(table(*w)->Row(), 2);
+        key(Qt::Key_F3);
+        QCOMPARE(table(*w)->Row(), 4);
+    }
+};
+
+GC_WEB_TEST_MAIN(TestRowsToCheck)
+#include "tst_rows_to_check.moc"
