@@ -202,6 +202,9 @@ void MainWindow::selectTableRow(int row)
         return;
     const QModelIndex index =
         m_table->model()->index(row - 1, qMax(0, m_table->currentIndex().column()));
+    // A row that "À vérifier seulement" hides shows while it is the current
+    // one, as the filter itself leaves the current row in view.
+    m_table->setRowHidden(row - 1, false);
     m_table->setCurrentIndex(index);
     m_table->scrollTo(index);
 }
