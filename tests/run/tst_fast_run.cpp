@@ -240,27 +240,43 @@ private slots:
                                 "commune, 0 au code postal, 0 à vérifier, 1 introuvable"));
     }
 
-    void busyUpstreamIsAskedAgainASecondLater_data()
+    // A 429 holds the requests back for the pause its Retry-After asks for,
+    // a second when it names none; a pause longer than a page waits sends
+    // the row to the offline lookup at once.
+    void busyUpstreamIsAskedAgainAfterItsPause_data()
     {
         QTest::addColumn<QList<int>>("statuses");
+        QTest::addColumn<QByteArray>("retryAfter");
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<int>("pauseMs");
         QTest::addColumn<Precision>("precision");
-        QTest::newRow("busy once: the second try answers") << QList<int>{429} << Precision::Street;
+        QTest::newRow("busy once: the second try answers")
+            << QList<int>{429} << QByteArray() << 2 << 1000 << Precision::Street;
         QTest::newRow("busy twice: the offline lookup answers")
-            << QList<int>{429, 429} << Precision::Municipality;
+            << QList<int>{429, 429} << QByteArray() << 2 << 1000 << Precision::Municipality;
+        QTest::newRow("busy, retry after 2 s: the second try answers")
+            << QList<int>{429} << QByteArray("2") << 2 << 2000 << Precision::Street;
+        QTest::newRow("busy, retry after a minute: the offline lookup answers")
+            << QList<int>{429} << QByteArray("60") << 1 << 0 << Precision::Municipality;
     }
-    void busyUpstreamIsAskedAgainASecondLater()
+    void busyUpstreamIsAskedAgainAfterItsPause()
     {
         QFETCH(QList<int>, statuses);
+        QFETCH(QByteArray, retryAfter);
+        QFETCH(int, requests);
+        QFETCH(int, pauseMs);
         QFETCH(Precision, precision);
         StandInUpstream upstream;
         upstream.statuses = statuses;
+        upstream.retryAfter = retryAfter;
         upstream.answer = [](const QUrl &) { return streetAnswer(45.7578, 4.8320); };
         useService(upstream.searchAddress());
         openWindow(4000);
         fill({{"1 place Bellecour", "Lyon", "69002", "Place"}});
         start();
-        QCOMPARE(upstream.requests.size(), 2);
-        QVERIFY(upstream.requests.at(1).at - upstream.requests.at(0).at >= 1000);
+        QCOMPARE(upstream.requests.size(), requests);
+        if (requests > 1)
+            QVERIFY(upstream.requests.at(1).at - upstream.requests.at(0).at >= pauseMs);
         QVERIFY(!table(*w)->Cells(4, 1).isEmpty());
         QCOMPARE(table(*w)->precision(1), precision);
         if (precision == Precision::Street)
