@@ -240,6 +240,63 @@ private slots:
                                 "commune, 0 au code postal, 0 à vérifier, 1 introuvable"));
     }
 
+    // A list sorted by town, the same address on several rows: the online
+    // service is asked once per address in a run, and again in the next run.
+    void repeatedAddressesAreAskedOncePerRun()
+    {
+        StandInUpstream upstream;
+        upstream.answer = [](const QUrl &) { return streetAnswer(48.1147, -1.6794); };
+        useService(upstream.searchAddress());
+        openWindow(4000);
+        QList<QStringList> rows;
+        for (int i = 0; i < 12; ++i)
+            rows.append({QStringLiteral("%1 rue de Brest").arg(i / 4 + 1), "Rennes", "35000",
+                         QStringLiteral("Point %1").arg(i + 1)});
+        fill(rows);
+        for (int run = 1; run <= 2; ++run) {
+            const auto boxes = start();
+            QCOMPARE(boxes.size(), 1);
+            QCOMPARE(boxes[0].text,
+                     QStringLiteral("Coordonnées demandées = 12\nCoordonnées extraites = 12"));
+            QCOMPARE(upstream.requests.size(), 3 * run);
+            for (int row = 1; row <= 12; ++row)
+                QCOMPARE(table(*w)->precision(row), Precision::Street);
+            control<QCheckBox>(*w, form::kNoRecalculationCheck)->setChecked(false);
+        }
+    }
+
+    // The rows after the one shown are asked for while it waits for its
+    // answer: by the time the first row is written, the upstream has been
+    // asked for the others too.
+    void rowsAheadAreAskedBeforeTheirTurn()
+    {
+        StandInUpstream upstream;
+        upstream.answer = [](const QUrl &) { return streetAnswer(47.2184, -1.5536); };
+        useService(upstream.searchAddress());
+        openWindow(4000);
+        // A first run opens the service's look-ahead.
+        fill({{"1 quai de la Fosse", "Nantes", "44000", "Quai"}});
+        start();
+        upstream.requests.clear();
+        upstream.delayMs = 1000;
+        QList<QStringList> rows;
+        for (int i = 0; i < 5; ++i)
+            rows.append({QStringLiteral("%1 rue Crébillon").arg(i + 1), "Nantes", "44000",
+                         QStringLiteral("Point %1").arg(i + 1)});
+        fill(rows);
+        qsizetype askedByRowOne = -1;
+        connect(table(*w)->gridModel(), &QAbstractItemModel::dataChanged, w.get(), [&] {
+            if (askedByRowOne < 0 && !table(*w)->Cells(4, 1).isEmpty())
+                askedByRowOne = upstream.requests.size();
+        });
+        const auto boxes = start();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].text,
+                 QStringLiteral("Coordonnées demandées = 5\nCoordonnées extraites = 5"));
+        QCOMPARE(askedByRowOne, qsizetype(5));
+        QCOMPARE(upstream.requests.size(), 5);
+    }
+
     // A 429 holds the requests back for the pause its Retry-After asks for,
     // a second when it names none; a pause longer than a page waits sends
     // the row to the offline lookup at once.
