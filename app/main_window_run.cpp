@@ -10,7 +10,9 @@
 #include "browser/scheme_handler.h"
 #include "browser/web_browser.h"
 #include "run/run_controller.h"
+#include "run/run_look_ahead.h"
 #include "service/geocoder_service.h"
+#include "service/look_ahead.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -63,6 +65,14 @@ private:
     WebBrowser &m_browser;
 };
 
+// The geocoding service's look-ahead as the run steers it.
+class ServiceLookAhead : public service::LookAhead, public RunLookAhead {
+public:
+    using service::LookAhead::LookAhead;
+    void runUnderWay(bool underWay) override { service::LookAhead::runUnderWay(underWay); }
+    void resolveAhead(const QStringList &addresses) override { resolve(addresses); }
+};
+
 } // namespace
 
 void MainWindow::createRun()
@@ -90,6 +100,7 @@ void MainWindow::createRun()
         }
     };
     m_run = new RunController(*m_runTable, *m_runBrowser, std::move(settings), this);
+    m_run->setLookAhead(new ServiceLookAhead(this));
     QTimer *pacing = m_run->pacingTimer();
     pacing->setObjectName(QLatin1String(form::kPacingTimer));
     // Its interval before any run, as automation sees it; every run sets its own.

@@ -15,12 +15,18 @@ void registerScheme()
     // location, and the engine counts such same-document navigations per
     // frame across documents: past 200 in 10 seconds it silently drops
     // them, which a fast run reaches. The pages shown are the program's own.
-    static const QByteArray noFloodGuard("--disable-ipc-flooding-protection");
+    //
+    // The run's pages are never shown, and the engine holds the timers of a
+    // hidden page to about one wake-up a second: the service's page waiting
+    // for its moment in the online pace, and the look-ahead, would then
+    // stall a second at a time.
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    if (!flags.contains(noFloodGuard)) {
-        flags += (flags.isEmpty() ? "" : " ") + noFloodGuard;
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+    for (const QByteArray &flag : {QByteArrayLiteral("--disable-ipc-flooding-protection"),
+                                   QByteArrayLiteral("--disable-background-timer-throttling")}) {
+        if (!flags.contains(flag))
+            flags += (flags.isEmpty() ? "" : " ") + flag;
     }
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
     QWebEngineUrlScheme scheme(kSchemeName);
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
     scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalAccessAllowed |

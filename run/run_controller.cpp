@@ -3,10 +3,12 @@
 #include "run/postcode.h"
 #include "run/request_address.h"
 #include "run/run_logging.h"
+#include "run/run_look_ahead.h"
 #include "run/run_summary.h"
 #include "run/service_answer.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <exception>
@@ -18,6 +20,11 @@ namespace {
 // The retry step takes the row number back only while fewer retries than
 // this have been counted in the run.
 constexpr int kRetryLimit = 4;
+
+// The rows the look-ahead is handed, from the one about to be asked for on:
+// about a second of the online pace. They are handed again every few rows.
+constexpr int kLookAheadRows = 40;
+constexpr int kLookAheadStep = 10;
 
 // While the service's page waits for the online service, the run waits on
 // up to the limit the page gives, never more than this, plus a margin for
@@ -118,6 +125,13 @@ void RunController::run()
 
     m_table.selectRow(1);
     m_state.resetForRun();
+    if (m_lookAhead)
+        m_lookAhead->runUnderWay(true);
+    const auto runOver = qScopeGuard([this] {
+        if (m_lookAhead)
+            m_lookAhead->runUnderWay(false);
+    });
+    m_handedFrom = m_handAgainAt = 0;
     emit started();
     emit startAvailable(false);
     emit stopNoticeShown(false);
@@ -164,6 +178,7 @@ void RunController::run()
             m_settings.serviceAddress(), m_table.cell(ColStreet, row), m_table.cell(ColCity, row),
             normalPostcode(m_table.cell(ColPostcode, row)));
         m_state.CurrentRow = row;
+        handAhead(row);
         handleEvents();
         if (!requestRow(row, address))
             return;
@@ -335,6 +350,26 @@ void RunController::extract()
     }
     handleEvents();
     m_table.setTopRow(topRowFor(row));
+}
+
+void RunController::handAhead(int row)
+{
+    if (!m_lookAhead || (row >= m_handedFrom && row < m_handAgainAt))
+        return;
+    QStringList addresses;
+    const QString base = m_settings.serviceAddress();
+    for (int r = row; r < m_table.rowCount() && addresses.size() < kLookAheadRows; ++r) {
+        if (hasCoordinate(r) || isEmptyRow(r))
+            continue;
+        // The run stops at a row without its city or description.
+        if (m_table.cell(ColCity, r).isEmpty() || m_table.cell(ColDescription, r).isEmpty())
+            break;
+        addresses << requestAddress(base, m_table.cell(ColStreet, r), m_table.cell(ColCity, r),
+                                    normalPostcode(m_table.cell(ColPostcode, r)));
+    }
+    m_lookAhead->resolveAhead(addresses);
+    m_handedFrom = row;
+    m_handAgainAt = row + kLookAheadStep;
 }
 
 void RunController::emptyCoordinates(bool handPlacedToo)

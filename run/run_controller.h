@@ -14,6 +14,8 @@ class QTimer;
 
 namespace gc {
 
+class RunLookAhead;
+
 // The answer to "N positions placées à la main seront remplacées."
 enum class HandPlacedAnswer {
     Replace, // recalculate every row
@@ -61,6 +63,9 @@ public:
     // Ends every run under way, for good: each wait returns at once and its
     // run ends without sending or reporting anything more.
     void abandon();
+    // The service that resolves the rows ahead of the one shown; none by
+    // default. It must outlive every run.
+    void setLookAhead(RunLookAhead *lookAhead) { m_lookAhead = lookAhead; }
 
     const RunState &state() const { return m_state; }
     // How many runs are under way (a start() during a run nests a run).
@@ -113,6 +118,9 @@ private:
     void noteOffline(const QString &reason);
     // The report's closing line on rows placed offline; empty for none.
     QString offlineLine() const;
+    // Hands the look-ahead the rows the run reaches from `row` on, every
+    // few rows.
+    void handAhead(int row);
     bool hasCoordinate(int row) const;
     bool isEmptyRow(int row) const;
     // The stop report; `rowLine` names the row the run stopped at, if any.
@@ -128,6 +136,9 @@ private:
     qint64 m_upstreamDeadline = -1; // on m_requestClock; -1 until the page asks
     int m_depth = 0;
     bool m_abandoned = false;
+    RunLookAhead *m_lookAhead = nullptr;
+    int m_handedFrom = 0;   // the row the look-ahead was last handed rows from
+    int m_handAgainAt = 0;  // and the row at which it is handed the next ones
 };
 
 } // namespace gc

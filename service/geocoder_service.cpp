@@ -1,5 +1,6 @@
 #include "service/geocoder_service.h"
 
+#include "service/answer_cache.h"
 #include "service/gazetteer.h"
 #include "service/resource_data.h"
 #include "service/service_logging.h"
@@ -7,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QThreadPool>
 #include <QUrlQuery>
 
@@ -60,12 +62,57 @@ const char *precisionName(Precision precision)
 bool isPagePath(const QString &path)
 {
     return path == QLatin1String("/") || path == QLatin1String("/maps/") ||
-           path == QLatin1String("/maps");
+           path == QLatin1String("/maps") || path == QLatin1String("/avance/");
 }
 
 QByteArray slotAnswer(qint64 wait)
 {
     return QByteArrayLiteral("{\"wait\":") + QByteArray::number(wait) + '}';
+}
+
+// What one installed geocoder shares between the pages it serves.
+struct GeocoderState {
+    QElapsedTimer clock;
+    UpstreamPacer pacer;
+    AnswerCache cache;
+};
+
+// Runs under way, and the state of the geocoder installed last, which they
+// keep answers in.
+int g_runsUnderWay = 0;
+std::weak_ptr<GeocoderState> g_installedState;
+QUrl g_installedUpstream;
+
+QString queryItem(const QUrl &url, const char *name)
+{
+    return QUrlQuery(url).queryItemValue(QLatin1String(name), QUrl::FullyDecoded);
+}
+
+QByteArray cacheAnswer(AnswerCache &cache, const QUrl &url, qint64 now)
+{
+    const QString query = queryItem(url, "q");
+    if (url.path() == QLatin1String("/cache/put")) {
+        cache.put(query, KeptReply{queryItem(url, "status").toInt(),
+                                   queryItem(url, "answer").toUtf8(), queryItem(url, "failure")});
+        return QByteArrayLiteral("{\"state\":\"kept\"}");
+    }
+    const AnswerCache::Lookup found = cache.take(query, now);
+    QJsonObject answer;
+    switch (found.state) {
+    case AnswerCache::State::Claimed:
+        answer.insert(QLatin1String("state"), QLatin1String("claimed"));
+        break;
+    case AnswerCache::State::Pending:
+        answer.insert(QLatin1String("state"), QLatin1String("pending"));
+        break;
+    case AnswerCache::State::Kept:
+        answer.insert(QLatin1String("state"), QLatin1String("kept"));
+        answer.insert(QLatin1String("status"), found.reply.status);
+        answer.insert(QLatin1String("failure"), found.reply.failure);
+        answer.insert(QLatin1String("answer"), QString::fromUtf8(found.reply.answer));
+        break;
+    }
+    return QJsonDocument(answer).toJson(QJsonDocument::Compact);
 }
 
 } // namespace
@@ -77,17 +124,23 @@ qint64 UpstreamPacer::reserve(qint64 now)
         m_started = true;
     }
     const qint64 wait = m_next - now;
-    if (wait >= kLongestSlotWaitMs)
-        return kLongestSlotWaitMs;
+    const qint64 longest = qMax<qint64>(m_pausedUntil - now, 0) + kLongestSlotWaitMs;
+    if (wait >= longest)
+        return longest;
     m_next += kUpstreamSpacingMs;
     return wait;
 }
 
-qint64 UpstreamPacer::reserveAfterBusy(qint64 now)
+qint64 UpstreamPacer::reserveAfterBusy(qint64 now, qint64 retryAfterMs)
 {
-    const qint64 resume = now + kUpstreamBusyPauseMs;
+    const qint64 pause =
+        qBound(qint64(kUpstreamBusyPauseMs), retryAfterMs, qint64(kLongestBusyPauseMs));
+    const qint64 resume = now + pause;
+    // Moments booked past the pause already keep their spacing: the pause
+    // holds back only those that came before its end.
     if (!m_started || m_next < resume) {
         m_next = resume;
+        m_pausedUntil = resume;
         m_started = true;
     }
     return reserve(now);
@@ -139,32 +192,44 @@ QByteArray lookupAnswer(const QString &city, const QString &postcode)
     return QJsonDocument(answer).toJson(QJsonDocument::Compact);
 }
 
-gc::SchemeResponder geocoderResponder(const QString &upstream)
+namespace {
+
+gc::SchemeResponder responderOn(const QString &upstream,
+                                const std::shared_ptr<GeocoderState> &state)
 {
     const QUrl search = upstreamSearchAddress(upstream);
     qCInfo(lcService) << "geocoding online through"
                       << (search.isEmpty() ? QStringLiteral("nothing (offline only)")
                                            : search.toString());
     const QByteArray page = resource(":/service/page/geocodeur.html");
+    // The base address, where the run returns between rows: a page with
+    // nothing to load or run, so that the return costs next to nothing.
+    const QByteArray resting = resource(":/service/page/resting.html");
     const QByteArray script = resource(":/service/page/geocodeur.js");
-    struct Pace {
-        QElapsedTimer clock;
-        UpstreamPacer pacer;
-    };
-    auto pace = std::make_shared<Pace>();
-    pace->clock.start();
-    return [page, script, search, pace](const QUrl &url) -> std::optional<gc::SchemeReply> {
+    state->clock.start();
+    state->cache.setOn(g_runsUnderWay > 0);
+    return [page, resting, script, search,
+            state](const QUrl &url) -> std::optional<gc::SchemeReply> {
         const QString path = url.path();
+        if (path == QLatin1String("/"))
+            return gc::SchemeReply{"text/html", resting};
         if (isPagePath(path))
             return gc::SchemeReply{"text/html", servicePage(page, url, search)};
         if (path == QLatin1String("/geocodeur.js"))
             return gc::SchemeReply{"text/javascript", script};
         if (path == QLatin1String("/slot")) {
-            const qint64 now = pace->clock.elapsed();
-            const bool busy = QUrlQuery(url).hasQueryItem(QStringLiteral("busy"));
-            const qint64 wait = busy ? pace->pacer.reserveAfterBusy(now) : pace->pacer.reserve(now);
+            const qint64 now = state->clock.elapsed();
+            const QUrlQuery query(url);
+            const qint64 wait =
+                query.hasQueryItem(QStringLiteral("busy"))
+                    ? state->pacer.reserveAfterBusy(
+                          now, query.queryItemValue(QStringLiteral("after")).toLongLong())
+                    : state->pacer.reserve(now);
             return gc::SchemeReply{"application/json", slotAnswer(wait)};
         }
+        if (path == QLatin1String("/cache") || path == QLatin1String("/cache/put"))
+            return gc::SchemeReply{"application/json",
+                                   cacheAnswer(state->cache, url, state->clock.elapsed())};
         if (path == QLatin1String("/lookup")) {
             const QUrlQuery query(url);
             return gc::SchemeReply{
@@ -174,6 +239,29 @@ gc::SchemeResponder geocoderResponder(const QString &upstream)
         }
         return std::nullopt;
     };
+}
+
+} // namespace
+
+gc::SchemeResponder geocoderResponder(const QString &upstream)
+{
+    return responderOn(upstream, std::make_shared<GeocoderState>());
+}
+
+void setRunUnderWay(bool underWay)
+{
+    const int before = g_runsUnderWay;
+    g_runsUnderWay = qMax(0, g_runsUnderWay + (underWay ? 1 : -1));
+    const bool on = g_runsUnderWay > 0;
+    if (on == (before > 0))
+        return;
+    if (const std::shared_ptr<GeocoderState> state = g_installedState.lock())
+        state->cache.setOn(on);
+}
+
+QUrl installedUpstream()
+{
+    return g_installedUpstream;
 }
 
 bool geocoderAdmits(const QUrl &url, const QUrl &initiator)
@@ -188,8 +276,11 @@ void installGeocoder(gc::SchemeHandler *handler, const QString &upstream)
 {
     if (!handler)
         return;
-    handler->setResponder(QString::fromLatin1(kGeocoderHost), geocoderResponder(upstream),
+    auto state = std::make_shared<GeocoderState>();
+    handler->setResponder(QString::fromLatin1(kGeocoderHost), responderOn(upstream, state),
                           geocoderAdmits);
+    g_installedState = state;
+    g_installedUpstream = upstreamSearchAddress(upstream);
     // Read the gazetteer now, off the UI thread, rather than at the first row.
     QThreadPool::globalInstance()->start([] { Gazetteer::builtIn(); });
 }

@@ -11,6 +11,7 @@
 #include "app/main_window.h"
 #include "browser/scheme_handler.h"
 #include "service/geocoder_service.h"
+#include "support/own_settings_home.h"
 #include "support/window_controls.h"
 
 #include <QApplication>
@@ -133,6 +134,7 @@ void reportUpstream(const QList<qint64> &arrivals, const char *logPath)
 
 int main(int argc, char **argv)
 {
+    const OwnSettingsHome settingsHome;
     gc::registerScheme();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);

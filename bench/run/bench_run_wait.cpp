@@ -8,6 +8,7 @@
 #include "browser/scheme_handler.h"
 #include "browser/web_browser.h"
 #include "service/geocoder_service.h"
+#include "support/own_settings_home.h"
 #include "support/window_controls.h"
 
 #include <QApplication>
@@ -31,6 +32,7 @@ static double cpuSeconds()
 
 int main(int argc, char **argv)
 {
+    const OwnSettingsHome settingsHome;
     gc::registerScheme();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);

@@ -17,8 +17,18 @@
 //
 // Online requests are paced by the program: before each one the page asks
 // /slot when it may send, so that the pace holds across the documents the
-// run loads one after another. A 429 answer is reported there too, which
-// holds every request back for a second.
+// run loads one after another. A 429 answer is reported there too, with
+// the pause its Retry-After asks for (a second when it names none), which
+// holds every request back that long.
+//
+// While a run is under way the program keeps the online answers by query
+// (/cache): the first page to ask for a query claims it and puts the reply
+// there once it has it; a page asking for it meanwhile waits for that reply
+// rather than asking again. Opened at /avance/, never shown, the page is
+// the run's look-ahead: the program hands it the request addresses of the
+// rows the run reaches next (geocollecteurAhead), and it asks for them a
+// few at a time within the pace, so each row's own page finds its answer
+// kept when it loads.
 //
 // The address is handled as text only: it is never written into the
 // document, never evaluated, and leaves the page only as a URL parameter.
@@ -33,21 +43,28 @@
     const ONLINE_ATTEMPTS = 2; // a second try only after a 429 and its pause
     const CANDIDATES = 2;      // the best answer and its runner-up
     const TOO_MANY_REQUESTS = 429;
+    // The longest pause after a 429 that a page waits out; past it the
+    // gazetteer answers.
+    const LONGEST_BUSY_PAUSE_MS = 5000;
+    const KEPT_POLL_MS = 10;  // how often a page looks for a reply another page is getting
+    const AHEAD_LANES = 6;    // requests the look-ahead has under way at once
     const FALLBACK_SPACING_MS = 30; // when the program's pacing does not answer
     // The offline lookup is answered inside the program within milliseconds;
     // this only ends a request that never comes back, with room to spare for
     // a machine under heavy load.
     const OFFLINE_TIMEOUT_MS = 2000;
     // The longest the online phase of one request may take: each attempt's
-    // own limit, and a pacing slot and a busy pause around it. Past it the
-    // gazetteer answers.
+    // own limit and a pacing slot before it, one busy pause, and the
+    // gazetteer's answer after.
     const ONLINE_PHASE_LIMIT_MS = ONLINE_ATTEMPTS * (ONLINE_TIMEOUT_MS + 2 * OFFLINE_TIMEOUT_MS)
-                                  + OFFLINE_TIMEOUT_MS;
+                                  + LONGEST_BUSY_PAUSE_MS + OFFLINE_TIMEOUT_MS;
     const WAITING_TITLE = 'attente-en-ligne';
+    const AHEAD_PATH = '/avance/';
     const LONGEST_FIELD = 300;
     const LONGEST_ONLINE_QUERY = 200;
     const MIN_SCORE = 0.5;
-    // The program never asks a page to wait longer than this for its slot.
+    // The program never asks a page to wait longer than this for its slot,
+    // past the pause a 429 asked for.
     const LONGEST_SLOT_WAIT_MS = 2000;
     // Where an upstream answer may lie: France's areas, metropolitan and
     // overseas, as [south, west, north, east] in degrees, a little wide.
@@ -154,13 +171,29 @@
                     failure = 'erreur HTTP ' + request.status;
                 else if (answer === null)
                     failure = 'réponse illisible';
-                resolve({ status: request.status, answer, failure });
+                resolve({ status: request.status, answer, failure,
+                          retryAfter: retryAfterMs(request) });
             };
-            request.onerror = () => resolve({ status: 0, answer: null, failure: 'injoignable' });
-            request.ontimeout = () => resolve({ status: 0, answer: null, failure: 'délai dépassé' });
-            request.onabort = () => resolve({ status: 0, answer: null, failure: 'abandon' });
+            const failed = (failure) => resolve({ status: 0, answer: null, failure, retryAfter: 0 });
+            request.onerror = () => failed('injoignable');
+            request.ontimeout = () => failed('délai dépassé');
+            request.onabort = () => failed('abandon');
             request.send();
         });
+    }
+
+    // The pause a Retry-After header asks for, in milliseconds: seconds or
+    // a date; 0 when there is none. The header is read among those the
+    // upstream lets the page see (Access-Control-Expose-Headers), so that
+    // one it hides never shows as an error on the console.
+    function retryAfterMs(request) {
+        const found = /^retry-after:[ \t]*(.*?)[ \t]*$/im.exec(request.getAllResponseHeaders());
+        if (!found)
+            return 0;
+        if (/^[0-9]{1,9}$/.test(found[1]))
+            return Number(found[1]) * 1000;
+        const at = Date.parse(found[1]);
+        return Number.isFinite(at) ? Math.max(0, at - Date.now()) : 0;
     }
 
     async function requestJson(url, timeout) {
@@ -172,12 +205,74 @@
     }
 
     // Waits until the program's pacing lets one more online request go;
-    // `busy` says the upstream has just answered 429.
+    // false, without waiting, when that moment lies further than a page
+    // waits (a long Retry-After). `busy` holds the reply that was a 429:
+    // every online request is then held back for the pause it asked for.
     async function waitForSlot(busy) {
-        const answer = await requestJson('/slot' + (busy ? '?busy=1' : ''), OFFLINE_TIMEOUT_MS);
+        const asked = busy ? '/slot?busy=1&after=' + Math.round(busy.retryAfter) : '/slot';
+        const answer = await requestJson(asked, OFFLINE_TIMEOUT_MS);
         const wait = answer ? answer.wait : undefined;
-        await sleep(typeof wait === 'number' && wait >= 0
-            ? Math.min(wait, LONGEST_SLOT_WAIT_MS) : FALLBACK_SPACING_MS);
+        if (typeof wait !== 'number' || !(wait >= 0)) {
+            await sleep(FALLBACK_SPACING_MS);
+            return true;
+        }
+        if (wait > LONGEST_BUSY_PAUSE_MS + LONGEST_SLOT_WAIT_MS)
+            return false;
+        await sleep(wait);
+        return true;
+    }
+
+    // The upstream's reply to the search `url` ({status, answer, failure}),
+    // asked within the pace, once more after a 429 and its pause.
+    async function askUpstream(url) {
+        const busyFailure = { status: TOO_MANY_REQUESTS, answer: null,
+                              failure: 'trop de requêtes (429)' };
+        let busy = null;
+        for (let attempt = 1; attempt <= ONLINE_ATTEMPTS; ++attempt) {
+            if (!(await waitForSlot(busy)))
+                return busyFailure;
+            const reply = await requestStatusAndJson(url, ONLINE_TIMEOUT_MS);
+            if (reply.status !== TOO_MANY_REQUESTS)
+                return reply;
+            busy = reply;
+        }
+        // The pause is reported still, so that the next pages wait it out.
+        requestJson('/slot?busy=1&after=' + Math.round(busy.retryAfter), OFFLINE_TIMEOUT_MS);
+        return busyFailure;
+    }
+
+    // The run's kept reply to the search `url`: the one already kept, or,
+    // while another page is getting it, that one once it comes; when
+    // nobody has asked yet (or no run keeps answers), this page asks the
+    // upstream and keeps what it gets. `deadline` (Date.now() time) ends
+    // the wait for another page's reply.
+    async function keptOrAsked(url, deadline) {
+        for (;;) {
+            const kept = await requestJson('/cache?q=' + encodeURIComponent(url),
+                                           OFFLINE_TIMEOUT_MS);
+            const state = kept ? kept.state : '';
+            if (state === 'kept') {
+                let answer = null;
+                try {
+                    answer = kept.answer ? JSON.parse(kept.answer) : null;
+                } catch (e) {
+                    answer = null;
+                }
+                return { status: kept.status, answer, failure: String(kept.failure || '') };
+            }
+            if (state !== 'pending')
+                break;
+            if (Date.now() >= deadline)
+                return { status: 0, answer: null, failure: 'délai dépassé' };
+            await sleep(KEPT_POLL_MS);
+        }
+        const reply = await askUpstream(url);
+        const keep = '/cache/put?q=' + encodeURIComponent(url) + '&status=' + reply.status
+                     + '&failure=' + encodeURIComponent(reply.failure)
+                     + '&answer=' + encodeURIComponent(reply.answer === null ? ''
+                                                       : JSON.stringify(reply.answer));
+        await requestJson(keep, OFFLINE_TIMEOUT_MS);
+        return reply;
     }
 
     // The token of a request: FNV-1a over the ASCII letters and digits of
@@ -225,9 +320,9 @@
         return { lat, lon, score, properties };
     }
 
-    // What the online service found, or null with `failure` set when the
-    // service could not be reached or failed (null alone: it found nothing).
-    async function lookUpOnline(address, failed) {
+    // The search address the online service is asked for `address`; null
+    // when the address says too little to ask.
+    function searchAddress(address) {
         const words = [address.street, address.city].filter((s) => s.length > 0).join(' ');
         const q = (words || address.postcode).slice(0, LONGEST_ONLINE_QUERY);
         if (q.length < 3)
@@ -236,20 +331,20 @@
                   + '&autocomplete=0';
         if (/^[0-9]{5}$/.test(address.postcode))
             url += '&postcode=' + address.postcode;
-        let answer = null;
-        for (let attempt = 1; attempt <= ONLINE_ATTEMPTS; ++attempt) {
-            await waitForSlot(false);
-            const reply = await requestStatusAndJson(url, ONLINE_TIMEOUT_MS);
-            if (reply.status !== TOO_MANY_REQUESTS) {
-                answer = reply.answer;
-                if (reply.failure)
-                    failed(reply.failure);
-                break;
-            }
-            if (attempt === ONLINE_ATTEMPTS)
-                failed('trop de requêtes (429)');
-            await waitForSlot(true); // a second's pause before trying again or falling back
-        }
+        return url;
+    }
+
+    // What the online service found, or null with `failure` set when the
+    // service could not be reached or failed (null alone: it found nothing).
+    async function lookUpOnline(address, failed) {
+        const url = searchAddress(address);
+        if (!url)
+            return null;
+        const reply = await keptOrAsked(url, Date.now() + ONLINE_PHASE_LIMIT_MS
+                                             - OFFLINE_TIMEOUT_MS);
+        if (reply.failure)
+            failed(reply.failure);
+        const answer = reply.answer;
         const features = answer && Array.isArray(answer.features) ? answer.features : [];
         const place = usableFeature(features[0]);
         if (!place || place.score < MIN_SCORE)
@@ -365,6 +460,49 @@
                              () => report(request, token, null));
     }
 
+    // The look-ahead: keeps the addresses handed last, nearest first, and
+    // asks for them AHEAD_LANES at a time. An address asked once in a run
+    // is not asked again; `afresh` starts a new run.
+    function lookAhead() {
+        let queue = [];
+        const taken = new Set();
+        let under = 0;
+        const next = () => {
+            while (under < AHEAD_LANES && queue.length > 0) {
+                const address = queue.shift();
+                if (taken.has(address))
+                    continue;
+                taken.add(address);
+                let url = null;
+                try {
+                    url = searchAddress(parseRequest(new URL(address).hash));
+                } catch (e) {
+                    url = null;
+                }
+                if (!url)
+                    continue;
+                ++under;
+                keptOrAsked(url, 0).catch(() => null).finally(() => {
+                    --under;
+                    next();
+                });
+            }
+        };
+        window.geocollecteurAhead = (addresses, afresh) => {
+            if (afresh)
+                taken.clear();
+            queue = Array.isArray(addresses)
+                ? addresses.filter((a) => typeof a === 'string' && a.includes(REQUEST_TAG)) : [];
+            next();
+        };
+        say('Recherche anticipée.');
+    }
+
+    if (location.pathname === AHEAD_PATH) {
+        if (upstream)
+            lookAhead();
+        return;
+    }
     window.addEventListener('hashchange', handleLocation);
     handleLocation();
 })();

@@ -239,27 +239,100 @@ private slots:
                                 "1 introuvable"));
     }
 
-    void busyUpstreamIsAskedAgainASecondLater_data()
+    // A list sorted by town, the same address on several rows: the online
+    // service is asked once per address in a run, and again in the next run.
+    void repeatedAddressesAreAskedOncePerRun()
+    {
+        StandInUpstream upstream;
+        upstream.answer = [](const QUrl &) { return streetAnswer(48.1147, -1.6794); };
+        useService(upstream.searchAddress());
+        openWindow(4000);
+        QList<QStringList> rows;
+        for (int i = 0; i < 12; ++i)
+            rows.append({QStringLiteral("%1 rue de Brest").arg(i / 4 + 1), "Rennes", "35000",
+                         QStringLiteral("Point %1").arg(i + 1)});
+        fill(rows);
+        for (int run = 1; run <= 2; ++run) {
+            const auto boxes = start();
+            QCOMPARE(boxes.size(), 1);
+            QCOMPARE(boxes[0].text,
+                     QStringLiteral("Coordonnées demandées = 12\nCoordonnées extraites = 12"));
+            QCOMPARE(upstream.requests.size(), 3 * run);
+            for (int row = 1; row <= 12; ++row)
+                QCOMPARE(table(*w)->precision(row), Precision::Street);
+            control<QCheckBox>(*w, form::kNoRecalculationCheck)->setChecked(false);
+        }
+    }
+
+    // The rows after the one shown are asked for while it waits for its
+    // answer: by the time the first row is written, the upstream has been
+    // asked for the others too.
+    void rowsAheadAreAskedBeforeTheirTurn()
+    {
+        StandInUpstream upstream;
+        upstream.answer = [](const QUrl &) { return streetAnswer(47.2184, -1.5536); };
+        useService(upstream.searchAddress());
+        openWindow(4000);
+        // A first run opens the service's look-ahead.
+        fill({{"1 quai de la Fosse", "Nantes", "44000", "Quai"}});
+        start();
+        upstream.requests.clear();
+        upstream.delayMs = 1000;
+        QList<QStringList> rows;
+        for (int i = 0; i < 5; ++i)
+            rows.append({QStringLiteral("%1 rue Crébillon").arg(i + 1), "Nantes", "44000",
+                         QStringLiteral("Point %1").arg(i + 1)});
+        fill(rows);
+        qsizetype askedByRowOne = -1;
+        connect(table(*w)->gridModel(), &QAbstractItemModel::dataChanged, w.get(), [&] {
+            if (askedByRowOne < 0 && !table(*w)->Cells(4, 1).isEmpty())
+                askedByRowOne = upstream.requests.size();
+        });
+        const auto boxes = start();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].text,
+                 QStringLiteral("Coordonnées demandées = 5\nCoordonnées extraites = 5"));
+        QCOMPARE(askedByRowOne, qsizetype(5));
+        QCOMPARE(upstream.requests.size(), 5);
+    }
+
+    // A 429 holds the requests back for the pause its Retry-After asks for,
+    // a second when it names none; a pause longer than a page waits sends
+    // the row to the offline lookup at once.
+    void busyUpstreamIsAskedAgainAfterItsPause_data()
     {
         QTest::addColumn<QList<int>>("statuses");
+        QTest::addColumn<QByteArray>("retryAfter");
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<int>("pauseMs");
         QTest::addColumn<Precision>("precision");
-        QTest::newRow("busy once: the second try answers") << QList<int>{429} << Precision::Street;
+        QTest::newRow("busy once: the second try answers")
+            << QList<int>{429} << QByteArray() << 2 << 1000 << Precision::Street;
         QTest::newRow("busy twice: the offline lookup answers")
-            << QList<int>{429, 429} << Precision::Municipality;
+            << QList<int>{429, 429} << QByteArray() << 2 << 1000 << Precision::Municipality;
+        QTest::newRow("busy, retry after 2 s: the second try answers")
+            << QList<int>{429} << QByteArray("2") << 2 << 2000 << Precision::Street;
+        QTest::newRow("busy, retry after a minute: the offline lookup answers")
+            << QList<int>{429} << QByteArray("60") << 1 << 0 << Precision::Municipality;
     }
-    void busyUpstreamIsAskedAgainASecondLater()
+    void busyUpstreamIsAskedAgainAfterItsPause()
     {
         QFETCH(QList<int>, statuses);
+        QFETCH(QByteArray, retryAfter);
+        QFETCH(int, requests);
+        QFETCH(int, pauseMs);
         QFETCH(Precision, precision);
         StandInUpstream upstream;
         upstream.statuses = statuses;
+        upstream.retryAfter = retryAfter;
         upstream.answer = [](const QUrl &) { return streetAnswer(45.7578, 4.8320); };
         useService(upstream.searchAddress());
         openWindow(4000);
         fill({{"1 place Bellecour", "Lyon", "69002", "Place"}});
         start();
-        QCOMPARE(upstream.requests.size(), 2);
-        QVERIFY(upstream.requests.at(1).at - upstream.requests.at(0).at >= 1000);
+        QCOMPARE(upstream.requests.size(), requests);
+        if (requests > 1)
+            QVERIFY(upstream.requests.at(1).at - upstream.requests.at(0).at >= pauseMs);
         QVERIFY(!table(*w)->Cells(4, 1).isEmpty());
         QCOMPARE(table(*w)->precision(1), precision);
         if (precision == Precision::Street)

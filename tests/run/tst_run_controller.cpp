@@ -35,6 +35,7 @@ Row located(Row row)
 struct Rig {
     FakeTable table;
     FakeService service;
+    FakeLookAhead lookAhead;
     QString delay = QStringLiteral("2000");
     bool retries = false;
     bool recalculate = false;
@@ -54,6 +55,7 @@ struct Rig {
 
     Rig()
     {
+        run.setLookAhead(&lookAhead);
         using C = gc::RunController;
         const auto note = [this](const QString &text) { log << text; };
         QObject::connect(&run, &C::started, [=] { note("started"); });
@@ -403,6 +405,46 @@ private slots:
         rig->table.fill(rows);
         rig->run.start();
         QCOMPARE(rig->intervals, intervals);
+    }
+
+    // The service is handed the rows the run will ask for, from the one
+    // about to be asked for on, again every ten rows; the answers are kept
+    // from the run's start to its end, whichever way it ends.
+    void handsTheRowsAheadToTheService_data()
+    {
+        QTest::addColumn<QList<Row>>("rows");
+        QTest::addColumn<bool>("stop");
+        QTest::addColumn<QStringList>("log");
+        const Row noCity{"2 rue", "", "", "Sans ville", "", ""};
+        QTest::newRow("rows already placed are passed over")
+            << QList<Row>{kParis, located(kLyon), kBrest, kNowhere} << false
+            << QStringList{"on", keys({kParis, kBrest, kNowhere}).join(';'), "off"};
+        QTest::newRow("the list ends where the run will stop")
+            << QList<Row>{kParis, kBrest, noCity, kLyon} << false
+            << QStringList{"on", keys({kParis, kBrest}).join(';'), "off"};
+        QTest::newRow("stopped by the user") << QList<Row>{kParis, kLyon, kBrest} << true
+                                             << QStringList{"on", keys({kParis, kLyon, kBrest})
+                                                                      .join(';'),
+                                                            "off"};
+        QList<Row> many;
+        for (int i = 1; i <= 12; ++i)
+            many << Row{QStringLiteral("%1 rue A").arg(i), "Paris", "75001", "Tour", "", ""};
+        QTest::newRow("handed again ten rows on")
+            << many << false
+            << QStringList{"on", keys(many).join(';'), keys(many.mid(10)).join(';'), "off"};
+    }
+    void handsTheRowsAheadToTheService()
+    {
+        QFETCH(QList<Row>, rows);
+        QFETCH(bool, stop);
+        QFETCH(QStringList, log);
+        rig->delay = QStringLiteral("20");
+        rig->table.fill(rows);
+        if (stop)
+            rig->service.onFirstNavigate([this] { rig->run.requestStop(); });
+        rig->run.start();
+        QCOMPARE(rig->lookAhead.log, log);
+        QCOMPARE(rig->reports.size(), 1);
     }
 
     // A wait ends early only on its own answer: the request wait on the

@@ -161,6 +161,8 @@ private slots:
     void answersNameTheirRequest();
     void pacerKeepsUnderFortyASecond();
     void pacerPausesASecondAfterBusy();
+    void pacerHonoursRetryAfter_data();
+    void pacerHonoursRetryAfter();
     void pacerFloodHoldsNoOneBackLong();
 };
 
@@ -547,6 +549,38 @@ void TestGeocoderPage::pacerPausesASecondAfterBusy()
     QVERIFY(pacer.reserveAfterBusy(120) >= 1000);
     // Later pages wait for the pause too.
     QVERIFY(300 + pacer.reserve(300) >= 120 + 1000);
+}
+
+// A 429's Retry-After holds every request back that long (a second when it
+// names none or less, a minute at most), and the pace holds after it.
+void TestGeocoderPage::pacerHonoursRetryAfter_data()
+{
+    QTest::addColumn<qint64>("retryAfter");
+    QTest::addColumn<qint64>("pause");
+    QTest::newRow("none named") << qint64(0) << qint64(1000);
+    QTest::newRow("less than a second") << qint64(200) << qint64(1000);
+    QTest::newRow("five seconds") << qint64(5000) << qint64(5000);
+    QTest::newRow("an hour") << qint64(3600000) << qint64(gc::service::kLongestBusyPauseMs);
+}
+
+void TestGeocoderPage::pacerHonoursRetryAfter()
+{
+    QFETCH(qint64, retryAfter);
+    QFETCH(qint64, pause);
+    gc::service::UpstreamPacer pacer;
+    QCOMPARE(pacer.reserve(100), 0);
+    const qint64 busyAt = 130;
+    QList<qint64> sendAt{busyAt + pacer.reserveAfterBusy(busyAt, retryAfter)};
+    // Twenty pages asking all through the pause and a little after it.
+    for (int i = 0; i < 20; ++i) {
+        const qint64 now = busyAt + 10 + i * (pause + 500) / 20;
+        sendAt << now + pacer.reserve(now);
+    }
+    QCOMPARE(sendAt.first(), busyAt + pause);
+    for (qsizetype i = 1; i < sendAt.size(); ++i) {
+        QVERIFY2(sendAt.at(i) >= busyAt + pause, qPrintable(QString::number(sendAt.at(i))));
+        QVERIFY(sendAt.at(i) - sendAt.at(i - 1) >= gc::service::kUpstreamSpacingMs);
+    }
 }
 
 // 3,000 requests for a moment at once (a page that floods /slot): no one is

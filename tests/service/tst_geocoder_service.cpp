@@ -141,8 +141,11 @@ void TestGeocoderService::routes_data()
     QTest::addColumn<QByteArray>("mimeType"); // empty: not found
     QTest::addColumn<QByteArray>("contains");
 
+    // The base address, where the run returns between rows, loads nothing.
     QTest::newRow("base") << "geocollecteur://geocodeur/" << QByteArray("text/html")
-                          << QByteArray("/geocodeur.js");
+                          << QByteArray("default-src 'none';");
+    QTest::newRow("look-ahead") << "geocollecteur://geocodeur/avance/" << QByteArray("text/html")
+                                << QByteArray("/geocodeur.js");
     QTest::newRow("maps") << "geocollecteur://geocodeur/maps/" << QByteArray("text/html")
                           << QByteArray("/geocodeur.js");
     QTest::newRow("script") << "geocollecteur://geocodeur/geocodeur.js"
@@ -156,6 +159,10 @@ void TestGeocoderService::routes_data()
     QTest::newRow("lookup without parameters")
         << "geocollecteur://geocodeur/lookup" << QByteArray("application/json")
         << QByteArray("\"found\":false");
+    // No run under way: each asker is to ask the online service itself.
+    QTest::newRow("kept answer")
+        << "geocollecteur://geocodeur/cache?q=http%3A%2F%2Fgeo.example.org%2Fsearch%3Fq%3Dx"
+        << QByteArray("application/json") << QByteArray("{\"state\":\"claimed\"}");
     QTest::newRow("unknown path") << "geocollecteur://geocodeur/etc/passwd" << QByteArray()
                                   << QByteArray();
     QTest::newRow("resource path")

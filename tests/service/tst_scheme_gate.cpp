@@ -144,10 +144,14 @@ private slots:
         QFETCH(bool, asScript);
         QFETCH(bool, answered);
         QUrl page;
+        // The geocoder's page that asks its endpoints is the map page: its
+        // base address is a resting page that asks for nothing.
         if (from == QLatin1String("file"))
             page = QUrl::fromLocalFile(m_temp.filePath(QStringLiteral("page.htm")));
         else if (from == QLatin1String("cartes")) // the one page the maps host opens
             page = QUrl(QStringLiteral("geocollecteur://cartes/liste"));
+        else if (from == QLatin1String("geocodeur"))
+            page = QUrl(QStringLiteral("geocollecteur://geocodeur/maps/"));
         else
             page = QUrl(QStringLiteral("geocollecteur://%1/").arg(from));
         QVERIFY(open(page));

@@ -2,6 +2,7 @@
 
 #include "run/request_address.h"
 #include "run/run_browser.h"
+#include "run/run_look_ahead.h"
 #include "run/run_table.h"
 #include "run/service_answer.h"
 
@@ -85,6 +86,24 @@ public:
     }
     void selectRow(int row) override { selected << row; }
     void setTopRow(int row) override { topRow = row; }
+};
+
+// The service's look-ahead: logs "on" and "off" as runs begin and end, and
+// each list of rows ahead handed to it, as street,city,postcode joined by
+// ";".
+class FakeLookAhead : public gc::RunLookAhead {
+public:
+    QStringList log;
+
+    void runUnderWay(bool underWay) override { log << (underWay ? "on" : "off"); }
+    void resolveAhead(const QStringList &addresses) override
+    {
+        QStringList keys;
+        for (const QString &address : addresses)
+            keys << QString(address).remove(0, kBase.size() + 14).replace(QLatin1String("%20"),
+                                                                          " ");
+        log << keys.join(QLatin1Char(';'));
+    }
 };
 
 // The service's page: a navigation shows the address asked for at once;

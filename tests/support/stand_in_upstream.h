@@ -15,8 +15,10 @@
 
 // A stand-in for the online address search on 127.0.0.1: answers every GET
 // with the JSON that `answer` gives for the request, or first with the
-// statuses queued in `statuses`, and keeps when each request came. It may
-// answer slowly (`delayMs`) or refuse every connection (refuse()).
+// statuses queued in `statuses` (a 429 with `retryAfter` as its Retry-After
+// when set, shown to the page as the national service would have to), and
+// keeps when each request came. It may answer slowly (`delayMs`) or refuse
+// every connection (refuse()).
 class StandInUpstream : public QObject {
 public:
     struct Request {
@@ -81,6 +83,7 @@ public:
 
     std::function<QByteArray(const QUrl &)> answer;
     QList<int> statuses; // taken one per request before answering 200
+    QByteArray retryAfter; // the Retry-After of a 429; empty: none
     int delayMs = 0;     // how long each search waits before its answer
     QList<Request> requests;
 
@@ -108,6 +111,9 @@ private:
                 body = answer(url);
         }
         QByteArray reply = "HTTP/1.1 " + QByteArray::number(status) + " X\r\n";
+        if (status == 429 && !retryAfter.isEmpty())
+            reply += "Retry-After: " + retryAfter +
+                     "\r\nAccess-Control-Expose-Headers: Retry-After\r\n";
         reply += "Content-Type: application/json\r\n"
                  "Access-Control-Allow-Origin: *\r\n"
                  "Access-Control-Allow-Methods: GET\r\n"
