@@ -134,11 +134,6 @@ void Abort()
     throw SilentAbort{};
 }
 
-void WaitForMessages()
-{
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-}
-
 void ShowException(const QString &message)
 {
     OpenBox box(QMessageBox::Critical, QString::fromLatin1(kApplicationTitle), message);

@@ -35,10 +35,6 @@ void ShowMessage(const QString &text);
 struct SilentAbort {};
 [[noreturn]] void Abort();
 
-// Lets the application handle pending events, sleeping until at least one
-// has arrived (WaitForMoreEvents), so a loop around it never spins a core.
-void WaitForMessages();
-
 // Shows an error that escaped a handler in an error box; the program goes on.
 void ShowException(const QString &message);
 

@@ -5,6 +5,7 @@
 #include "app/form_names.h"
 #include "app/framework.h"
 #include "browser/web_browser.h"
+#include "run/event_pump.h"
 #include "run/request_address.h"
 #include "run/run_controller.h"
 
@@ -334,7 +335,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
 bool MainWindow::waitUntil(const std::function<bool()> &done)
 {
     while (!done()) {
-        WaitForMessages();
+        waitForEvents();
         if (m_closing)
             return false;
     }

@@ -1,5 +1,6 @@
 #include "run/run_controller.h"
 
+#include "run/event_pump.h"
 #include "run/postcode.h"
 #include "run/request_address.h"
 #include "run/run_logging.h"
@@ -7,7 +8,6 @@
 #include "run/run_summary.h"
 #include "run/service_answer.h"
 
-#include <QCoreApplication>
 #include <QScopeGuard>
 #include <QTimer>
 
@@ -31,18 +31,6 @@ constexpr int kLookAheadStep = 10;
 // the page's offline fallback and for the page to have started.
 constexpr int kLongestUpstreamWaitMs = 30000;
 constexpr int kUpstreamWaitMarginMs = 1500;
-
-// Lets the application handle the events waiting.
-void handleEvents()
-{
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
-
-// Sleeps until events arrive, then handles them: a wait never spins a core.
-void waitForEvents()
-{
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-}
 
 // Runs one guarded section of a row: any error ends the section silently and
 // the run goes on.
