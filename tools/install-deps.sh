@@ -10,7 +10,7 @@ packages="
   libquazip1-qt6-dev
   libjs-leaflet libjs-leaflet.markercluster fonts-liberation2
   gpsbabel gdal-bin python3 python3-gpxpy
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   xvfb xauth x11-utils dbus at-spi2-core python3-pyatspi
   desktop-file-utils appstream lintian
 "

@@ -53,34 +53,63 @@ struct Rig {
     QStringList reports;
     QList<int> intervals; // the pacing interval of each wait, once it runs
 
+    // What the window shows, as the run's signals leave it.
+    struct Screen {
+        bool startShown = true; // Start, or else Stop, in their shared place
+        bool noticeShown = false;
+        int progress = -1;
+        QString counters; // "requested extracted"
+        QString summary;
+        bool unsaved = false;
+    };
+    Screen screen;
+    QList<Screen> atRequests; // the window as each request goes out
+    QList<Screen> atReports;  // the window as each report box opens
+
     Rig()
     {
         run.setLookAhead(&lookAhead);
         using C = gc::RunController;
         const auto note = [this](const QString &text) { log << text; };
         QObject::connect(&run, &C::started, [=] { note("started"); });
-        QObject::connect(&run, &C::startAvailable,
-                         [=](bool on) { note(on ? "start shown" : "stop shown"); });
-        QObject::connect(&run, &C::stopNoticeShown,
-                         [=](bool on) { note(on ? "notice shown" : "notice hidden"); });
+        QObject::connect(&run, &C::startAvailable, [=](bool on) {
+            screen.startShown = on;
+            note(on ? "start shown" : "stop shown");
+        });
+        QObject::connect(&run, &C::stopNoticeShown, [=](bool on) {
+            screen.noticeShown = on;
+            note(on ? "notice shown" : "notice hidden");
+        });
         QObject::connect(&run, &C::retryMarkShown,
                          [=](bool on) { note(on ? "mark shown" : "mark hidden"); });
         QObject::connect(&run, &C::countersChanged, [=](int r, int e) {
+            screen.counters = QStringLiteral("%1 %2").arg(r).arg(e);
             note(QStringLiteral("counters %1 %2").arg(r).arg(e));
         });
         QObject::connect(&run, &C::retryCountChanged,
                          [=](int n) { note(QStringLiteral("retries %1").arg(n)); });
-        QObject::connect(&run, &C::progressChanged,
-                         [=](int p) { note(QStringLiteral("progress %1").arg(p)); });
-        QObject::connect(&run, &C::precisionSummaryChanged, [=](const QString &s) { note("summary " + s); });
+        QObject::connect(&run, &C::progressChanged, [=](int p) {
+            screen.progress = p;
+            note(QStringLiteral("progress %1").arg(p));
+        });
+        QObject::connect(&run, &C::precisionSummaryChanged, [=](const QString &s) {
+            screen.summary = s;
+            note("summary " + s);
+        });
         QObject::connect(&run, &C::beepRequested, [=] { note("beep"); });
-        QObject::connect(&run, &C::coordinatesUnsaved, [=] { note("unsaved"); });
+        QObject::connect(&run, &C::coordinatesUnsaved, [=] {
+            screen.unsaved = true;
+            note("unsaved");
+        });
         QObject::connect(&run, &C::tickFailed, [=](const QString &m) { note("failed " + m); });
         QObject::connect(&run, &C::reportReady, [this](const QString &text) {
             log << "report";
             reports << text;
+            atReports << screen;
         });
-        service.onNavigate = [this](const QString &) {
+        service.onNavigate = [this](const QString &address) {
+            if (address != kBase)
+                atRequests << screen;
             QTimer::singleShot(0, &service, [this] {
                 if (run.pacingTimer()->isActive())
                     intervals << run.pacingTimer()->interval();
@@ -172,18 +201,25 @@ private slots:
         QFETCH(QString, report);
         rig->table.fill(rows);
         rig->run.start();
-        // Stop takes Start's place, the notice goes, the bar and the counters
-        // start from 0.
-        QCOMPARE(rig->log.mid(0, 5), QStringList({"started", "stop shown", "notice hidden",
-                                                  "progress 0", "counters 0 0"}));
+        // While it asks, Stop stands in Start's place and no stop notice shows.
+        for (const Rig::Screen &seen : std::as_const(rig->atRequests)) {
+            QVERIFY(!seen.startShown);
+            QVERIFY(!seen.noticeShown);
+        }
         QCOMPARE(rig->service.requests, requests);
         // Every request is followed by the way back to the base address.
         QCOMPARE(rig->service.navigations.size(), 2 * requests.size());
         for (int i = 1; i < rig->service.navigations.size(); i += 2)
             QCOMPARE(rig->service.navigations.at(i), kBase);
         QCOMPARE(rig->reports, QStringList{report});
-        QCOMPARE(rig->logFrom("beep").mid(2),
-                 QStringList({"report", "start shown", "progress 0", "unsaved"}));
+        // The report opens over the final counters; once it is closed Start
+        // is back, the bar is empty and the coordinates count as unsaved.
+        const gc::RunState &state = rig->run.state();
+        QCOMPARE(rig->atReports.constFirst().counters,
+                 QStringLiteral("%1 %2").arg(state.RequestedCount).arg(state.ExtractedCount));
+        QCOMPARE(rig->screen.startShown, true);
+        QCOMPARE(rig->screen.progress, 0);
+        QCOMPARE(rig->screen.unsaved, true);
         QVERIFY(!rig->run.pacingTimer()->isActive());
         QCOMPARE(rig->run.depth(), 0);
     }
@@ -280,20 +316,24 @@ private slots:
         QCOMPARE(rig->run.state().RequestedCount, sent + 1);
         QCOMPARE(rig->table.selected.constLast(), stopRow);
         QCOMPARE(rig->log.contains("unsaved"), unsaved);
-        // The counters show the report's figures; Start comes back.
-        const QStringList end = rig->logFrom("beep");
-        QCOMPARE(end.size(), 6);
-        QCOMPARE(end.at(1), QStringLiteral("counters %1 %2").arg(sent).arg(extracted));
-        QVERIFY(end.at(2).startsWith("summary "));
-        QCOMPARE(end.mid(3), QStringList({"report", "start shown", "progress 0"}));
+        // The report opens over counters that show its figures and the
+        // summary of the marks; then Start comes back and the bar empties.
+        const Rig::Screen atReport = rig->atReports.constFirst();
+        QCOMPARE(atReport.counters, QStringLiteral("%1 %2").arg(sent).arg(extracted));
+        QVERIFY(atReport.summary.contains(QLatin1String(" lignes : ")));
+        QVERIFY(rig->screen.startShown);
+        QCOMPARE(rig->screen.progress, 0);
     }
 
     void stopTakesEffectAtTheNextRowNeedingCoordinates()
     {
         rig->table.fill({kParis, located(kLyon), kBrest, kNowhere});
-        rig->service.onNavigate = [this](const QString &) {
-            if (rig->service.requests.size() == 1 && !rig->run.state().StopRequested)
+        Rig::Screen afterStop;
+        rig->service.onNavigate = [this, &afterStop](const QString &) {
+            if (rig->service.requests.size() == 1 && !rig->run.state().StopRequested) {
                 rig->run.requestStop();
+                afterStop = rig->screen;
+            }
         };
         rig->run.start();
         QCOMPARE(rig->service.requests, keys({kParis}));
@@ -302,15 +342,18 @@ private slots:
         QCOMPARE(rig->run.state().RequestedCount, 2);
         QCOMPARE(rig->table.selected.constLast(), 3);
         // Stop puts Start back at once and shows the notice; the stop takes
-        // the notice away before its report and leaves the buttons alone.
-        QCOMPARE(rig->logFrom("notice shown").mid(0, 2),
-                 QStringList({"notice shown", "start shown"}));
-        QCOMPARE(rig->logFrom("beep"),
-                 QStringList({"beep", "notice hidden", "counters 1 1",
-                              "summary 4 lignes : 1 à l'adresse, 0 à la commune, 0 à vérifier, "
-                              "0 introuvable",
-                              "report",
-                              "progress 0"}));
+        // the notice away before its report, which opens over the counters
+        // and summary of the one row written, and leaves the buttons alone.
+        QVERIFY(afterStop.startShown);
+        QVERIFY(afterStop.noticeShown);
+        const Rig::Screen atReport = rig->atReports.constFirst();
+        QVERIFY(!atReport.noticeShown);
+        QCOMPARE(atReport.counters, QStringLiteral("1 1"));
+        QCOMPARE(atReport.summary, QStringLiteral("4 lignes : 1 à l'adresse, 0 à la commune, "
+                                                  "0 à vérifier, 0 introuvable"));
+        QVERIFY(rig->screen.startShown);
+        QCOMPARE(rig->screen.progress, 0);
+        QCOMPARE(rig->log.count("beep"), 1);
     }
 
     void stopDuringTheLastRowEndsNormally()
