@@ -129,7 +129,12 @@ private slots:
             key(Qt::Key_F3, backwards ? Qt::ShiftModifier : Qt::NoModifier);
             seen << table(*w)->Row();
             // The whole row is selected, the column kept.
-            QCOMPARE(table(*w)->Selection(), QRect(QPoint(0, seen.last()), QPoint(5, seen.last())));
+            const QItemSelection selection = table(*w)->selectionModel()->selection();
+            QCOMPARE(selection.size(), 1);
+            QCOMPARE(selection.first().top() + 1, seen.last());
+            QCOMPARE(selection.first().bottom() + 1, seen.last());
+            QCOMPARE(selection.first().left(), 0);
+            QCOMPARE(selection.first().right(), 5);
             QCOMPARE(table(*w)->currentIndex().column(), 3);
         }
         QCOMPARE(seen, visits);
@@ -243,7 +248,7 @@ private slots:
     {
         control<QLineEdit>(*w, form::kDelayEdit)->setText(QStringLiteral("300"));
         QSignalSpy loaded(control<gc::WebBrowser>(*w, form::kBrowser),
-                          &gc::WebBrowser::navigateComplete2);
+                          &gc::WebBrowser::loadedOrFailed);
         control<gc::WebBrowser>(*w, form::kBrowser)->Navigate(w->ServiceBaseAddress);
         QVERIFY(loaded.wait(20000));
         fillTable(*w, {{"1 rue A", "Paris", "75001", "Tour"},
