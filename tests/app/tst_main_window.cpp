@@ -139,7 +139,10 @@ private slots:
         QCOMPARE(summary.top(), check.top());
         QCOMPARE(summary.height(), 22);
         QVERIFY(summary.left() > check.right());
-        QCOMPARE(summary.right(), size.width() - 18);
+        // The map of the list closes the row at the table's right edge.
+        const QRect listMap = control<QPushButton>(w, form::kListMapButton)->geometry();
+        QCOMPARE(listMap, QRect(size.width() - 117, check.top(), 100, 22));
+        QCOMPARE(summary.right(), listMap.left() - 9);
         QCOMPARE(control<QPushButton>(w, form::kLoadButton)->geometry(), QRect(282, 20, 29, 25));
         QCOMPARE(control<QProgressBar>(w, form::kProgressBar)->geometry(),
                  QRect(608, 28, 173, 17));
