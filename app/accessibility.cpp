@@ -153,16 +153,13 @@ void tieLabels(MainWindow &w)
 void orderForKeyboard(MainWindow &w)
 {
     const char *const order[]{
-        form::kNoRetryCheck,     form::kNoRecalculationCheck,
-        form::kNoMapCheck,       form::kDelayEdit,
-        form::kRetryCountEdit,   form::kLoadButton,
-        form::kSaveTextButton,   form::kStartButton,
-        form::kStopButton,       form::kSaveGpxButton,
-        form::kServiceButton,    form::kRowCountEdit,     form::kRequestedEdit,
-        form::kExtractedEdit,    form::kTable,            form::kToCheckOnlyCheck,
-        form::kListMapButton,
-        form::kPageSourceMemo,   form::kClearButton,
-        form::kPageSourceButton, form::kExtractButton,
+        form::kNoRetryCheck,     form::kNoRecalculationCheck, form::kNoMapCheck,
+        form::kDelayEdit,        form::kRetryCountEdit,       form::kLoadButton,
+        form::kSaveTextButton,   form::kStartButton,          form::kStopButton,
+        form::kSaveGpxButton,    form::kServiceButton,        form::kRowCountEdit,
+        form::kRequestedEdit,    form::kExtractedEdit,        form::kTable,
+        form::kToCheckOnlyCheck, form::kListMapButton,        form::kPageSourceMemo,
+        form::kClearButton,      form::kPageSourceButton,     form::kExtractButton,
     };
     for (std::size_t i = 1; i < std::size(order); ++i)
         QWidget::setTabOrder(byName<QWidget>(w, order[i - 1]), byName<QWidget>(w, order[i]));

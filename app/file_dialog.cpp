@@ -59,7 +59,7 @@ QString suffixOf(const QString &filter)
         return QString();
     const QString suffix = filter.mid(star + 3, filter.size() - star - 4);
     return suffix.contains(QLatin1Char(' ')) || suffix.contains(QLatin1Char('*')) ? QString()
-                                                                                   : suffix;
+                                                                                  : suffix;
 }
 
 } // namespace
@@ -91,7 +91,8 @@ bool FileDialog::Execute(QWidget *parent)
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     FileName = dialog.selectedFiles().constFirst();
-    FilterIndex = int(qMax<qsizetype>(0, dialog.nameFilters().indexOf(dialog.selectedNameFilter())));
+    FilterIndex =
+        int(qMax<qsizetype>(0, dialog.nameFilters().indexOf(dialog.selectedNameFilter())));
     return true;
 }
 

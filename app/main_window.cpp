@@ -224,12 +224,11 @@ void MainWindow::createControls()
         QStringLiteral("Ascii délimité|*.csv|Texte|*.txt|Classeur|*.xlsx;*.ods|Tous les fichiers "
                        "(*.*)|*.*");
     m_openDialog->Title = QStringLiteral("Chargement du fichier csv à ouvrir");
-    m_gpxSaveDialog->Filter = QStringLiteral(
-        "GPX|*.gpx|GPX 1.1 (Garmin, OsmAnd)|*.gpx|KML|*.kml|GeoJSON|*.geojson");
+    m_gpxSaveDialog->Filter =
+        QStringLiteral("GPX|*.gpx|GPX 1.1 (Garmin, OsmAnd)|*.gpx|KML|*.kml|GeoJSON|*.geojson");
     m_gpxSaveDialog->DefaultExt = QStringLiteral("gpx");
     m_gpxSaveDialog->Title = QStringLiteral("Sauvegarde des POI dans un fichier GPX");
-    m_textSaveDialog->Filter =
-        QStringLiteral("CSV|*.csv|Texte avec la précision (*.csv)|*.csv");
+    m_textSaveDialog->Filter = QStringLiteral("CSV|*.csv|Texte avec la précision (*.csv)|*.csv");
     m_textSaveDialog->DefaultExt = QStringLiteral("csv");
 }
 

@@ -151,16 +151,16 @@ void MainWindow::saveDelimitedText()
     const QString path = saveThroughDialog(
         *m_textSaveDialog, [](const QString &) { return QStringLiteral("CSV"); },
         [this](const QString &) {
-        const GridModel &model = *m_table->gridModel();
-        QList<QStringList> rows = dataRows();
-        QStringList header = model.keptHeader();
-        if (m_textSaveDialog->FilterIndex == 1) {
-            header += precisionColumnNames();
-            for (int i = 0; i < rows.size(); ++i)
-                rows[i] += markCells(model.mark(i + 1));
-        }
-        return formatDelimited(rows, m_fileEncoding, header).bytes;
-    });
+            const GridModel &model = *m_table->gridModel();
+            QList<QStringList> rows = dataRows();
+            QStringList header = model.keptHeader();
+            if (m_textSaveDialog->FilterIndex == 1) {
+                header += precisionColumnNames();
+                for (int i = 0; i < rows.size(); ++i)
+                    rows[i] += markCells(model.mark(i + 1));
+            }
+            return formatDelimited(rows, m_fileEncoding, header).bytes;
+        });
     if (path.isEmpty())
         return;
     m_saveState.textSaved();

@@ -44,8 +44,8 @@ QList<preview::ListMapLook> listMapLooks()
 {
     QList<preview::ListMapLook> looks;
     for (const Precision precision : kMarkedPrecisions)
-        looks.append({lookKey(precision), precisionWord(precision),
-                      png(precisionMarker(precision))});
+        looks.append(
+            {lookKey(precision), precisionWord(precision), png(precisionMarker(precision))});
     looks.append({lookKey(Precision::None), QStringLiteral("sans précision"),
                   png(precisionMarker(Precision::None))});
     return looks;
@@ -98,10 +98,9 @@ void MainWindow::setupListMap()
             [this](const QModelIndex &from, const QModelIndex &to) {
                 noteListMapRows(from.row() + 1, to.row() + 1);
             });
-    connect(model, &QAbstractItemModel::rowsInserted, this,
-            [this](const QModelIndex &, int first, int last) {
-                noteListMapRows(first + 1, last + 1);
-            });
+    connect(
+        model, &QAbstractItemModel::rowsInserted, this,
+        [this](const QModelIndex &, int first, int last) { noteListMapRows(first + 1, last + 1); });
     // The rows below those removed have moved up; the last ones are gone.
     connect(model, &QAbstractItemModel::rowsRemoved, this,
             [this](const QModelIndex &, int first, int last) {
@@ -125,13 +124,12 @@ void MainWindow::openListMap()
         m_listMap = new preview::ListMapWindow(this);
         m_listMap->setWindowIcon(windowIcon());
         m_listMap->setLooks(listMapLooks());
-        connect(m_listMap, &preview::ListMapWindow::markerClicked, this,
-                [this](int row) {
-                    runHandler([=] {
-                        selectTableRow(row);
-                        m_listMap->showRow(row);
-                    });
-                });
+        connect(m_listMap, &preview::ListMapWindow::markerClicked, this, [this](int row) {
+            runHandler([=] {
+                selectTableRow(row);
+                m_listMap->showRow(row);
+            });
+        });
         connect(m_listMap, &preview::ListMapWindow::markerDropped, this,
                 [this](int row, const preview::MarkerPosition &position) {
                     runHandler([=] {

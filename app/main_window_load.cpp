@@ -112,9 +112,8 @@ void MainWindow::loadAddressFile(const QString &path, const QByteArray &bytes)
                     QStringLiteral("\nne contient aucune ligne de données : rien n'a été chargé."));
         return;
     }
-    const QString question =
-        unsavedWorkQuestion(m_saveState.PoiListDirty(), m_saveState.CoordinatesUnsaved(),
-                            WorkDropper::Load);
+    const QString question = unsavedWorkQuestion(
+        m_saveState.PoiListDirty(), m_saveState.CoordinatesUnsaved(), WorkDropper::Load);
     if (!question.isEmpty() &&
         MessageDlg(question, DialogKind::Warning, ButtonOk | ButtonCancel) != DialogResult::Ok)
         return;

@@ -56,10 +56,10 @@ void MainWindow::previewRow(int row)
 bool MainWindow::showRowOnMap(int row)
 {
     m_previewRow = 0;
-    if (!m_preview->showRow(m_table->Cells(ColLatitude, row), m_table->Cells(ColLongitude, row),
-                            m_table->Cells(ColDescription, row),
-                            markText(m_table->mark(row)).replace(QLatin1Char('\n'),
-                                                                 QStringLiteral(" — ")))) {
+    if (!m_preview->showRow(
+            m_table->Cells(ColLatitude, row), m_table->Cells(ColLongitude, row),
+            m_table->Cells(ColDescription, row),
+            markText(m_table->mark(row)).replace(QLatin1Char('\n'), QStringLiteral(" — ")))) {
         const QString failure = m_preview->pageFailure();
         if (!failure.isEmpty())
             ShowMessage(QStringLiteral("La carte ne peut pas être affichée : la page\n") +
@@ -116,9 +116,8 @@ void MainWindow::clearTable()
 // The main window asked to close: unsaved work is never lost without a question.
 void MainWindow::askToClose(bool &canClose)
 {
-    const QString question =
-        unsavedWorkQuestion(m_saveState.PoiListDirty(), m_saveState.CoordinatesUnsaved(),
-                            WorkDropper::Close);
+    const QString question = unsavedWorkQuestion(
+        m_saveState.PoiListDirty(), m_saveState.CoordinatesUnsaved(), WorkDropper::Close);
     if (question.isEmpty())
         return;
     if (MessageDlg(question, DialogKind::Warning, ButtonOk | ButtonCancel) != DialogResult::Ok)

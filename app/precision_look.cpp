@@ -69,8 +69,8 @@ QIcon drawGlyph(Precision precision)
         painter.drawRoundedRect(QRectF(box.left(), box.center().y() - 2, box.width(), 4), 2, 2);
         break;
     case Precision::Locality:
-        painter.fillPath(polygon({{box.center().x(), box.top()}, box.bottomRight(), box.bottomLeft()}),
-                         ink);
+        painter.fillPath(
+            polygon({{box.center().x(), box.top()}, box.bottomRight(), box.bottomLeft()}), ink);
         break;
     case Precision::Municipality:
         painter.setPen(outline);

@@ -40,8 +40,8 @@ QStringList markCells(const RowMark &mark)
         precision += kOffline;
     QString score;
     if (mark.score) {
-        score = QString::number(*mark.score, 'g', QLocale::FloatingPointShortest)
-                    .replace(u'.', u',');
+        score =
+            QString::number(*mark.score, 'g', QLocale::FloatingPointShortest).replace(u'.', u',');
     }
     return {precision, mark.foundLabel, score};
 }

@@ -16,10 +16,7 @@ struct ServiceChoice {
     Kind kind = Kind::Online;
     QString address; // for Other: the service's search address
 
-    bool operator==(const ServiceChoice &o) const
-    {
-        return kind == o.kind && address == o.address;
-    }
+    bool operator==(const ServiceChoice &o) const { return kind == o.kind && address == o.address; }
 };
 
 ServiceChoice loadServiceChoice();

@@ -56,8 +56,7 @@ protected:
     {
         if (!keeps())
             return true;
-        if (onlyPage.isEmpty() ? url.isLocalFile()
-                               : url.adjusted(QUrl::RemoveFragment) == onlyPage)
+        if (onlyPage.isEmpty() ? url.isLocalFile() : url.adjusted(QUrl::RemoveFragment) == onlyPage)
             return true;
         qCInfo(lcBrowser) << "not opened here:" << url.toString(QUrl::RemoveQuery);
         if (type == NavigationTypeLinkClicked && opensOutside(url))

@@ -47,7 +47,7 @@ QByteArray formatGpx(const QList<ExportRow> &rows, LeftOutRows *leftOut)
 {
     DocumentBytes out(rows.size() * kWaypointBytes);
     out.ascii("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
-                     "<gpx version=\"1.0\" creator=\"Geocollecteur\">\r\n");
+              "<gpx version=\"1.0\" creator=\"Geocollecteur\">\r\n");
     for (const Waypoint &point : waypointsOf(rows, leftOut)) {
         appendWaypointStart(out, point);
         out.ascii("</wpt>\r\n");
@@ -56,20 +56,20 @@ QByteArray formatGpx(const QList<ExportRow> &rows, LeftOutRows *leftOut)
     return out.take();
 }
 
-QByteArray formatGpx11(const QList<ExportRow> &rows, const QString &fileName,
-                       const QDateTime &time, LeftOutRows *leftOut)
+QByteArray formatGpx11(const QList<ExportRow> &rows, const QString &fileName, const QDateTime &time,
+                       LeftOutRows *leftOut)
 {
     DocumentBytes out(rows.size() * 2 * kWaypointBytes);
     out.ascii("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
-                     "<gpx version=\"1.1\" creator=\"Geocollecteur\" "
-                     "xmlns=\"http://www.topografix.com/GPX/1/1\" "
-                     "xmlns:gpxx=\"http://www.garmin.com/xmlschemas/GpxExtensions/v3\" "
-                     "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-                     "xsi:schemaLocation=\"http://www.topografix.com/GPX/1/1 "
-                     "http://www.topografix.com/GPX/1/1/gpx.xsd "
-                     "http://www.garmin.com/xmlschemas/GpxExtensions/v3 "
-                     "http://www8.garmin.com/xmlschemas/GpxExtensionsv3.xsd\">\r\n"
-                     "<metadata>");
+              "<gpx version=\"1.1\" creator=\"Geocollecteur\" "
+              "xmlns=\"http://www.topografix.com/GPX/1/1\" "
+              "xmlns:gpxx=\"http://www.garmin.com/xmlschemas/GpxExtensions/v3\" "
+              "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+              "xsi:schemaLocation=\"http://www.topografix.com/GPX/1/1 "
+              "http://www.topografix.com/GPX/1/1/gpx.xsd "
+              "http://www.garmin.com/xmlschemas/GpxExtensions/v3 "
+              "http://www8.garmin.com/xmlschemas/GpxExtensionsv3.xsd\">\r\n"
+              "<metadata>");
     appendElement(out, "name", fileName);
     out.ascii("<time>");
     const QByteArray utc = time.toUTC().toString(Qt::ISODate).toLatin1();

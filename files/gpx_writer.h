@@ -22,7 +22,7 @@ QByteArray formatGpx(const QList<ExportRow> &rows, LeftOutRows *leftOut = nullpt
 // `fileName` and `time` (in UTC), then per waypoint name, desc and type,
 // and, for a row with a street, a city or a postcode, the address as
 // Garmin's GpxExtensions v3 WaypointExtension, in France.
-QByteArray formatGpx11(const QList<ExportRow> &rows, const QString &fileName,
-                       const QDateTime &time, LeftOutRows *leftOut = nullptr);
+QByteArray formatGpx11(const QList<ExportRow> &rows, const QString &fileName, const QDateTime &time,
+                       LeftOutRows *leftOut = nullptr);
 
 } // namespace gc

@@ -16,7 +16,7 @@ QByteArray formatKml(const QList<ExportRow> &rows, const QString &documentName,
 {
     DocumentBytes out(rows.size() * kPointBytes);
     out.ascii("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
-                     "<kml xmlns=\"http://www.opengis.net/kml/2.2\"><Document><name>");
+              "<kml xmlns=\"http://www.opengis.net/kml/2.2\"><Document><name>");
     out.xmlText(documentName);
     out.ascii("</name>\r\n");
     const auto appendText = [&out](QStringView part) { out.xmlText(part); };
@@ -85,7 +85,10 @@ QByteArray formatGeoJson(const QList<ExportRow> &rows, LeftOutRows *leftOut)
         out.ascii(',');
         appendJsonProperty(out, "nom", point.name);
         out.ascii(',');
-        appendJsonProperty(out, "pr\xC3\xA9" "cision", point.precision);
+        appendJsonProperty(out,
+                           "pr\xC3\xA9"
+                           "cision",
+                           point.precision);
         out.ascii(',');
         appendJsonProperty(out, "ville", point.city);
         out.ascii("},\"type\":\"Feature\"}");

@@ -69,8 +69,9 @@ QString leftOutSentence(const LeftOutRows &leftOut)
         parts << QStringLiteral("%1 sans coordonnées valides").arg(leftOut.invalidCoordinates);
     if (leftOut.noDescription)
         parts << QStringLiteral("%1 sans description").arg(leftOut.noDescription);
-    const QString head = total == 1 ? QStringLiteral("1 ligne n'a pas été écrite : ")
-                                    : QStringLiteral("%1 lignes n'ont pas été écrites : ").arg(total);
+    const QString head = total == 1
+                             ? QStringLiteral("1 ligne n'a pas été écrite : ")
+                             : QStringLiteral("%1 lignes n'ont pas été écrites : ").arg(total);
     return head + parts.join(QStringLiteral(", ")) + u'.';
 }
 

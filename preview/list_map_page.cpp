@@ -27,13 +27,11 @@ const QHash<QString, SchemeReply> &listMapFiles()
         add("/liste.css", "text/css", ":/gc/preview/liste.css");
         add("/markercluster/leaflet.markercluster.js", "text/javascript; charset=utf-8",
             ":/gc/markercluster/leaflet.markercluster.min.js");
-        add("/markercluster/MarkerCluster.css", "text/css",
-            ":/gc/markercluster/MarkerCluster.css");
+        add("/markercluster/MarkerCluster.css", "text/css", ":/gc/markercluster/MarkerCluster.css");
         add("/markercluster/MarkerCluster.Default.css", "text/css",
             ":/gc/markercluster/MarkerCluster.Default.css");
         // Compiled into Qt's web channel library.
-        add("/qwebchannel.js", "text/javascript; charset=utf-8",
-            ":/qtwebchannel/qwebchannel.js");
+        add("/qwebchannel.js", "text/javascript; charset=utf-8", ":/qtwebchannel/qwebchannel.js");
         return f;
     }();
     return files;

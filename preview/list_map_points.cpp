@@ -19,8 +19,7 @@ std::optional<double> plainNumber(const QString &cell)
         return std::nullopt;
     // Digits, one point and a leading sign only: no exponent, no "inf".
     for (const QChar c : text) {
-        if (!c.isDigit() && c != QLatin1Char('.') && c != QLatin1Char('-') &&
-            c != QLatin1Char('+'))
+        if (!c.isDigit() && c != QLatin1Char('.') && c != QLatin1Char('-') && c != QLatin1Char('+'))
             return std::nullopt;
     }
     bool ok = false;
@@ -53,11 +52,11 @@ QByteArray looksJson(const QList<ListMapLook> &looks)
 {
     QJsonArray list;
     for (const ListMapLook &look : looks) {
-        list.append(QJsonObject{
-            {QStringLiteral("cle"), look.key},
-            {QStringLiteral("nom"), look.name},
-            {QStringLiteral("image"),
-             QString::fromLatin1("data:image/png;base64," + look.picture.toBase64())}});
+        list.append(
+            QJsonObject{{QStringLiteral("cle"), look.key},
+                        {QStringLiteral("nom"), look.name},
+                        {QStringLiteral("image"),
+                         QString::fromLatin1("data:image/png;base64," + look.picture.toBase64())}});
     }
     return QJsonDocument(list).toJson(QJsonDocument::Compact);
 }

@@ -19,8 +19,7 @@ namespace {
 
 QUrl pageAddress()
 {
-    return QUrl(QString::fromLatin1(kMapsApiBaseAddress) +
-                QLatin1String(ListMapWindow::kPagePath));
+    return QUrl(QString::fromLatin1(kMapsApiBaseAddress) + QLatin1String(ListMapWindow::kPagePath));
 }
 
 } // namespace

@@ -109,11 +109,12 @@ QByteArray buildMapPage(const MapPageContent &content)
                               : content.label % QLatin1String(kLineBreak) % content.precision;
     const QString key = content.key.isEmpty() ? QString() : QLatin1String(kApiKey) + content.key;
     const QString page = QLatin1String(kApiScriptOpen) % content.apiBase %
-                         QLatin1String(kApiScriptQuery) % key % QLatin1String(kApiScriptClose) % QLatin1String(kCreateMarker) %
-                         QLatin1String(kMapAndCenter) % lat % QLatin1String(kCoordinateSeparator) %
-                         lon % QLatin1String(kBeforeZoom) % content.zoom % QLatin1String(kPoint) %
-                         lat % QLatin1String(kCoordinateSeparator) % lon %
-                         QLatin1String(kMarkerLabel) % label % QLatin1String(kLatitudeLine) % lat %
+                         QLatin1String(kApiScriptQuery) % key % QLatin1String(kApiScriptClose) %
+                         QLatin1String(kCreateMarker) % QLatin1String(kMapAndCenter) % lat %
+                         QLatin1String(kCoordinateSeparator) % lon % QLatin1String(kBeforeZoom) %
+                         content.zoom % QLatin1String(kPoint) % lat %
+                         QLatin1String(kCoordinateSeparator) % lon % QLatin1String(kMarkerLabel) %
+                         label % QLatin1String(kLatitudeLine) % lat %
                          QLatin1String(kLongitudeLine) % lon % QLatin1String(kPageEnd);
     return toWindows1252(page, numericCharacterReference);
 }

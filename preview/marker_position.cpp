@@ -18,8 +18,8 @@ std::optional<MarkerPosition> markerPositionFromFragment(const QString &fragment
                                                          const QString &pageKey)
 {
     static const QRegularExpression form(
-        QStringLiteral(
-            "^%1([0-9a-zA-Z]+),(-?[0-9]{1,3}(?:\\.[0-9]{1,12})?),(-?[0-9]{1,3}(?:\\.[0-9]{1,12})?)$")
+        QStringLiteral("^%1([0-9a-zA-Z]+),(-?[0-9]{1,3}(?:\\.[0-9]{1,12})?),(-?[0-9]{1,3}(?:\\.[0-"
+                       "9]{1,12})?)$")
             .arg(QRegularExpression::escape(QLatin1String(kMarkerPositionKey))));
     const QRegularExpressionMatch match = form.match(fragment);
     if (pageKey.isEmpty() || !match.hasMatch() || match.capturedView(1) != pageKey)

@@ -38,8 +38,7 @@ PreviewWindow::PreviewWindow(QWidget *parent)
     connect(m_browser, &QWebEngineView::loadFinished, this,
             [this] { m_browser->history()->clear(); });
     m_browser->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_browser, &QWidget::customContextMenuRequested, this,
-            &PreviewWindow::showContextMenu);
+    connect(m_browser, &QWidget::customContextMenuRequested, this, &PreviewWindow::showContextMenu);
 }
 
 void PreviewWindow::showContextMenu(const QPoint &at)
@@ -114,9 +113,8 @@ void PreviewWindow::placeBrowser()
     const QSize frame = frameGeometry().size() - geometry().size();
     const QSize firstClient = kOuterSize - frame;
     const QSize grown = size() - firstClient;
-    m_browser->setGeometry(QRect(kBrowserGeometry.topLeft(),
-                                 kBrowserGeometry.size().expandedTo(
-                                     kBrowserGeometry.size() + grown)));
+    m_browser->setGeometry(QRect(kBrowserGeometry.topLeft(), kBrowserGeometry.size().expandedTo(
+                                                                 kBrowserGeometry.size() + grown)));
 }
 
 void PreviewWindow::fitOuterSize()

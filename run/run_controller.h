@@ -132,13 +132,13 @@ private:
     RunSettings m_settings;
     RunState m_state;
     QTimer *m_timer;
-    QElapsedTimer m_requestClock; // since the request in progress was sent
+    QElapsedTimer m_requestClock;   // since the request in progress was sent
     qint64 m_upstreamDeadline = -1; // on m_requestClock; -1 until the page asks
     int m_depth = 0;
     bool m_abandoned = false;
     RunLookAhead *m_lookAhead = nullptr;
-    int m_handedFrom = 0;   // the row the look-ahead was last handed rows from
-    int m_handAgainAt = 0;  // and the row at which it is handed the next ones
+    int m_handedFrom = 0;  // the row the look-ahead was last handed rows from
+    int m_handAgainAt = 0; // and the row at which it is handed the next ones
 };
 
 } // namespace gc

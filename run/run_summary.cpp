@@ -40,8 +40,7 @@ RowMark markOfResult(bool placed, const ServiceAnswer &answer, const QString &ro
 {
     RowMark mark;
     if (!placed) {
-        mark.precision =
-            answer.isAnswer && !answer.found ? Precision::NotFound : Precision::None;
+        mark.precision = answer.isAnswer && !answer.found ? Precision::NotFound : Precision::None;
         mark.offline = mark.precision == Precision::NotFound && !answer.offlineReason.isEmpty();
         mark.unplaced = true;
         return mark;

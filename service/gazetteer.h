@@ -75,7 +75,7 @@ public:
         int population = 0;
         Kind kind = Kind::Commune;
         int parent = -1; // index of the commune an arrondissement or former commune belongs to
-        int arrondissement = 0; // its number, for an arrondissement
+        int arrondissement = 0;      // its number, for an arrondissement
         QByteArray district;         // code of the département's arrondissement it lies in
         QByteArray intercommunality; // SIREN code of its EPCI
         bool placed = false;

@@ -37,8 +37,8 @@ private:
     QWebEnginePage *m_page = nullptr;
     QUrl m_pageUpstream; // the upstream the page was opened for
     bool m_loaded = false;
-    bool m_afresh = true;   // the next list handed starts a run's list anew
-    QStringList m_waiting;  // handed while the page was loading
+    bool m_afresh = true;  // the next list handed starts a run's list anew
+    QStringList m_waiting; // handed while the page was loading
     int m_runs = 0;
 };
 

@@ -129,8 +129,7 @@ int main(int argc, char **argv)
     if (!QTest::qWaitForWindowExposed(&w))
         return 1;
     control<QLineEdit>(w, form::kDelayEdit)->setText(QStringLiteral("300"));
-    QSignalSpy loaded(control<gc::WebBrowser>(w, form::kBrowser),
-                      &gc::WebBrowser::loadedOrFailed);
+    QSignalSpy loaded(control<gc::WebBrowser>(w, form::kBrowser), &gc::WebBrowser::loadedOrFailed);
     control<gc::WebBrowser>(w, form::kBrowser)->Navigate(w.ServiceBaseAddress);
     loaded.wait(20000);
 

@@ -19,7 +19,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-
 #include <quazip.h>
 #include <quazipfile.h>
 
@@ -278,7 +277,8 @@ int main(int argc, char **argv)
         QByteArray bytes;
         const double formatMs = medianMs(runs, [&] { bytes = f.format(); });
         std::vector<double> saves;
-        const double saveMs = medianMs(runs, [&] { saveAtomically(ours, f.format()); }, &saves);
+        const double saveMs = medianMs(
+            runs, [&] { saveAtomically(ours, f.format()); }, &saves);
         std::printf("%s export, 10,000 rows (%.2f MB): median %.2f ms; with the save median "
                     "%.2f ms, slowest %.2f ms\n",
                     f.name, bytes.size() / 1e6, formatMs, saveMs, saves.back());
@@ -323,8 +323,8 @@ int main(int argc, char **argv)
     const QString oneRow = dir.filePath(u"one.csv"_s);
     saveAtomically(oneRow, csv.left(csv.indexOf(u'\n', csv.indexOf(u'\n') + 1) + 1).toUtf8());
     const double startMs = medianMs(11, [&] {
-        QProcess::execute(gpsbabel, {u"-i"_s, u"unicsv"_s, u"-f"_s, oneRow, u"-o"_s, u"gpx"_s,
-                                     u"-F"_s, output});
+        QProcess::execute(
+            gpsbabel, {u"-i"_s, u"unicsv"_s, u"-f"_s, oneRow, u"-o"_s, u"gpx"_s, u"-F"_s, output});
     });
     std::printf("gpsbabel on one row (its start-up): median %.1f ms\n", startMs);
     std::printf("ratio gpsbabel / our GPX 1.0 export with save: %.1f (goal: at least 10)\n",

@@ -81,8 +81,7 @@ struct Memory {
 QString commandOf(qint64 pid)
 {
     QFile f(QStringLiteral("/proc/%1/comm").arg(pid));
-    return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll().trimmed())
-                                       : QString();
+    return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll().trimmed()) : QString();
 }
 
 // This process and all its descendants.
@@ -170,8 +169,8 @@ int main(int argc, char **argv)
         grid->setCells(gc::ColDescription, row, QStringLiteral("Point %1").arg(row));
         grid->setCells(gc::ColLatitude, row, QString::number(latitude, 'f', 5));
         grid->setCells(gc::ColLongitude, row, QString::number(longitude, 'f', 5));
-        grid->setMark(row, gc::RowMark{gc::kMarkedPrecisions[row % 8], {}, {}, {}, {}, false,
-                                       true});
+        grid->setMark(row,
+                      gc::RowMark{gc::kMarkedPrecisions[row % 8], {}, {}, {}, {}, false, true});
     }
     settle(1000);
     const Memory before = memoryOfTree();
@@ -192,9 +191,10 @@ int main(int argc, char **argv)
     }
     QWebEnginePage *page = map->browser()->page();
     const QString drawn =
-        QStringLiteral("typeof gcListMap === 'object' && gcListMap.markers.size === %1"
-                       " && document.querySelectorAll('.leaflet-marker-pane .leaflet-marker-icon').length > 0"
-                       " && !!document.querySelector('canvas.gc-base-tile')")
+        QStringLiteral(
+            "typeof gcListMap === 'object' && gcListMap.markers.size === %1"
+            " && document.querySelectorAll('.leaflet-marker-pane .leaflet-marker-icon').length > 0"
+            " && !!document.querySelector('canvas.gc-base-tile')")
             .arg(points);
     while (!evaluate(page, drawn).toBool()) {
         if (clock.elapsed() > 60000) {
@@ -203,8 +203,7 @@ int main(int argc, char **argv)
         }
     }
     const double openMs = clock.nsecsElapsed() / 1e6;
-    out << points << " points: opened and drawn in " << QString::number(openMs, 'f', 1)
-        << " ms\n";
+    out << points << " points: opened and drawn in " << QString::number(openMs, 'f', 1) << " ms\n";
 
     settle(1000);
     const Memory opened = memoryOfTree();
@@ -246,8 +245,8 @@ int main(int argc, char **argv)
     out << "memory of the program and the engine's processes, table alone: PSS "
         << megabytes(before.pssKb) << ", RSS " << megabytes(before.rssKb) << " ("
         << before.processes << " processes)\n";
-    out << "with the map open, fitted to all points: PSS " << megabytes(opened.pssKb)
-        << ", RSS " << megabytes(opened.rssKb) << " (" << opened.processes << " processes)\n";
+    out << "with the map open, fitted to all points: PSS " << megabytes(opened.pssKb) << ", RSS "
+        << megabytes(opened.rssKb) << " (" << opened.processes << " processes)\n";
     out << "added by opening the map: PSS " << megabytes(opened.pssKb - before.pssKb) << ", RSS "
         << megabytes(opened.rssKb - before.rssKb) << "\n";
     out << "after the rows selected (tiles and places of every view visited): PSS "
@@ -257,7 +256,7 @@ int main(int argc, char **argv)
     for (auto it = after.pssKbByProcess.cbegin(); it != after.pssKbByProcess.cend(); ++it)
         out << "  process " << it.key() << " (" << commandOf(it.key()) << "): PSS "
             << megabytes(before.pssKbByProcess.value(it.key())) << " -> "
-            << megabytes(opened.pssKbByProcess.value(it.key())) << " -> "
-            << megabytes(it.value()) << "\n";
+            << megabytes(opened.pssKbByProcess.value(it.key())) << " -> " << megabytes(it.value())
+            << "\n";
     return 0;
 }

@@ -58,7 +58,8 @@ int main(int argc, char **argv)
     // measuring: what is measured is the waiting, not the first loads.
     QElapsedTimer warm;
     warm.start();
-    control<gc::WebBrowser>(w, form::kBrowser)->Navigate(w.ServiceBaseAddress + QStringLiteral("maps/#hloc=FR|,Paris,"));
+    control<gc::WebBrowser>(w, form::kBrowser)
+        ->Navigate(w.ServiceBaseAddress + QStringLiteral("maps/#hloc=FR|,Paris,"));
     while (warm.elapsed() < 1500)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
     control<gc::WebBrowser>(w, form::kBrowser)->Navigate(w.ServiceBaseAddress);
@@ -82,6 +83,7 @@ int main(int argc, char **argv)
     std::printf("run of %d rows, delay %d ms: %.2f s wall, %.3f s CPU in the program's process\n",
                 rows, delay, seconds, cpu);
     std::printf("CPU per second of waiting: %.4f s/s (goal: at most 0.02)\n", cpu / seconds);
-    std::printf("rows extracted: %s\n", qPrintable(control<QLineEdit>(w, form::kExtractedEdit)->text()));
+    std::printf("rows extracted: %s\n",
+                qPrintable(control<QLineEdit>(w, form::kExtractedEdit)->text()));
     return 0;
 }

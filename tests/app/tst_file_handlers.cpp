@@ -1,7 +1,7 @@
 // Loading and saving through the window's buttons, with the file dialogs and
 // the boxes answered as a user would.
-#include "app/main_window.h"
 #include "app/grid_model.h"
+#include "app/main_window.h"
 #include "support/address_lines.h"
 #include "support/dialog_answerer.h"
 #include "support/file_dialog_choice.h"
@@ -180,7 +180,8 @@ class TestFileHandlers : public QObject {
         QApplication::setActiveWindow(w.get());
         [&] { QVERIFY(QTest::qWaitForWindowActive(w.get())); }();
         table(*w)->setFocus();
-        table(*w)->setCurrentIndex(table(*w)->model()->index(table(*w)->model()->rowCount() - 1, 0));
+        table(*w)->setCurrentIndex(
+            table(*w)->model()->index(table(*w)->model()->rowCount() - 1, 0));
         QTest::keyPress(QApplication::focusWidget(), Qt::Key_Return);
         QCoreApplication::processEvents();
         QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Return);
@@ -715,9 +716,9 @@ private slots:
         const auto answerer = answerFileDialog(gpxPath, {"OK"});
         QTest::mouseClick(control<QPushButton>(*w, form::kSaveGpxButton), Qt::LeftButton);
         QCOMPARE(answerer->seen.size(), 1);
-        QVERIFY(readFile(gpxPath).contains(
-            "<wpt lat=\"48.38\" lon=\"-4.49\"><name>Brest ; port</name>"
-            "<desc>1 rue A, 29200 Brest</desc></wpt>"));
+        QVERIFY(
+            readFile(gpxPath).contains("<wpt lat=\"48.38\" lon=\"-4.49\"><name>Brest ; port</name>"
+                                       "<desc>1 rue A, 29200 Brest</desc></wpt>"));
     }
 
     // Rows whose coordinates are no numbers in range are left out of the GPX;
@@ -728,8 +729,8 @@ private slots:
         QTest::addColumn<QByteArray>("waypoints");
         QTest::addColumn<QString>("more");
         const QStringList good{"1 rue A", "Paris", "", "Tour", "48,85", "2.29"};
-        const QByteArray goodWaypoint(
-            "<wpt lat=\"48.85\" lon=\"2.29\"><name>Tour</name><desc>1 rue A, Paris</desc></wpt>\r\n");
+        const QByteArray goodWaypoint("<wpt lat=\"48.85\" lon=\"2.29\"><name>Tour</name><desc>1 "
+                                      "rue A, Paris</desc></wpt>\r\n");
         QTest::newRow("none left out, blank rows not counted")
             << Rows{good, QStringList(6, QString())} << goodWaypoint << QString();
         QTest::newRow("one left out")
@@ -783,13 +784,15 @@ private slots:
             << "GPX 1.1 (Garmin, OsmAnd) (*.gpx)"
             << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<gpx version=\"1.1\"")
             << QByteArray("<gpxx:StreetAddress>1 rue A</gpxx:StreetAddress>");
-        QTest::newRow("KML typed, GPX type left") << "points.kml" << "" << QByteArray("<?xml")
-                                                  << QByteArray("<coordinates>2.29,48.85<");
+        QTest::newRow("KML typed, GPX type left")
+            << "points.kml"
+            << "" << QByteArray("<?xml") << QByteArray("<coordinates>2.29,48.85<");
         QTest::newRow("KML chosen, name typed bare")
-            << "points" << "KML (*.kml)" << QByteArray("<?xml")
-            << QByteArray("<coordinates>2.29,48.85<");
-        QTest::newRow("GeoJSON typed") << "points.geojson" << "" << QByteArray("{")
-                                       << QByteArray("\"coordinates\":[2.29,48.85]");
+            << "points"
+            << "KML (*.kml)" << QByteArray("<?xml") << QByteArray("<coordinates>2.29,48.85<");
+        QTest::newRow("GeoJSON typed")
+            << "points.geojson"
+            << "" << QByteArray("{") << QByteArray("\"coordinates\":[2.29,48.85]");
     }
     void pointFormatFollowsTheName()
     {
@@ -883,8 +886,8 @@ private slots:
         QTest::addColumn<QString>("answer");
         for (const char *kind : {"link", "dangling link", "chain of links"}) {
             for (const char *answer : {"&Oui", "Annuler"})
-                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(kind),
-                                                                       QLatin1String(answer))))
+                QTest::newRow(qPrintable(
+                    QStringLiteral("%1, %2").arg(QLatin1String(kind), QLatin1String(answer))))
                     << QString::fromLatin1(kind) << QString::fromLatin1(answer);
         }
     }

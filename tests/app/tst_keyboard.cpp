@@ -36,8 +36,8 @@ class TestKeyboard : public QObject {
         QList<QStringList> cells;
         for (int r = 1; r <= rows; ++r) {
             cells << QStringList{QStringLiteral("%1 rue A").arg(r), QStringLiteral("Paris"),
-                                 QStringLiteral("75001"), QStringLiteral("r%1").arg(r),
-                                 QStringLiteral("48.8%1").arg(r), QStringLiteral("2.3%1").arg(r)};
+                                 QStringLiteral("75001"),           QStringLiteral("r%1").arg(r),
+                                 QStringLiteral("48.8%1").arg(r),   QStringLiteral("2.3%1").arg(r)};
         }
         fillTable(*w, cells);
     }
@@ -118,8 +118,8 @@ private slots:
         QTest::addColumn<int>("key");
         QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
         QTest::addColumn<QString>("button");
-        QTest::newRow("Ctrl+O loads") << int(Qt::Key_O) << Qt::KeyboardModifiers(Qt::ControlModifier)
-                                      << "BitBtn5";
+        QTest::newRow("Ctrl+O loads")
+            << int(Qt::Key_O) << Qt::KeyboardModifiers(Qt::ControlModifier) << "BitBtn5";
         QTest::newRow("Ctrl+S saves text")
             << int(Qt::Key_S) << Qt::KeyboardModifiers(Qt::ControlModifier) << "BitBtn8";
         QTest::newRow("Ctrl+Shift+S saves GPX")
@@ -161,8 +161,8 @@ private slots:
                 table(*w)->setFocus();
                 QTest::keyClick(table(*w), Qt::Key_F2);
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-                editorClosedRunGoesOn = !table(*w)->isEditing() && stop->isVisible() &&
-                                        !w->runState().StopRequested;
+                editorClosedRunGoesOn =
+                    !table(*w)->isEditing() && stop->isVisible() && !w->runState().StopRequested;
             } else if (step == 1) {
                 QTest::keyClick(table(*w), Qt::Key_Escape);
             }
@@ -202,15 +202,18 @@ private slots:
         QTest::addColumn<QString>("question");
         QTest::addColumn<QStringList>("left");
         const QStringList all{"r1", "r2", "r3", "r4", "r5"};
-        QTest::newRow("rows 2 to 3, Oui") << 2 << 3 << false << "&Oui" << "Supprimer 2 ligne(s) ?"
-                                          << QStringList{"r1", "r4", "r5"};
-        QTest::newRow("rows 2 to 3, Annuler")
-            << 2 << 3 << false << "Annuler" << "Supprimer 2 ligne(s) ?" << all;
-        QTest::newRow("current row only") << 4 << 0 << false << "&Oui" << "Supprimer 1 ligne(s) ?"
-                                          << QStringList{"r1", "r2", "r3", "r5"};
-        QTest::newRow("every row") << 1 << 5 << false << "&Oui" << "Supprimer 5 ligne(s) ?"
-                                   << QStringList{""};
-        QTest::newRow("editor open") << 2 << 0 << true << "" << "" << all;
+        QTest::newRow("rows 2 to 3, Oui")
+            << 2 << 3 << false << "&Oui"
+            << "Supprimer 2 ligne(s) ?" << QStringList{"r1", "r4", "r5"};
+        QTest::newRow("rows 2 to 3, Annuler") << 2 << 3 << false << "Annuler"
+                                              << "Supprimer 2 ligne(s) ?" << all;
+        QTest::newRow("current row only")
+            << 4 << 0 << false << "&Oui"
+            << "Supprimer 1 ligne(s) ?" << QStringList{"r1", "r2", "r3", "r5"};
+        QTest::newRow("every row") << 1 << 5 << false << "&Oui"
+                                   << "Supprimer 5 ligne(s) ?" << QStringList{""};
+        QTest::newRow("editor open") << 2 << 0 << true << ""
+                                     << "" << all;
     }
     void deleteRemovesTheSelectedRows()
     {
@@ -227,8 +230,8 @@ private slots:
         if (last > 0) {
             table(*w)->setSelection(0, first, 5, last);
         } else {
-            table(*w)->selectionModel()->setCurrentIndex(
-                table(*w)->model()->index(first - 1, 0), QItemSelectionModel::Clear);
+            table(*w)->selectionModel()->setCurrentIndex(table(*w)->model()->index(first - 1, 0),
+                                                         QItemSelectionModel::Clear);
         }
         if (editing) {
             key(Qt::Key_F2);
@@ -262,7 +265,9 @@ private slots:
                      r == row4 ? gc::Precision::Street : gc::Precision::None);
             const QString description = table(*w)->Cells(3, r);
             QCOMPARE(table(*w)->gridModel()->keptCell(0, r),
-                     description.isEmpty() ? QString() : QString(description).replace(QLatin1Char('r'), QLatin1Char('n')));
+                     description.isEmpty()
+                         ? QString()
+                         : QString(description).replace(QLatin1Char('r'), QLatin1Char('n')));
         }
     }
 

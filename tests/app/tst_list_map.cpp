@@ -85,8 +85,8 @@ private slots:
         fillTable(*w, {{QStringLiteral("1 place Bellecour"), QStringLiteral("Lyon"),
                         QStringLiteral("69002"), kHostileDescription, QStringLiteral("45,75781"),
                         QStringLiteral("4.83201")},
-                       {QStringLiteral("2 rue Inconnue"), QStringLiteral("Nulle-Part"),
-                        QString(), QStringLiteral("Sans position")},
+                       {QStringLiteral("2 rue Inconnue"), QStringLiteral("Nulle-Part"), QString(),
+                        QStringLiteral("Sans position")},
                        {QString(), QStringLiteral("Marseille"), QStringLiteral("13001"),
                         QStringLiteral("Vieux-Port"), QStringLiteral("43.29695"),
                         QStringLiteral("5.38107")}});
@@ -125,11 +125,13 @@ private slots:
         QCOMPARE(listMap()->windowTitle(), QStringLiteral("Carte de la liste – 2 points"));
         QVERIFY(markersAre({1, 3}));
         // Each marker wears the picture of its class, as the legend names it.
-        const QVariantList classes = js(QStringLiteral(
-            "[1, 3].map(row => { const url = gcListMap.markers.get(row).options.icon.options.iconUrl;"
-            " const entry = [...document.querySelectorAll('.gc-legende-ligne')]"
-            ".find(line => line.querySelector('img').src === url);"
-            " return entry ? entry.textContent : null; })")).toList();
+        const QVariantList classes =
+            js(QStringLiteral("[1, 3].map(row => { const url = "
+                              "gcListMap.markers.get(row).options.icon.options.iconUrl;"
+                              " const entry = [...document.querySelectorAll('.gc-legende-ligne')]"
+                              ".find(line => line.querySelector('img').src === url);"
+                              " return entry ? entry.textContent : null; })"))
+                .toList();
         QCOMPARE(classes, QVariantList({QStringLiteral("rue"), QStringLiteral("commune")}));
         // The view holds every point.
         QVERIFY(js(QStringLiteral("[...gcListMap.markers.values()].every(m =>"
@@ -174,12 +176,13 @@ private slots:
         const auto shown = [&](int row) {
             return waitUntil([&] {
                 // Centred to the pixel: the marker's point is the map's middle.
-                return js(QStringLiteral("(() => { const m = gcListMap.markers.get(%1);"
-                                         " const map = gcListMap.map;"
-                                         " const at = map.latLngToContainerPoint(m.getLatLng());"
-                                         " return gcListMap.selected() === %1 && gcListMap.popup.isOpen()"
-                                         " && gcListMap.popup.getLatLng().equals(m.getLatLng())"
-                                         " && at.distanceTo(map.getSize().divideBy(2)) <= 1; })()")
+                return js(QStringLiteral(
+                              "(() => { const m = gcListMap.markers.get(%1);"
+                              " const map = gcListMap.map;"
+                              " const at = map.latLngToContainerPoint(m.getLatLng());"
+                              " return gcListMap.selected() === %1 && gcListMap.popup.isOpen()"
+                              " && gcListMap.popup.getLatLng().equals(m.getLatLng())"
+                              " && at.distanceTo(map.getSize().divideBy(2)) <= 1; })()")
                               .arg(row))
                     .toBool();
             });
@@ -189,12 +192,13 @@ private slots:
             js(QStringLiteral("[...document.querySelectorAll('.leaflet-popup-content div div')]"
                               ".map(e => e.textContent)"))
                 .toList();
-        QCOMPARE(texts, QVariantList({kHostileDescription,
-                                      QStringLiteral("1 place Bellecour, 69002 Lyon"),
-                                      QStringLiteral("Précision : rue")}));
-        QCOMPARE(js(QStringLiteral("document.querySelectorAll('.leaflet-popup-content img').length"))
-                     .toInt(),
-                 0);
+        QCOMPARE(texts,
+                 QVariantList({kHostileDescription, QStringLiteral("1 place Bellecour, 69002 Lyon"),
+                               QStringLiteral("Précision : rue")}));
+        QCOMPARE(
+            js(QStringLiteral("document.querySelectorAll('.leaflet-popup-content img').length"))
+                .toInt(),
+            0);
         QVERIFY(js(QStringLiteral("document.title")).toString() != QStringLiteral("pris"));
 
         // Down twice, from row 1 to row 3, the table keeping the focus.
@@ -252,7 +256,8 @@ private slots:
         // The marker now wears the look of a point placed by hand.
         QVERIFY(waitUntil([&] {
             return js(QStringLiteral(
-                          "(() => { const url = gcListMap.markers.get(3).options.icon.options.iconUrl;"
+                          "(() => { const url = "
+                          "gcListMap.markers.get(3).options.icon.options.iconUrl;"
                           " const entry = [...document.querySelectorAll('.gc-legende-ligne')]"
                           ".find(line => line.querySelector('img').src === url);"
                           " return entry ? entry.textContent : null; })()"))

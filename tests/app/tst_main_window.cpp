@@ -36,7 +36,10 @@ private slots:
             QCOMPARE(table(w)->Cells(c, 1), QString());
         }
         QCOMPARE(table(w)->RowCount(), 2);
-        for (QLineEdit *counter : {control<QLineEdit>(w, form::kRowCountEdit), control<QLineEdit>(w, form::kRequestedEdit), control<QLineEdit>(w, form::kExtractedEdit), control<QLineEdit>(w, form::kRetryCountEdit)})
+        for (QLineEdit *counter : {control<QLineEdit>(w, form::kRowCountEdit),
+                                   control<QLineEdit>(w, form::kRequestedEdit),
+                                   control<QLineEdit>(w, form::kExtractedEdit),
+                                   control<QLineEdit>(w, form::kRetryCountEdit)})
             QVERIFY(counter->text().isEmpty());
         QCOMPARE(control<QLineEdit>(w, form::kDelayEdit)->text(), QStringLiteral("4000"));
         QVERIFY(control<QCheckBox>(w, form::kNoRetryCheck)->isChecked());
@@ -78,14 +81,16 @@ private slots:
         QTest::newRow("Image1") << "Image1" << QRect(236, 24, 20, 20) << "";
         QTest::newRow("BitBtn5") << "BitBtn5" << QRect(282, 20, 29, 25)
                                  << "Charger un fichier texte délimité (Ctrl+O)";
-        QTest::newRow("BitBtn8") << "BitBtn8" << QRect(311, 20, 29, 25)
-                                 << "Enregistrer la liste des POI dans un fichier texte délimité (Ctrl+S)";
+        QTest::newRow("BitBtn8")
+            << "BitBtn8" << QRect(311, 20, 29, 25)
+            << "Enregistrer la liste des POI dans un fichier texte délimité (Ctrl+S)";
         QTest::newRow("BitBtn3") << "BitBtn3" << QRect(340, 20, 29, 25)
                                  << "Démarrer l'importation des coordonnées (F5)";
         QTest::newRow("BitBtn1") << "BitBtn1" << QRect(340, 20, 29, 25)
                                  << "Stopper l'importation des coordonnées (Échap)";
-        QTest::newRow("BitBtn6") << "BitBtn6" << QRect(369, 20, 29, 25)
-                                 << "Enregistrer les coordonnées trouvées dans un fichier GPX (Ctrl+Maj+S)";
+        QTest::newRow("BitBtn6")
+            << "BitBtn6" << QRect(369, 20, 29, 25)
+            << "Enregistrer les coordonnées trouvées dans un fichier GPX (Ctrl+Maj+S)";
         QTest::newRow("Edit6") << "Edit6" << QRect(452, 24, 45, 21) << "";
         QTest::newRow("Edit3") << "Edit3" << QRect(504, 24, 45, 21) << "";
         QTest::newRow("Edit4") << "Edit4" << QRect(556, 24, 45, 21) << "";
@@ -130,8 +135,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QCOMPARE(w.size(), QSize(802, 618));
         w.resize(size);
-        QTRY_COMPARE(table(w)->geometry(),
-                     QRect(12, 52, size.width() - 29, size.height() - 81));
+        QTRY_COMPARE(table(w)->geometry(), QRect(12, 52, size.width() - 29, size.height() - 81));
         const QRect check = control<QCheckBox>(w, form::kToCheckOnlyCheck)->geometry();
         const QRect summary = control<QLabel>(w, form::kSummaryLabel)->geometry();
         QCOMPARE(check.topLeft(), QPoint(12, size.height() - 24));
@@ -144,8 +148,7 @@ private slots:
         QCOMPARE(listMap, QRect(size.width() - 117, check.top(), 100, 22));
         QCOMPARE(summary.right(), listMap.left() - 9);
         QCOMPARE(control<QPushButton>(w, form::kLoadButton)->geometry(), QRect(282, 20, 29, 25));
-        QCOMPARE(control<QProgressBar>(w, form::kProgressBar)->geometry(),
-                 QRect(608, 28, 173, 17));
+        QCOMPARE(control<QProgressBar>(w, form::kProgressBar)->geometry(), QRect(608, 28, 173, 17));
         QCOMPARE(control<gc::WebBrowser>(w, form::kBrowser)->geometry(), QRect(36, 112, 697, 409));
     }
 
@@ -184,11 +187,18 @@ private slots:
         MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QVERIFY(table(w)->geometry().contains(control<gc::WebBrowser>(w, form::kBrowser)->geometry()));
+        QVERIFY(
+            table(w)->geometry().contains(control<gc::WebBrowser>(w, form::kBrowser)->geometry()));
         const QList<QObject *> stack = w.children();
-        QVERIFY(stack.indexOf(table(w)) > stack.indexOf(control<gc::WebBrowser>(w, form::kBrowser)));
-        QVERIFY(stack.indexOf(table(w)) > stack.indexOf(control<QPlainTextEdit>(w, form::kPageSourceMemo)));
-        QCOMPARE(control<QPlainTextEdit>(w, form::kPageSourceMemo)->geometry().intersected(table(w)->geometry()).width(), control<QPlainTextEdit>(w, form::kPageSourceMemo)->width() - 4);
+        QVERIFY(stack.indexOf(table(w)) >
+                stack.indexOf(control<gc::WebBrowser>(w, form::kBrowser)));
+        QVERIFY(stack.indexOf(table(w)) >
+                stack.indexOf(control<QPlainTextEdit>(w, form::kPageSourceMemo)));
+        QCOMPARE(control<QPlainTextEdit>(w, form::kPageSourceMemo)
+                     ->geometry()
+                     .intersected(table(w)->geometry())
+                     .width(),
+                 control<QPlainTextEdit>(w, form::kPageSourceMemo)->width() - 4);
     }
 
     void delayBoxTakesFiveCharactersOfAnyKind()

@@ -3,8 +3,8 @@
 #include "preview/preview_window.h"
 #include "support/dialog_answerer.h"
 #include "support/test_main.h"
-#include "support/window_with_preview.h"
 #include "support/window_controls.h"
+#include "support/window_with_preview.h"
 
 #include <QCheckBox>
 #include <QHeaderView>

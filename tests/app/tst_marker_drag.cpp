@@ -273,9 +273,9 @@ private slots:
         QVERIFY(form2->browser()->url().toLocalFile() != planted);
         // The planted page itself, were it ever loaded, signs with no key.
         form2->browser()->Navigate(planted);
-        QTRY_VERIFY_WITH_TIMEOUT(form2->browser()->url().fragment().startsWith(
-                                     QLatin1String("gc-position=12.5")),
-                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            form2->browser()->url().fragment().startsWith(QLatin1String("gc-position=12.5")),
+            10000);
         QTest::qWait(300);
         QCOMPARE(table(*w)->Cells(gc::ColLatitude, 3), QStringLiteral("48.85341"));
         QCOMPARE(table(*w)->precision(3), Precision::None);

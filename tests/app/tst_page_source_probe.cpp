@@ -54,8 +54,10 @@ class TestPageSourceProbe : public QObject {
 
     void load(const QString &path)
     {
-        QSignalSpy loaded(control<gc::WebBrowser>(*w, form::kBrowser), &gc::WebBrowser::loadedOrFailed);
-        control<gc::WebBrowser>(*w, form::kBrowser)->Navigate(QStringLiteral("geocollecteur://essai") + path);
+        QSignalSpy loaded(control<gc::WebBrowser>(*w, form::kBrowser),
+                          &gc::WebBrowser::loadedOrFailed);
+        control<gc::WebBrowser>(*w, form::kBrowser)
+            ->Navigate(QStringLiteral("geocollecteur://essai") + path);
         QVERIFY(loaded.wait(30000));
     }
 
@@ -186,7 +188,8 @@ private slots:
         fillRows(1);
         load(killRenderer ? QStringLiteral("/paire") : QStringLiteral("/illisible"));
         if (killRenderer) {
-            QSignalSpy gone(control<gc::WebBrowser>(*w, form::kBrowser)->page(), &QWebEnginePage::renderProcessTerminated);
+            QSignalSpy gone(control<gc::WebBrowser>(*w, form::kBrowser)->page(),
+                            &QWebEnginePage::renderProcessTerminated);
             control<gc::WebBrowser>(*w, form::kBrowser)->Navigate(QStringLiteral("chrome://kill"));
             QVERIFY(gone.wait(30000));
         }

@@ -148,8 +148,10 @@ private slots:
         for (int a = 1; a <= rows.size(); ++a) {
             QVERIFY(backgroundOf(shot, a, gc::ColLatitude) != Qt::white);
             for (int b = a + 1; b <= rows.size(); ++b) {
-                QVERIFY2(look(a).first != look(b).first, qPrintable(QString("%1 %2").arg(a).arg(b)));
-                QVERIFY2(look(a).second != look(b).second, qPrintable(QString("%1 %2").arg(a).arg(b)));
+                QVERIFY2(look(a).first != look(b).first,
+                         qPrintable(QString("%1 %2").arg(a).arg(b)));
+                QVERIFY2(look(a).second != look(b).second,
+                         qPrintable(QString("%1 %2").arg(a).arg(b)));
             }
         }
     }

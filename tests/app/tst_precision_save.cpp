@@ -60,10 +60,8 @@ QList<RowMark> marksOfARun()
     RowMark manual;
     manual.precision = Precision::Manual;
     return {gc::markOfResult(true, exact, QStringLiteral("75002")),
-            gc::markOfResult(true, elsewhere, QStringLiteral("26000")),
-            RowMark(),
-            gc::markOfResult(true, offline, QStringLiteral("69002")),
-            manual};
+            gc::markOfResult(true, elsewhere, QStringLiteral("26000")), RowMark(),
+            gc::markOfResult(true, offline, QStringLiteral("69002")), manual};
 }
 
 QByteArray readFile(const QString &path)
@@ -178,7 +176,9 @@ private slots:
         QVERIFY(w->saveState().CoordinatesUnsaved());
         const QByteArray saved = readFile(savedPath + QStringLiteral(".csv"));
         QVERIFY2(saved.startsWith("Rue;Ville;CP;Description;Latitude;Longitude;\xC9tage;Remarque;"
-                                  "Pr\xE9" "cision;Adresse trouv\xE9" "e;Score\r\n"
+                                  "Pr\xE9"
+                                  "cision;Adresse trouv\xE9"
+                                  "e;Score\r\n"
                                   "12 rue de la Paix;Paris;75002;\"Caf\xE9 \"\"Le Z\xE8\"\";bar\";"
                                   "48.8690;2.3310;2;;num\xE9ro;12 Rue de la Paix 75002 Paris;"
                                   "0,9723636363636363\r\n"),

@@ -100,7 +100,7 @@ private slots:
         QTest::addColumn<Edit>("edit");
         QTest::addColumn<bool>("recalculate");
         QTest::addColumn<QString>("answer");
-        QTest::addColumn<QString>("question"); // empty: none asked
+        QTest::addColumn<QString>("question");      // empty: none asked
         QTest::addColumn<QStringList>("afterEdit"); // each row's pair before the run
         QTest::addColumn<QList<Precision>>("marksAfterEdit");
         QTest::addColumn<QString>("report"); // empty: the run never started
@@ -108,8 +108,8 @@ private slots:
 
         const QString rennes = QStringLiteral("48.11172 -1.68004");
         const QString dragged = QStringLiteral("48.00000 -2.00000");
-        const Row rennesRow{"1 rue A", "Rennes", "35000", "Un", "48.11172", "-1.68004",
-                            Precision::Municipality};
+        const Row rennesRow{
+            "1 rue A", "Rennes", "35000", "Un", "48.11172", "-1.68004", Precision::Municipality};
         const Row brest{"2 rue B", "Brest", "29200", "Deux", "", "", Precision::None};
         const Row empty{};
         const QString none = QStringLiteral(" ");
@@ -122,14 +122,14 @@ private slots:
         Row fromFile = rennesRow;
         fromFile.mark = Precision::None;
         QTest::newRow("an edited city keeps a point from the file, to check")
-            << QList<Row>{fromFile} << Edit{1, gc::ColCity, "Brest"} << false << "" << ""
-            << QStringList{rennes} << QList<Precision>{Precision::Check}
+            << QList<Row>{fromFile} << Edit{1, gc::ColCity, "Brest"} << false << ""
+            << "" << QStringList{rennes} << QList<Precision>{Precision::Check}
             << "Coordonnées demandées = 0\nCoordonnées extraites = 0"
             << QList<Precision>{Precision::Check};
         Row byHand{"1 rue A", "Rennes", "35000", "Un", "48.00000", "-2.00000", Precision::Manual};
         QTest::newRow("an edited postcode keeps a dragged point, to check")
-            << QList<Row>{byHand} << Edit{1, gc::ColPostcode, "35200"} << false << "" << ""
-            << QStringList{dragged} << QList<Precision>{Precision::Check}
+            << QList<Row>{byHand} << Edit{1, gc::ColPostcode, "35200"} << false << ""
+            << "" << QStringList{dragged} << QList<Precision>{Precision::Check}
             << "Coordonnées demandées = 0\nCoordonnées extraites = 0"
             << QList<Precision>{Precision::Check};
         QTest::newRow("an edited description changes nothing")
@@ -161,26 +161,25 @@ private slots:
             << QList<Precision>{Precision::Manual, Precision::Manual, Precision::None} << ""
             << QList<Precision>{Precision::Manual, Precision::Manual, Precision::None};
         QTest::newRow("recalculation without positions by hand asks nothing")
-            << QList<Row>{rennesRow, brest} << Edit{} << true << "" << ""
-            << QStringList{rennes, none}
+            << QList<Row>{rennesRow, brest} << Edit{} << true << ""
+            << "" << QStringList{rennes, none}
             << QList<Precision>{Precision::Municipality, Precision::None}
             << "Coordonnées demandées = 2\nCoordonnées extraites = 2"
             << QList<Precision>{Precision::Municipality, Precision::Municipality};
 
         QTest::newRow("empty rows are passed over")
-            << QList<Row>{empty, brest, empty, brest, empty} << Edit{} << false << "" << ""
-            << QStringList{none, none, none, none, none}
-            << QList<Precision>{Precision::None, Precision::None, Precision::None,
-                                Precision::None, Precision::None}
+            << QList<Row>{empty, brest, empty, brest, empty} << Edit{} << false << ""
+            << "" << QStringList{none, none, none, none, none}
+            << QList<Precision>{Precision::None, Precision::None, Precision::None, Precision::None,
+                                Precision::None}
             << "Coordonnées demandées = 2\nCoordonnées extraites = 2"
             << QList<Precision>{Precision::None, Precision::Municipality, Precision::None,
                                 Precision::Municipality, Precision::None};
         const Row noCity{"5 rue E", "", "", "Sans ville", "", "", Precision::None};
         QTest::newRow("a row without a city stops the run, named")
-            << QList<Row>{brest, empty, noCity, brest} << Edit{} << false << "" << ""
-            << QStringList{none, none, none, none}
-            << QList<Precision>{Precision::None, Precision::None, Precision::None,
-                                Precision::None}
+            << QList<Row>{brest, empty, noCity, brest} << Edit{} << false << ""
+            << "" << QStringList{none, none, none, none}
+            << QList<Precision>{Precision::None, Precision::None, Precision::None, Precision::None}
             << "Arrêt suite à case vide rencontrée (Ville ou description).\n"
                "1 coordonnées demandées.\n1 coordonnées extraites.\nLigne 3."
             << QList<Precision>{Precision::Municipality, Precision::None, Precision::None,

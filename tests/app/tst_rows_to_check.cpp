@@ -54,8 +54,10 @@ class TestRowsToCheck : public QObject {
         for (int i = 0; i < marks.size(); ++i) {
             const bool placed = marks.at(i).precision != Precision::None &&
                                 marks.at(i).precision != Precision::NotFound;
-            rows << QStringList{QStringLiteral("%1 rue").arg(i + 1), QStringLiteral("Ville"),
-                                QStringLiteral("75001"), QStringLiteral("r%1").arg(i + 1),
+            rows << QStringList{QStringLiteral("%1 rue").arg(i + 1),
+                                QStringLiteral("Ville"),
+                                QStringLiteral("75001"),
+                                QStringLiteral("r%1").arg(i + 1),
                                 placed ? QStringLiteral("48.1") : QString(),
                                 placed ? QStringLiteral("2.1") : QString()};
         }

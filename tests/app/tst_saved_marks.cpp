@@ -12,8 +12,7 @@ Q_DECLARE_METATYPE(gc::RowMark)
 namespace {
 
 RowMark answered(Precision precision, Precision foundType, const QString &label,
-                 std::optional<double> score, const QString &note = QString(),
-                 bool offline = false)
+                 std::optional<double> score, const QString &note = QString(), bool offline = false)
 {
     RowMark mark;
     mark.precision = precision;
@@ -61,10 +60,11 @@ private slots:
             << answered(Precision::Postcode, Precision::Postcode, QString(), std::nullopt,
                         "centre du code postal", true)
             << QStringList{"code postal (centre du code postal) (hors ligne)", "", ""};
-        QTest::newRow("not found offline") << ownMark(Precision::NotFound, QString(), true)
-                                           << QStringList{"Adresse introuvable (hors ligne)", "", ""};
-        QTest::newRow("moved by hand") << ownMark(Precision::Manual)
-                                       << QStringList{"manuelle", "", ""};
+        QTest::newRow("not found offline")
+            << ownMark(Precision::NotFound, QString(), true)
+            << QStringList{"Adresse introuvable (hors ligne)", "", ""};
+        QTest::newRow("moved by hand")
+            << ownMark(Precision::Manual) << QStringList{"manuelle", "", ""};
         QTest::newRow("address edited after the point was typed")
             << ownMark(Precision::Check, u"adresse modifiée"_s)
             << QStringList{u"à vérifier (adresse modifiée)"_s, "", ""};
@@ -89,10 +89,11 @@ private slots:
                                        << u"Précision : rue\nTrouvé : Rue A (score 0,80)"_s;
         QTest::newRow("score with a point") << QStringList{"rue", "Rue A", "0.8"}
                                             << u"Précision : rue\nTrouvé : Rue A (score 0,80)"_s;
-        QTest::newRow("score that is no number") << QStringList{"rue", "Rue A", "haut"}
-                                                 << u"Précision : rue\nTrouvé : Rue A"_s;
+        QTest::newRow("score that is no number")
+            << QStringList{"rue", "Rue A", "haut"} << u"Précision : rue\nTrouvé : Rue A"_s;
         QTest::newRow("unknown word") << QStringList{"exacte", "Rue A", "0,8"} << QString();
-        QTest::newRow("word in other letter case") << QStringList{"Rue", "Rue A", "0,8"} << QString();
+        QTest::newRow("word in other letter case")
+            << QStringList{"Rue", "Rue A", "0,8"} << QString();
         QTest::newRow("word run on") << QStringList{"rues", "", ""} << QString();
         QTest::newRow("note not closed") << QStringList{"rue (centre", "", ""} << QString();
         QTest::newRow("kind found after a class that is not to check")

@@ -81,7 +81,10 @@ class TestTableEditing : public QObject {
         }
     }
 
-    QModelIndex cell(int column, int row) const { return table(*w)->model()->index(row - 1, column); }
+    QModelIndex cell(int column, int row) const
+    {
+        return table(*w)->model()->index(row - 1, column);
+    }
 
     void makeCurrent(int column, int row) { table(*w)->setCurrentIndex(cell(column, row)); }
 
@@ -284,7 +287,8 @@ private slots:
 
         const bool removed = answer == QLatin1String("&Oui");
         QCOMPARE(table(*w)->RowCount(), removed ? 5 : 6);
-        QCOMPARE(control<QLineEdit>(*w, form::kRowCountEdit)->text(), removed ? QStringLiteral("4") : QStringLiteral("5"));
+        QCOMPARE(control<QLineEdit>(*w, form::kRowCountEdit)->text(),
+                 removed ? QStringLiteral("4") : QStringLiteral("5"));
         QCOMPARE(table(*w)->Row(), 2);
         QVERIFY(!w->saveState().PoiListDirty());
         for (int r = 1; r <= 5; ++r) {
@@ -334,7 +338,8 @@ private slots:
 
         QCOMPARE(keyboard(w.get()), table(*w));
         QCOMPARE(table(*w)->RowCount(), rowCount);
-        QCOMPARE(control<QLineEdit>(*w, form::kRowCountEdit)->text(), rowCount == 3 ? QStringLiteral("2") : QString());
+        QCOMPARE(control<QLineEdit>(*w, form::kRowCountEdit)->text(),
+                 rowCount == 3 ? QStringLiteral("2") : QString());
         // The table's own Enter on the last row still adds a row.
         makeCurrent(0, rowCount - 1);
         press(Qt::Key_Return);

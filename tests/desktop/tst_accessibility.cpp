@@ -123,12 +123,14 @@ private slots:
             row(control, QAccessible::Button, hint, hint);
         };
         glyph("BitBtn5", QStringLiteral("Charger un fichier texte délimité (Ctrl+O)"));
-        glyph("BitBtn8",
-              QStringLiteral("Enregistrer la liste des POI dans un fichier texte délimité (Ctrl+S)"));
+        glyph(
+            "BitBtn8",
+            QStringLiteral("Enregistrer la liste des POI dans un fichier texte délimité (Ctrl+S)"));
         glyph("BitBtn3", QStringLiteral("Démarrer l'importation des coordonnées (F5)"));
         glyph("BitBtn1", QStringLiteral("Stopper l'importation des coordonnées (Échap)"));
         glyph("BitBtn6",
-              QStringLiteral("Enregistrer les coordonnées trouvées dans un fichier GPX (Ctrl+Maj+S)"));
+              QStringLiteral(
+                  "Enregistrer les coordonnées trouvées dans un fichier GPX (Ctrl+Maj+S)"));
         row("ProgressBar1", QAccessible::ProgressBar, QStringLiteral("Progression"),
             QStringLiteral("Avancement de l'importation des coordonnées"));
         row("SG1", QAccessible::Table, QStringLiteral("Liste des POI"),
@@ -220,7 +222,8 @@ private slots:
             << QStringLiteral("Ouvrir une liste");
         QTest::newRow("glyph button, hint removed")
             << "BitBtn6" << QString()
-            << QStringLiteral("Enregistrer les coordonnées trouvées dans un fichier GPX (Ctrl+Maj+S)")
+            << QStringLiteral(
+                   "Enregistrer les coordonnées trouvées dans un fichier GPX (Ctrl+Maj+S)")
             << QString();
         QTest::newRow("eraser given a hint")
             << "BitBtn7" << QStringLiteral("Effacer") << QStringLiteral("Effacer")
@@ -259,10 +262,9 @@ private slots:
     {
         MainWindow w;
         const QStringList expected{
-            "CheckBox1", "CheckBox2", "CheckBox3", "Edit1",   "Edit5",   "BitBtn5",
-            "BitBtn8",   "BitBtn3",   "BitBtn1",   "BitBtn6", "BitBtn9", "Edit6",   "Edit3",
-            "Edit4",     "SG1",       "CheckBox4", "BitBtn10", "Memo1",  "BitBtn7", "BitBtn2",
-            "BitBtn4",
+            "CheckBox1", "CheckBox2", "CheckBox3", "Edit1",   "Edit5",   "BitBtn5", "BitBtn8",
+            "BitBtn3",   "BitBtn1",   "BitBtn6",   "BitBtn9", "Edit6",   "Edit3",   "Edit4",
+            "SG1",       "CheckBox4", "BitBtn10",  "Memo1",   "BitBtn7", "BitBtn2", "BitBtn4",
         };
         const QStringList chain = focusChain(w, control<QCheckBox>(w, form::kNoRetryCheck));
         QCOMPARE(chain.mid(0, expected.size()), expected);
@@ -276,9 +278,9 @@ private slots:
         QTest::addColumn<bool>("running");
         QTest::addColumn<bool>("backwards");
         QTest::addColumn<QStringList>("visits");
-        const QStringList idle{"CheckBox1", "CheckBox2", "CheckBox3", "Edit1",   "Edit5",
-                               "BitBtn5",   "BitBtn8",   "BitBtn3",   "BitBtn6", "BitBtn9", "Edit6",
-                               "Edit3",     "Edit4",     "SG1",     "CheckBox4", "BitBtn10"};
+        const QStringList idle{"CheckBox1", "CheckBox2", "CheckBox3", "Edit1",   "Edit5", "BitBtn5",
+                               "BitBtn8",   "BitBtn3",   "BitBtn6",   "BitBtn9", "Edit6", "Edit3",
+                               "Edit4",     "SG1",       "CheckBox4", "BitBtn10"};
         QStringList running = idle;
         running.replace(running.indexOf("BitBtn3"), "BitBtn1");
         const auto reversed = [](QStringList names) {

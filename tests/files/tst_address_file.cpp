@@ -281,8 +281,8 @@ void TestAddressFile::precisionColumns_data()
         << Rows{{"commune (hors ligne)", "Gap", "0,5"}, {"", "", ""}};
     QTest::newRow("kept columns before them, a cell past the header after them")
         << table + ";Bureau" + names + ";\r\n;Gap;;;1;2;B2;rue;R;0,9;en plus\r\n"
-        << true << QStringList{"Bureau", ""}
-        << Rows{{"", "Gap", "", "", "1", "2", "B2", "en plus"}} << Rows{{"rue", "R", "0,9"}};
+        << true << QStringList{"Bureau", ""} << Rows{{"", "Gap", "", "", "1", "2", "B2", "en plus"}}
+        << Rows{{"rue", "R", "0,9"}};
     QTest::newRow("the three, not last")
         << table + names + ";Bureau\r\n;Gap;;;1;2;rue;R;0,9;B2\r\n"
         << false << QStringList{u"Précision"_s, u"Adresse trouvée"_s, "Score", "Bureau"}

@@ -107,8 +107,8 @@ void TestDelimitedWriter::writesExactBytes_data()
         << Rows{{"1 rue A", "Paris", "75001", "Tour", "48.85", "2.29", u"Étage 2"_s, "",
                  u"numéro"_s, "1 Rue A 75001 Paris", "0,97"},
                 {"", "Gap", "", "", "44.5", "6.07", "a;b", "\"x\"",
-                 u"à vérifier : commune (trouvé à Gap 05000 ; autre résultat proche : Gap)"_s, "Gap",
-                 "0,5"},
+                 u"à vérifier : commune (trouvé à Gap 05000 ; autre résultat proche : Gap)"_s,
+                 "Gap", "0,5"},
                 {"", "Nice", "", "", "", "", "", "", "", "", ""}}
         << cp1252
         << kHeader.chopped(2) + ";Bureau;Note;Pr\xE9\x63ision;Adresse trouv\xE9\x65;Score\r\n"

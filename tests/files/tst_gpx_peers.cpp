@@ -146,8 +146,8 @@ void TestGpxPeers::peersReadEveryWaypoint_data()
     for (const auto &kind : kinds) {
         const QString babel = QString::fromLatin1(kind.babelFormat);
         QTest::addRow("gpsbabel, %s", kind.name)
-            << u"gpsbabel"_s << QStringList{"-i", babel, "-f", "%1", "-o", "unicsv", "-F", "-"}
-            << 0 << kind.format;
+            << u"gpsbabel"_s << QStringList{"-i", babel, "-f", "%1", "-o", "unicsv", "-F", "-"} << 0
+            << kind.format;
         QStringList ogr{"-ro", "-al", "-q", "%1"};
         if (kind.ogrLayer)
             ogr << QString::fromLatin1(kind.ogrLayer);
@@ -210,8 +210,8 @@ void TestGpxPeers::peersReadEveryWaypoint()
     const QString output = QString::fromUtf8(peer.readAllStandardOutput());
 
     const QList<Point> points = format == 0   ? parseUnicsv(output)
-                                   : format == 1 ? parseOgrinfo(output)
-                                                 : parseGpxpyJson(output);
+                                : format == 1 ? parseOgrinfo(output)
+                                              : parseGpxpyJson(output);
     QCOMPARE(points.size(), kSamples.size());
     for (int i = 0; i < points.size(); ++i) {
         const Point &expected = kSamples[i].expected;
@@ -242,7 +242,8 @@ void TestGpxPeers::garminPoiFileCarriesTheAddress()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(formatGpx11(rows, u"export.gpx"_s, QDateTime(QDate(2026, 1, 2), QTime(), Qt::UTC)));
     file.close();
-    QCOMPARE(QProcess::execute(gpsbabel, {"-i", "gpx", "-f", gpx, "-o", "garmin_gpi", "-F", gpi}), 0);
+    QCOMPARE(QProcess::execute(gpsbabel, {"-i", "gpx", "-f", gpx, "-o", "garmin_gpi", "-F", gpi}),
+             0);
     QProcess back;
     back.start(gpsbabel, {"-i", "garmin_gpi", "-f", gpi, "-o", "unicsv", "-F", "-"});
     QVERIFY(back.waitForFinished(60000));

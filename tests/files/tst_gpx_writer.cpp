@@ -81,8 +81,7 @@ void TestGpxWriter::writesTheFixture_data()
     QTest::newRow("accents in UTF-8, two bytes each")
         << Rows{waypointRow(u"éèàç"_s, "1", "2")} << u"accents-utf8.gpx"_s;
     QTest::newRow("the four markup characters as entities, apostrophe as it is")
-        << Rows{waypointRow(u"Tom & Jerry's <b>\"x\"</b>"_s, "1", "2")}
-        << u"markup-entities.gpx"_s;
+        << Rows{waypointRow(u"Tom & Jerry's <b>\"x\"</b>"_s, "1", "2")} << u"markup-entities.gpx"_s;
     QTest::newRow("decimal comma in coordinates becomes a point, not in the name")
         << Rows{waypointRow("Lyon, Bellecour", "45,7578", "-4,832")} << u"decimal-comma.gpx"_s;
     QTest::newRow("blanks around a coordinate go out as they stand")
@@ -191,10 +190,14 @@ void TestGpxWriter::coordinatesThatAreNoNumbersLeftOut()
 void TestGpxWriter::countsEveryRowLeftOut()
 {
     LeftOutRows leftOut;
-    const QByteArray file = gpx({waypointRow("a", "91", "2"), waypointRow("b", "1", "2"),
-                                 waypointRow("c", "1", "x"), waypointRow("d", "", "x"),
-                                 waypointRow("e", "1,5", "2,5"), waypointRow("", "1", "2"),
-                                 {"rue", "", "", "", "", ""}, QStringList(6, QString())},
+    const QByteArray file = gpx({waypointRow("a", "91", "2"),
+                                 waypointRow("b", "1", "2"),
+                                 waypointRow("c", "1", "x"),
+                                 waypointRow("d", "", "x"),
+                                 waypointRow("e", "1,5", "2,5"),
+                                 waypointRow("", "1", "2"),
+                                 {"rue", "", "", "", "", ""},
+                                 QStringList(6, QString())},
                                 &leftOut);
     QCOMPARE(leftOut.invalidCoordinates, 2);
     QCOMPARE(leftOut.noCoordinates, 2);

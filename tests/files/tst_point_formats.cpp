@@ -1,5 +1,5 @@
-#include "files/gpx_writer.h"
 #include "files/document_text.h"
+#include "files/gpx_writer.h"
 #include "files/map_formats.h"
 
 #include <QtTest>
@@ -24,11 +24,11 @@ QList<ExportRow> awkwardRows()
         row({u"12 rue de la Paix"_s, u"Paris"_s, u"75002"_s, u"Bijouterie"_s, u"48.8692"_s,
              u"2.3316"_s},
             u"numéro"_s),
-        row({u"Place de l'Église"_s, u"Évry"_s, u"91000"_s, u"Café \"Chez Zoé\""_s,
-             u"48,6243"_s, u"2,4410"_s},
+        row({u"Place de l'Église"_s, u"Évry"_s, u"91000"_s, u"Café \"Chez Zoé\""_s, u"48,6243"_s,
+             u"2,4410"_s},
             u"rue"_s),
-        row({u"rue <b> & co; bis"_s, u"Saint-Étienne"_s, u""_s, u"Tom & Jerry's <b>"_s, u"45.4397"_s,
-             u"4.3872"_s},
+        row({u"rue <b> & co; bis"_s, u"Saint-Étienne"_s, u""_s, u"Tom & Jerry's <b>"_s,
+             u"45.4397"_s, u"4.3872"_s},
             u"à vérifier"_s),
         row({u""_s, u""_s, u"05000"_s, u"bip\u0007bop\u001Bfin\tet;"_s, u"44.5594"_s, u"6.0786"_s},
             u"code postal"_s),
@@ -103,11 +103,33 @@ void TestPointFormats::writesTheFixture()
 void TestPointFormats::jsonNumbersAsQtWritesThem_data()
 {
     QTest::addColumn<QString>("decimal");
-    for (const char *decimal :
-         {"48.8566", "-1.2000001", "+180", "180", "100", "-0.5", "0.1", "0.05", "0.001",
-          "0.0001", "-0.00005", "0", "-0", "-0.0000", "00045.100", "-007.700", ".5", "-.5", "5.",
-          " 12.5\n", "\t-4.49 ", "44.12345678901234", "44.123456789012345", "45.123456789012345678",
-          "0.30000000000000004", "3.0000000000000001", "89.99999999999999999"})
+    for (const char *decimal : {"48.8566",
+                                "-1.2000001",
+                                "+180",
+                                "180",
+                                "100",
+                                "-0.5",
+                                "0.1",
+                                "0.05",
+                                "0.001",
+                                "0.0001",
+                                "-0.00005",
+                                "0",
+                                "-0",
+                                "-0.0000",
+                                "00045.100",
+                                "-007.700",
+                                ".5",
+                                "-.5",
+                                "5.",
+                                " 12.5\n",
+                                "\t-4.49 ",
+                                "44.12345678901234",
+                                "44.123456789012345",
+                                "45.123456789012345678",
+                                "0.30000000000000004",
+                                "3.0000000000000001",
+                                "89.99999999999999999"})
         QTest::newRow(decimal) << QString::fromLatin1(decimal);
 }
 
@@ -118,8 +140,8 @@ void TestPointFormats::jsonNumbersAsQtWritesThem()
     written.ascii('[');
     written.jsonNumber(decimal);
     QCOMPARE(written.take(), "[" + QString::number(decimal.trimmed().toDouble(), 'g',
-                                            QLocale::FloatingPointShortest)
-                                .toLatin1());
+                                                   QLocale::FloatingPointShortest)
+                                       .toLatin1());
 }
 
 QTEST_GUILESS_MAIN(TestPointFormats)

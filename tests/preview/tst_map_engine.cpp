@@ -160,8 +160,9 @@ private slots:
         const auto mapSize = [&] {
             const QVariantList size =
                 preview
-                    .js(QStringLiteral("(() => { const r = document.getElementById('map')"
-                                       ".getBoundingClientRect(); return [r.width, r.height]; })()"))
+                    .js(QStringLiteral(
+                        "(() => { const r = document.getElementById('map')"
+                        ".getBoundingClientRect(); return [r.width, r.height]; })()"))
                     .toList();
             return size.size() == 2 ? QSize(size[0].toInt(), size[1].toInt()) : QSize();
         };
@@ -242,8 +243,7 @@ private slots:
         QVERIFY(preview.waitForMarker());
         QCOMPARE(preview.form.windowHandle() ? preview.form.windowHandle()->title()
                                              : preview.form.windowTitle(),
-                 description.size() <= 200 ? description
-                                           : description.left(199) + QChar(0x2026));
+                 description.size() <= 200 ? description : description.left(199) + QChar(0x2026));
 
         preview.js(QStringLiteral("document.querySelector('#map .leaflet-marker-icon').click()"));
         QTRY_VERIFY_WITH_TIMEOUT(

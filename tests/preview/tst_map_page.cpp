@@ -155,9 +155,10 @@ private slots:
         content.longitude = QStringLiteral("2.35");
         content.key = QStringLiteral("0f1e2d3c4b5a69788796a5b4c3d2e1f0");
         const QByteArray page = buildMapPage(content);
-        QVERIFY(page.startsWith("<html><head><script src=\"geocollecteur://cartes/maps?file=api&amp;"
-                                "v=2&amp;key=0f1e2d3c4b5a69788796a5b4c3d2e1f0\" "
-                                "type=\"text/javascript\"></script></head>"));
+        QVERIFY(
+            page.startsWith("<html><head><script src=\"geocollecteur://cartes/maps?file=api&amp;"
+                            "v=2&amp;key=0f1e2d3c4b5a69788796a5b4c3d2e1f0\" "
+                            "type=\"text/javascript\"></script></head>"));
         content.key.clear();
         QVERIFY(buildMapPage(content).contains("v=2&amp;\" type="));
     }

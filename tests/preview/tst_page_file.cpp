@@ -115,8 +115,8 @@ private slots:
             QCOMPARE(path, planted);
             return;
         }
-        const QString folder = temp.filePath(QLatin1String("geocollecteur-") +
-                                             QString::number(::getuid()));
+        const QString folder =
+            temp.filePath(QLatin1String("geocollecteur-") + QString::number(::getuid()));
         QCOMPARE(path, folder + QLatin1Char('/') + QLatin1String(kMapPageFileName));
         struct stat st;
         QCOMPARE(::lstat(QFile::encodeName(folder).constData(), &st), 0);
@@ -139,8 +139,9 @@ private slots:
         QTemporaryDir elsewhere;
         QVERIFY(QFile::link(elsewhere.path(), taken));
 
-        const QString path = mapPagePath(environmentOf(
-            {QLatin1String("TEMP=") + temp.path(), QLatin1String("XDG_RUNTIME_DIR=") + runtime.path()}));
+        const QString path =
+            mapPagePath(environmentOf({QLatin1String("TEMP=") + temp.path(),
+                                       QLatin1String("XDG_RUNTIME_DIR=") + runtime.path()}));
         QCOMPARE(path, runtime.filePath(QLatin1String(kMapPageFileName)));
     }
 

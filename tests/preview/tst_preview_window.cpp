@@ -241,7 +241,8 @@ private slots:
         QVERIFY(!preview.showRow(QStringLiteral("48.85"), QStringLiteral("2.35"),
                                  QStringLiteral("Nulle part")));
         QVERIFY(!form.isVisible());
-        QCOMPARE(preview.pageFailure(), QStringLiteral("Le dossier ou le fichier est introuvable."));
+        QCOMPARE(preview.pageFailure(),
+                 QStringLiteral("Le dossier ou le fichier est introuvable."));
         QCOMPARE(preview.pagePath(), missing + QStringLiteral("/Vuecarte_temp.htm"));
         QVERIFY(preview.pageKey().isEmpty());
         QCOMPARE(form.windowTitle(), QStringLiteral("Ici"));
@@ -257,7 +258,8 @@ private slots:
         PreviewWindow form;
         MapPreview preview(&form);
         preview.setEnvironment(tempIs(temp.path()));
-        const QString description = QString(150, QLatin1Char('a')) + QString(2000, QLatin1Char('b'));
+        const QString description =
+            QString(150, QLatin1Char('a')) + QString(2000, QLatin1Char('b'));
         QVERIFY(preview.showRow(QStringLiteral("48.85"), QStringLiteral("2.35"), description));
         QCOMPARE(form.windowTitle(), description.left(199) + QChar(0x2026));
         const QByteArray page = contentsOf(preview.pagePath());

@@ -26,10 +26,9 @@ private slots:
             << "5 # rue|é,%"
             << "Saint-Étienne"
             << "42000" << base + QStringLiteral("5%20#%20rue|é%2C%25,Saint-Étienne,42000");
-        QTest::newRow("comma in a city")
-            << ""
-            << "Paris,Lyon"
-            << "75001" << base + ",Paris%2CLyon,75001";
+        QTest::newRow("comma in a city") << ""
+                                         << "Paris,Lyon"
+                                         << "75001" << base + ",Paris%2CLyon,75001";
         QTest::newRow("escapes typed in a cell stay text")
             << "10%20rue"
             << "Lyon%2C"
@@ -55,11 +54,13 @@ private slots:
         const QString tail(990, QLatin1Char('x'));
         const QString address = requestAddress(QStringLiteral("b/"), QStringLiteral("a ") + tail,
                                                QStringLiteral("Paris"), QStringLiteral("75001"));
-        QCOMPARE(address, QStringLiteral("b/maps/#hloc=FR|a%20") + tail + QStringLiteral(",Paris,75"));
+        QCOMPARE(address,
+                 QStringLiteral("b/maps/#hloc=FR|a%20") + tail + QStringLiteral(",Paris,75"));
         // Escapes count as written, and one the limit would cut in half is left out.
         const QString escaped = requestAddress(QStringLiteral("b/"), QStringLiteral("a ") + tail,
                                                QStringLiteral("abcdef,g"), QString());
-        QCOMPARE(escaped, QStringLiteral("b/maps/#hloc=FR|a%20") + tail + QStringLiteral(",abcdef"));
+        QCOMPARE(escaped,
+                 QStringLiteral("b/maps/#hloc=FR|a%20") + tail + QStringLiteral(",abcdef"));
     }
 
     // A cell gives at most its first 1,000 characters, however it is made.

@@ -465,10 +465,9 @@ private slots:
         QTest::newRow("the list ends where the run will stop")
             << QList<Row>{kParis, kBrest, noCity, kLyon} << false
             << QStringList{"on", keys({kParis, kBrest}).join(';'), "off"};
-        QTest::newRow("stopped by the user") << QList<Row>{kParis, kLyon, kBrest} << true
-                                             << QStringList{"on", keys({kParis, kLyon, kBrest})
-                                                                      .join(';'),
-                                                            "off"};
+        QTest::newRow("stopped by the user")
+            << QList<Row>{kParis, kLyon, kBrest} << true
+            << QStringList{"on", keys({kParis, kLyon, kBrest}).join(';'), "off"};
         QList<Row> many;
         for (int i = 1; i <= 12; ++i)
             many << Row{QStringLiteral("%1 rue A").arg(i), "Paris", "75001", "Tour", "", ""};
@@ -638,7 +637,8 @@ private slots:
         QTest::addColumn<int>("limit");
         QTest::addColumn<QString>("pair");
         QTest::addColumn<Precision>("precision");
-        QTest::newRow("the page names the request") << 3000 << "45.7640 4.8357" << Precision::Street;
+        QTest::newRow("the page names the request")
+            << 3000 << "45.7640 4.8357" << Precision::Street;
         QTest::newRow("the page says nothing: the delay ends the wait")
             << 0 << " " << Precision::None;
     }

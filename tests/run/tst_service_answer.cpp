@@ -156,8 +156,9 @@ private slots:
         QTest::newRow("left without a result")
             << QList<Precision>{Precision::None, Precision::None, Precision::None,
                                 Precision::Street}
-            << 1 << "3 lignes : 1 à l'adresse, 0 à la commune, 0 à vérifier, 0 introuvable, "
-                    "1 sans résultat"
+            << 1
+            << "3 lignes : 1 à l'adresse, 0 à la commune, 0 à vérifier, 0 introuvable, "
+               "1 sans résultat"
             << 1;
         QTest::newRow("fresh table") << QList<Precision>{Precision::None, Precision::None} << 0
                                      << "1 ligne : 0 à l'adresse, 0 à la commune, 0 à vérifier, "
@@ -179,7 +180,8 @@ private slots:
             mark.unplaced = p == Precision::None && !rows.isEmpty() && left-- > 0;
             rows << mark;
         }
-        const MarkCounts counts = countMarks(int(rows.size()), [&](int row) { return rows.at(row); });
+        const MarkCounts counts =
+            countMarks(int(rows.size()), [&](int row) { return rows.at(row); });
         QCOMPARE(precisionSummaryText(counts), text);
         QCOMPARE(counts.toCheck, toCheck);
     }
@@ -195,19 +197,29 @@ private slots:
         QTest::newRow("online answer")
             << "pt=FR|48.86870,2.331600|18|housenumber|0a1b2c3d|label=12+Rue+de+la+Paix"
                "+75002+Paris&score=0.93&city=Paris&postcode=75002"
-            << "0a1b2c3d" << "12 Rue de la Paix 75002 Paris" << 0.93 << "" << "";
+            << "0a1b2c3d"
+            << "12 Rue de la Paix 75002 Paris" << 0.93 << ""
+            << "";
         QTest::newRow("reserved characters the location shows decoded")
             << "pt=FR|48.86870,2.331600|18|street|0a1b2c3d|label=a%26b%3Dc|d<e>%2B%25f&score=x"
-            << "0a1b2c3d" << "a&b=c|d<e>+%f" << -1.0 << "" << "";
+            << "0a1b2c3d"
+            << "a&b=c|d<e>+%f" << -1.0 << ""
+            << "";
         QTest::newRow("offline with a note")
             << "pt=FR|44.55940,6.078600|12|postcode|0a1b2c3d|note=centre+du+code+postal"
                "&offline=injoignable"
-            << "0a1b2c3d" << "" << -1.0 << "centre du code postal" << "injoignable";
+            << "0a1b2c3d"
+            << "" << -1.0 << "centre du code postal"
+            << "injoignable";
         QTest::newRow("not found, offline")
-            << "pt=FR|introuvable|0a1b2c3d|offline=d%C3%A9lai+d%C3%A9pass%C3%A9" << "0a1b2c3d"
-            << "" << -1.0 << "" << "délai dépassé";
+            << "pt=FR|introuvable|0a1b2c3d|offline=d%C3%A9lai+d%C3%A9pass%C3%A9"
+            << "0a1b2c3d"
+            << "" << -1.0 << ""
+            << "délai dépassé";
         QTest::newRow("no details") << "pt=FR|1.000000,2.000000|13|street|0a1b2c3d"
-                                    << "0a1b2c3d" << "" << -1.0 << "" << "";
+                                    << "0a1b2c3d"
+                                    << "" << -1.0 << ""
+                                    << "";
     }
     void detailsAfterTheToken()
     {
@@ -231,17 +243,39 @@ private slots:
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("normal");
         QTest::addColumn<QString>("departement");
-        QTest::newRow("Paris") << "75002" << "75002" << "75";
-        QTest::newRow("four digits: Gap") << "5000" << "05000" << "05";
-        QTest::newRow("four digits with spaces") << " 1000 " << "01000" << "01";
-        QTest::newRow("three digits stay") << "750" << "750" << "";
-        QTest::newRow("La Réunion") << "97400" << "97400" << "974";
-        QTest::newRow("Nouvelle-Calédonie") << "98800" << "98800" << "988";
-        QTest::newRow("Corsica postcode") << "20000" << "20000" << "20";
-        QTest::newRow("Corse-du-Sud commune code") << "2A004" << "2A004" << "20";
-        QTest::newRow("Haute-Corse commune code") << "2B033" << "2B033" << "20";
-        QTest::newRow("CEDEX text") << "75002 CEDEX" << "75002 CEDEX" << "";
-        QTest::newRow("empty") << "" << "" << "";
+        QTest::newRow("Paris") << "75002"
+                               << "75002"
+                               << "75";
+        QTest::newRow("four digits: Gap") << "5000"
+                                          << "05000"
+                                          << "05";
+        QTest::newRow("four digits with spaces") << " 1000 "
+                                                 << "01000"
+                                                 << "01";
+        QTest::newRow("three digits stay") << "750"
+                                           << "750"
+                                           << "";
+        QTest::newRow("La Réunion") << "97400"
+                                    << "97400"
+                                    << "974";
+        QTest::newRow("Nouvelle-Calédonie") << "98800"
+                                            << "98800"
+                                            << "988";
+        QTest::newRow("Corsica postcode") << "20000"
+                                          << "20000"
+                                          << "20";
+        QTest::newRow("Corse-du-Sud commune code") << "2A004"
+                                                   << "2A004"
+                                                   << "20";
+        QTest::newRow("Haute-Corse commune code") << "2B033"
+                                                  << "2B033"
+                                                  << "20";
+        QTest::newRow("CEDEX text") << "75002 CEDEX"
+                                    << "75002 CEDEX"
+                                    << "";
+        QTest::newRow("empty") << ""
+                               << ""
+                               << "";
     }
     void postcodesAndDepartements()
     {
@@ -259,17 +293,30 @@ private slots:
         QTest::addColumn<QString>("citycode");
         QTest::addColumn<double>("runnerUp"); // -1: none
         QTest::addColumn<QString>("note");    // empty: not to check
-        QTest::newRow("same département") << "75002" << "75008" << "" << -1.0 << "";
-        QTest::newRow("another département") << "80190" << "05000" << "" << -1.0
-                                             << "trouvé à Gap 05000";
-        QTest::newRow("four-digit row postcode") << "5000" << "05000" << "" << -1.0 << "";
-        QTest::newRow("no row postcode") << "" << "05000" << "" << -1.0 << "";
-        QTest::newRow("commune code when no postcode") << "20090" << "" << "2A004" << -1.0 << "";
-        QTest::newRow("overseas, three digits") << "97400" << "97100" << "" << -1.0
-                                                << "trouvé à Gap 97100";
-        QTest::newRow("runner-up within 0.05") << "75002" << "75002" << "" << 0.89
-                                               << "autre résultat proche : Autre";
-        QTest::newRow("runner-up further") << "75002" << "75002" << "" << 0.85 << "";
+        QTest::newRow("same département") << "75002"
+                                          << "75008"
+                                          << "" << -1.0 << "";
+        QTest::newRow("another département") << "80190"
+                                             << "05000"
+                                             << "" << -1.0 << "trouvé à Gap 05000";
+        QTest::newRow("four-digit row postcode") << "5000"
+                                                 << "05000"
+                                                 << "" << -1.0 << "";
+        QTest::newRow("no row postcode") << ""
+                                         << "05000"
+                                         << "" << -1.0 << "";
+        QTest::newRow("commune code when no postcode") << "20090"
+                                                       << ""
+                                                       << "2A004" << -1.0 << "";
+        QTest::newRow("overseas, three digits") << "97400"
+                                                << "97100"
+                                                << "" << -1.0 << "trouvé à Gap 97100";
+        QTest::newRow("runner-up within 0.05") << "75002"
+                                               << "75002"
+                                               << "" << 0.89 << "autre résultat proche : Autre";
+        QTest::newRow("runner-up further") << "75002"
+                                           << "75002"
+                                           << "" << 0.85 << "";
     }
     void resultsToCheck()
     {

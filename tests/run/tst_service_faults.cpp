@@ -140,10 +140,14 @@ private slots:
     {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("connection refused") << "refuse" << "injoignable";
-        QTest::newRow("server error") << "503" << "erreur HTTP 503";
-        QTest::newRow("busy twice") << "429" << "trop de requêtes (429)";
-        QTest::newRow("past its time limit") << "slow" << "délai dépassé";
+        QTest::newRow("connection refused") << "refuse"
+                                            << "injoignable";
+        QTest::newRow("server error") << "503"
+                                      << "erreur HTTP 503";
+        QTest::newRow("busy twice") << "429"
+                                    << "trop de requêtes (429)";
+        QTest::newRow("past its time limit") << "slow"
+                                             << "délai dépassé";
     }
     void failingServiceIsSaidAloud()
     {
@@ -198,8 +202,8 @@ private slots:
         QTest::addColumn<QString>("sentPostcode");
         QTest::addColumn<Precision>("precision");
         QTest::addColumn<QString>("text");
-        const Candidate gap{44.5594, 6.0786, "street", 0.88, "Rue Carnot 05000 Gap", "Gap",
-                            "05000"};
+        const Candidate gap{44.5594, 6.0786, "street", 0.88, "Rue Carnot 05000 Gap",
+                            "Gap",   "05000"};
         QTest::newRow("found in its département")
             << "75002" << QList<Candidate>{kPaix} << "75002" << Precision::HouseNumber
             << "Précision : numéro\nTrouvé : 12 Rue de la Paix 75002 Paris (score 0,93)";
@@ -210,8 +214,8 @@ private slots:
             << "80190" << QList<Candidate>{gap} << "80190" << Precision::Check
             << "Précision : à vérifier (trouvé à Gap 05000)\n"
                "Trouvé : Rue Carnot 05000 Gap (rue, score 0,88)";
-        const Candidate corsica{41.9192, 8.7386, "municipality", 0.7, "Ajaccio", "Ajaccio",
-                                "20000"};
+        const Candidate corsica{41.9192,   8.7386,    "municipality", 0.7,
+                                "Ajaccio", "Ajaccio", "20000"};
         QTest::newRow("Corsica counts as 20")
             << "20090" << QList<Candidate>{corsica} << "20090" << Precision::Municipality
             << "Précision : commune\nTrouvé : Ajaccio (score 0,70)";
@@ -288,8 +292,8 @@ private slots:
             if (opened)
                 return;
             opened = true;
-            notice = dialog->findChild<QLabel *>(QStringLiteral("ServiceEnvironmentNotice"))
-                         ->text();
+            notice =
+                dialog->findChild<QLabel *>(QStringLiteral("ServiceEnvironmentNotice"))->text();
             dialog->findChild<QRadioButton *>(QStringLiteral("ServiceOther"))->click();
             auto *address = dialog->findChild<QLineEdit *>(QStringLiteral("ServiceAddress"));
             QPushButton *ok = nullptr;

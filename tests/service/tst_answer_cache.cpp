@@ -34,8 +34,8 @@ private slots:
         QTest::newRow("each query on its own")
             << true << QStringList{"take q 0", "take o 1", "take o 2"}
             << QList<State>{State::Claimed, State::Claimed, State::Pending};
-        QTest::newRow("a reply put unasked is kept") << true << QStringList{"put o", "take o 0"}
-                                                     << QList<State>{State::Kept};
+        QTest::newRow("a reply put unasked is kept")
+            << true << QStringList{"put o", "take o 0"} << QList<State>{State::Kept};
         QTest::newRow("a lapsed claim is taken over")
             << true
             << QStringList{"take q 0", QStringLiteral("take q %1").arg(lapse - 1),

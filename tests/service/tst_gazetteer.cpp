@@ -38,7 +38,8 @@ const char kSmallGazetteer[] =
     "93004\tIle-Seule\t93\t\t\t50\t93998\tC\t\t-\t932\t\n"
     "93005\tHors-Tout\t93\t\t\t50\t93997\tC\t\t-\t\t\n"
     "75056\tParis\t75\t48.85341\t2.3488\t2000000\t75001 75002\tC\t\tM\t751\t200054781\n"
-    "75102\tParis 2e Arrondissement\t75\t48.8655\t2.3426\t20000\t75002\tA\t75056\tM\t751\t200054781\n"
+    "75102\tParis 2e "
+    "Arrondissement\t75\t48.8655\t2.3426\t20000\t75002\tA\t75056\tM\t751\t200054781\n"
     "99999\tTrop-Au-Nord\t99\t95.0\t2.0\t1\t99000\tC\t\tM\t\t\n"
     "89162\t\u00c9vry\t89\t48.28\t3.20\t402\t89140\tC\t\tM\t893\t248900003\n"
     "91228\t\u00c9vry-Courcouronnes\t91\t48.63\t2.44\t66919\t91000 91080\tC\t\tM\t912\t200059228\n"
@@ -141,7 +142,8 @@ void TestGazetteer::addressesAsPeopleWriteThem_data()
                                        << "97411" << -20.8823 << 55.4504 << 4.0 << M;
     QTest::newRow("Saint-Denis without postcode")
         << "SAINT DENIS"
-        << "" << "97411" << -20.8823 << 55.4504 << 4.0 << Precision::Check;
+        << ""
+        << "97411" << -20.8823 << 55.4504 << 4.0 << Precision::Check;
     QTest::newRow("Saint-Denis (93)") << "Saint-Denis (93)"
                                       << ""
                                       << "93066" << 48.9362 << 2.3574 << 3.0 << M;
@@ -256,23 +258,24 @@ void TestGazetteer::eachWayOfPlacingACommune_data()
                                   << "23210"
                                   << "23021" << Precision::Municipality << "" << 46.1167 << 1.6333
                                   << 3.0;
-    QTest::newRow("centre of its postcode") << "ARRENES"
-                                            << "23210"
-                                            << "23006" << Precision::Postcode
-                                            << "centre du code postal" << 46.0833 << 1.5667 << 15.0;
+    QTest::newRow("centre of its postcode")
+        << "ARRENES"
+        << "23210"
+        << "23006" << Precision::Postcode << "centre du code postal" << 46.0833 << 1.5667 << 15.0;
     QTest::newRow("centre of its intercommunality")
         << "Prévessin-Moëns"
-        << "01280" << "01313" << Precision::Check << "centre de l'intercommunalité" << 46.2550
-        << 6.0780 << 20.0;
+        << "01280"
+        << "01313" << Precision::Check << "centre de l'intercommunalité" << 46.2550 << 6.0780
+        << 20.0;
     QTest::newRow("centre of its arrondissement")
         << "Île-de-Bréhat"
-        << "22870" << "22016" << Precision::Check << "centre de l'arrondissement" << 48.8470
-        << -3.0000 << 70.0;
-    QTest::newRow("centre of its département") << "Sigave"
-                                               << "98620"
-                                               << "98612" << Precision::Check
-                                               << "centre du département" << -14.2700 << -178.1500
-                                               << 250.0;
+        << "22870"
+        << "22016" << Precision::Check << "centre de l'arrondissement" << 48.8470 << -3.0000
+        << 70.0;
+    QTest::newRow("centre of its département")
+        << "Sigave"
+        << "98620"
+        << "98612" << Precision::Check << "centre du département" << -14.2700 << -178.1500 << 250.0;
 }
 
 void TestGazetteer::eachWayOfPlacingACommune()
@@ -310,7 +313,9 @@ void TestGazetteer::everyInhabitedCommuneIsFound()
             continue;
         ++communes;
         const QString postcode =
-            e.postcodes.isEmpty() ? QString() : QStringLiteral("%1").arg(e.postcodes.first(), 5, 10, QLatin1Char('0'));
+            e.postcodes.isEmpty()
+                ? QString()
+                : QStringLiteral("%1").arg(e.postcodes.first(), 5, 10, QLatin1Char('0'));
         if (!e.placed || !g.find(e.name, postcode))
             lost.append(QString::fromLatin1(e.code) + QLatin1Char(' ') + e.name);
     }
@@ -328,47 +333,47 @@ void TestGazetteer::postcodesAndHomonymsOffline_data()
     QTest::addColumn<Precision>("precision");
     QTest::addColumn<QString>("note");
 
-    QTest::newRow("name of elsewhere, the postcode holds") << "Le Bourg"
-                                                           << "80190"
-                                                           << "80" << Precision::Postcode
-                                                           << "centre du code postal";
+    QTest::newRow("name of elsewhere, the postcode holds")
+        << "Le Bourg"
+        << "80190"
+        << "80" << Precision::Postcode << "centre du code postal";
     QTest::newRow("same name without postcode: the homonym")
         << "Le Bourg"
-        << "" << "46034" << Precision::Postcode << "centre du code postal";
-    QTest::newRow("unknown name in a Creuse postcode") << "La Croix-Blanche"
-                                                       << "23210"
-                                                       << "23" << Precision::Postcode
-                                                       << "centre du code postal";
+        << ""
+        << "46034" << Precision::Postcode << "centre du code postal";
+    QTest::newRow("unknown name in a Creuse postcode")
+        << "La Croix-Blanche"
+        << "23210"
+        << "23" << Precision::Postcode << "centre du code postal";
     QTest::newRow("four-digit postcode") << "Gap"
                                          << "5000"
                                          << "05061" << Precision::Municipality << "";
-    QTest::newRow("four-digit postcode, name of elsewhere") << "Le Bourg"
-                                                            << "5000"
-                                                            << "05" << Precision::Postcode
-                                                            << "centre du code postal";
-    QTest::newRow("homonyms, no postcode") << "Saint-Denis"
-                                           << ""
-                                           << "97411" << Precision::Check
-                                           << "4 communes portent ce nom";
+    QTest::newRow("four-digit postcode, name of elsewhere")
+        << "Le Bourg"
+        << "5000"
+        << "05" << Precision::Postcode << "centre du code postal";
+    QTest::newRow("homonyms, no postcode")
+        << "Saint-Denis"
+        << ""
+        << "97411" << Precision::Check << "4 communes portent ce nom";
     QTest::newRow("homonyms, the postcode settles it") << "Saint-Denis"
                                                        << "93200"
                                                        << "93066" << Precision::Municipality << "";
-    QTest::newRow("homonyms, the département settles it") << "Saint-Denis (93)"
-                                                          << ""
-                                                          << "93066" << Precision::Municipality
-                                                          << "";
+    QTest::newRow("homonyms, the département settles it")
+        << "Saint-Denis (93)"
+        << ""
+        << "93066" << Precision::Municipality << "";
     QTest::newRow("former commune within its postcode") << "Courcouronnes"
                                                         << "91080"
-                                                        << "91228" << Precision::Municipality
-                                                        << "";
-    QTest::newRow("no such postcode, the name as written") << "Brest"
-                                                           << "99999"
-                                                           << "29019" << Precision::Check
-                                                           << "code postal inconnu";
-    QTest::newRow("CEDEX code, name of elsewhere") << "Bordeaux"
-                                                   << "92014"
-                                                   << "92" << Precision::Check
-                                                   << "centre du département";
+                                                        << "91228" << Precision::Municipality << "";
+    QTest::newRow("no such postcode, the name as written")
+        << "Brest"
+        << "99999"
+        << "29019" << Precision::Check << "code postal inconnu";
+    QTest::newRow("CEDEX code, name of elsewhere")
+        << "Bordeaux"
+        << "92014"
+        << "92" << Precision::Check << "centre du département";
 }
 
 void TestGazetteer::postcodesAndHomonymsOffline()
@@ -401,7 +406,7 @@ void TestGazetteer::unplaceableAddressesAreNotFound_data()
     QTest::newRow("unknown place and no such postcode") << "Atlantide"
                                                         << "99999";
     QTest::newRow("name like another's and no such postcode") << "Nulleville"
-                                                                << "99999";
+                                                              << "99999";
     QTest::newRow("no such postcode alone") << ""
                                             << "00000";
     QTest::newRow("foreign city") << "München"
@@ -440,7 +445,8 @@ void TestGazetteer::rankingOnASmallGazetteer_data()
 
     QTest::newRow("homonym, no postcode: most populous, to check")
         << "Saint-Denis"
-        << "" << "93066" << C << "2 communes portent ce nom";
+        << ""
+        << "93066" << C << "2 communes portent ce nom";
     QTest::newRow("homonym, postcode decides") << "Saint-Denis"
                                                << "11310"
                                                << "11339" << M << none;
@@ -452,16 +458,19 @@ void TestGazetteer::rankingOnASmallGazetteer_data()
                                                  << "93002" << P << byPostcode;
     QTest::newRow("placed through its intercommunality")
         << "Sans Position"
-        << "" << "93003" << C << "centre de l'intercommunalité";
+        << ""
+        << "93003" << C << "centre de l'intercommunalité";
     QTest::newRow("placed through its arrondissement")
         << "Ile Seule"
-        << "93998" << "93004" << C << "centre de l'arrondissement";
+        << "93998"
+        << "93004" << C << "centre de l'arrondissement";
     QTest::newRow("placed through its département") << "Hors-Tout"
                                                     << ""
                                                     << "93005" << C << "centre du département";
     QTest::newRow("line without arrondissement and intercommunality")
         << "Ancien Format"
-        << "" << "93006" << C << "centre du département";
+        << ""
+        << "93006" << C << "centre du département";
     QTest::newRow("postcode of two communes") << ""
                                               << "93300"
                                               << "93001" << P << byPostcode;
@@ -472,15 +481,17 @@ void TestGazetteer::rankingOnASmallGazetteer_data()
                                                   << "93300"
                                                   << "93001" << P << byPostcode;
     // A name of elsewhere gives way to the postcode written beside it.
-    QTest::newRow("homonym elsewhere, postcode of two communes")
-        << "Saint-Denis"
-        << "93300" << "93001" << P << byPostcode;
+    QTest::newRow("homonym elsewhere, postcode of two communes") << "Saint-Denis"
+                                                                 << "93300"
+                                                                 << "93001" << P << byPostcode;
     QTest::newRow("homonym elsewhere, postcode of one commune")
         << "Saint-Denis"
-        << "93999" << "93003" << C << "centre de l'intercommunalité";
+        << "93999"
+        << "93003" << C << "centre de l'intercommunalité";
     QTest::newRow("postcode of no commune, name elsewhere")
         << "Évry"
-        << "93500" << "93066" << C << "centre du département";
+        << "93500"
+        << "93066" << C << "centre du département";
     QTest::newRow("arrondissement by postcode") << "Paris"
                                                 << "75002"
                                                 << "75102" << M << none;

@@ -458,7 +458,8 @@ void TestGeocoderPage::onlineRequestCarriesTheAddress()
     QCOMPARE(m_upstreamRequest.path(), QStringLiteral("/search"));
     QCOMPARE(query.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded),
              QStringLiteral("12 rue de la Paix Paris"));
-    QCOMPARE(query.queryItemValue(QStringLiteral("limit")), QStringLiteral("2")); // the best answer and its runner-up
+    QCOMPARE(query.queryItemValue(QStringLiteral("limit")),
+             QStringLiteral("2")); // the best answer and its runner-up
     QCOMPARE(query.queryItemValue(QStringLiteral("autocomplete")), QStringLiteral("0"));
     QCOMPARE(query.queryItemValue(QStringLiteral("postcode")), QStringLiteral("75002"));
 }

@@ -63,11 +63,11 @@ class TestSchemeGate : public QObject {
     {
         bool finished = false;
         bool ok = false;
-        const auto connection = connect(m_browser, &QWebEngineView::loadFinished, this,
-                                        [&](bool loaded) {
-                                            finished = true;
-                                            ok = loaded;
-                                        });
+        const auto connection =
+            connect(m_browser, &QWebEngineView::loadFinished, this, [&](bool loaded) {
+                finished = true;
+                ok = loaded;
+            });
         m_browser->load(page);
         waitUntil([&] { return finished; });
         disconnect(connection);

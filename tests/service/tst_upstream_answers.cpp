@@ -62,8 +62,7 @@ private slots:
     void initTestCase()
     {
         m_upstream.answer = [this](const QUrl &) { return m_answer; };
-        gc::service::installGeocoder(gc::SchemeHandler::forProfile(),
-                                     m_upstream.searchAddress());
+        gc::service::installGeocoder(gc::SchemeHandler::forProfile(), m_upstream.searchAddress());
         m_browser = new WebBrowser;
     }
     void cleanupTestCase() { delete m_browser; }
@@ -78,33 +77,32 @@ private slots:
         const QByteArray good = "{\"score\":0.93,\"type\":\"housenumber\"}";
         QTest::newRow("numbers in Paris") << QByteArray("[2.3316,48.8687]") << good << true;
         QTest::newRow("La Réunion") << QByteArray("[55.4504,-20.8823]") << good << true;
-        QTest::newRow("an altitude after them") << QByteArray("[2.3316,48.8687,35]") << good
-                                                << true;
+        QTest::newRow("an altitude after them")
+            << QByteArray("[2.3316,48.8687,35]") << good << true;
         QTest::newRow("nulls") << QByteArray("[null,null]")
                                << QByteArray("{\"score\":0.9,\"type\":\"municipality\"}") << false;
         QTest::newRow("empty texts") << QByteArray("[\"\",\"\"]")
                                      << QByteArray("{\"score\":0.9,\"type\":\"street\"}") << false;
         QTest::newRow("booleans") << QByteArray("[true,true]") << good << false;
-        QTest::newRow("hexadecimal texts") << QByteArray("[\"0x10\",\" 0x2A\\n\"]") << good
-                                           << false;
+        QTest::newRow("hexadecimal texts")
+            << QByteArray("[\"0x10\",\" 0x2A\\n\"]") << good << false;
         QTest::newRow("number texts, score a text")
             << QByteArray("[\"2.35\",\"48.85\"]")
             << QByteArray("{\"score\":\"0.01\",\"type\":\"street\"}") << false;
         QTest::newRow("zero, zero") << QByteArray("[0,0]") << good << false;
-        QTest::newRow("score a text") << QByteArray("[2.3316,48.8687]")
-                                      << QByteArray("{\"score\":\"0.93\",\"type\":\"street\"}")
-                                      << false;
+        QTest::newRow("score a text")
+            << QByteArray("[2.3316,48.8687]")
+            << QByteArray("{\"score\":\"0.93\",\"type\":\"street\"}") << false;
         QTest::newRow("no score") << QByteArray("[2.3316,48.8687]")
                                   << QByteArray("{\"type\":\"street\"}") << false;
-        QTest::newRow("no properties") << QByteArray("[2.3316,48.8687]") << QByteArray("null")
-                                       << false;
+        QTest::newRow("no properties")
+            << QByteArray("[2.3316,48.8687]") << QByteArray("null") << false;
         QTest::newRow("Berlin") << QByteArray("[13.4050,52.5200]") << good << false;
         QTest::newRow("Gulf of Guinea") << QByteArray("[0.0001,0.0001]") << good << false;
         QTest::newRow("beyond any double") << QByteArray("[1e400,48.8687]") << good << false;
         QTest::newRow("one number") << QByteArray("[2.3316]") << good << false;
         QTest::newRow("nested arrays") << QByteArray("[[2.3316],[48.8687]]") << good << false;
-        QTest::newRow("an object") << QByteArray("{\"0\":2.3316,\"1\":48.8687}") << good
-                                   << false;
+        QTest::newRow("an object") << QByteArray("{\"0\":2.3316,\"1\":48.8687}") << good << false;
     }
     void onlyRealNumbersInFranceAreTaken()
     {
@@ -123,8 +121,7 @@ private slots:
         double latitude = 0;
         double longitude = 0;
         if (taken) {
-            const QList<QByteArray> numbers =
-                coordinates.mid(1, coordinates.size() - 2).split(',');
+            const QList<QByteArray> numbers = coordinates.mid(1, coordinates.size() - 2).split(',');
             longitude = numbers.at(0).toDouble();
             latitude = numbers.at(1).toDouble();
             QCOMPARE(gc::readServiceAnswer(location).precision, QStringLiteral("housenumber"));

@@ -100,8 +100,8 @@ public:
     {
         QStringList keys;
         for (const QString &address : addresses)
-            keys << QString(address).remove(0, kBase.size() + 14).replace(QLatin1String("%20"),
-                                                                          " ");
+            keys
+                << QString(address).remove(0, kBase.size() + 14).replace(QLatin1String("%20"), " ");
         log << keys.join(QLatin1Char(';'));
     }
 };
@@ -161,11 +161,11 @@ public:
             pageTitle = QStringLiteral("attente-en-ligne|%1|%2")
                             .arg(upstreamLimitMs)
                             .arg(gc::requestToken(address));
-        QTimer::singleShot(isRequest ? answerDelayMs : 0, this, [this, address, generation,
-                                                                  isRequest] {
-            if (generation == m_generation)
-                isRequest ? answer(address) : void(m_loaded = baseLoads);
-        });
+        QTimer::singleShot(isRequest ? answerDelayMs : 0, this,
+                           [this, address, generation, isRequest] {
+                               if (generation == m_generation)
+                                   isRequest ? answer(address) : void(m_loaded = baseLoads);
+                           });
     }
     QString location() const override { return m_location; }
     QString title() const override { return pageTitle; }

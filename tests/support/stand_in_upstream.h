@@ -82,9 +82,9 @@ public:
     void refuse() { m_server.close(); }
 
     std::function<QByteArray(const QUrl &)> answer;
-    QList<int> statuses; // taken one per request before answering 200
+    QList<int> statuses;   // taken one per request before answering 200
     QByteArray retryAfter; // the Retry-After of a 429; empty: none
-    int delayMs = 0;     // how long each search waits before its answer
+    int delayMs = 0;       // how long each search waits before its answer
     QList<Request> requests;
 
 private:
@@ -112,8 +112,8 @@ private:
         }
         QByteArray reply = "HTTP/1.1 " + QByteArray::number(status) + " X\r\n";
         if (status == 429 && !retryAfter.isEmpty())
-            reply += "Retry-After: " + retryAfter +
-                     "\r\nAccess-Control-Expose-Headers: Retry-After\r\n";
+            reply +=
+                "Retry-After: " + retryAfter + "\r\nAccess-Control-Expose-Headers: Retry-After\r\n";
         reply += "Content-Type: application/json\r\n"
                  "Access-Control-Allow-Origin: *\r\n"
                  "Access-Control-Allow-Methods: GET\r\n"
