@@ -17,7 +17,7 @@
 #include "run/request_address.h"
 #include "service/geocoder_service.h"
 #include "support/dialog_answerer.h"
-#include "support/own_settings_home.h"
+#include "support/web_application.h"
 #include "support/window_controls.h"
 
 #include <QApplication>
@@ -92,10 +92,7 @@ private:
 
 int main(int argc, char **argv)
 {
-    const OwnSettingsHome settingsHome;
-    gc::registerScheme();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
+    const WebApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("gc.*.debug=false\ngc.*.info=false"));
     gc::service::installGeocoder(gc::SchemeHandler::forProfile(), QStringLiteral("off"));
     gc::preview::MapsLayerOptions options;

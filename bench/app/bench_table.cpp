@@ -7,6 +7,7 @@
 
 #include "app/main_window.h"
 #include "browser/scheme_handler.h"
+#include "support/web_application.h"
 #include "support/window_controls.h"
 
 #include <QApplication>
@@ -121,9 +122,7 @@ std::unique_ptr<MainWindow> shownWindow()
 
 int main(int argc, char **argv)
 {
-    gc::registerScheme();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
+    const WebApplication app(argc, argv);
 
     std::printf("Work table of %d data rows; medians of %d runs\n", kDataRows, kRuns);
     std::unique_ptr<MainWindow> w;

@@ -16,7 +16,7 @@
 #include "files/table_columns.h"
 #include "preview/list_map_window.h"
 #include "preview/maps_layer.h"
-#include "support/own_settings_home.h"
+#include "support/web_application.h"
 #include "support/window_controls.h"
 
 #include <QApplication>
@@ -136,10 +136,7 @@ void settle(int ms)
 
 int main(int argc, char **argv)
 {
-    const OwnSettingsHome settingsHome;
-    gc::registerScheme();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
+    const WebApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("gc.*.debug=false"));
     const int points = argc > 1 ? std::max(1, atoi(argv[1])) : 10000;
     const int selections = argc > 2 ? std::max(1, atoi(argv[2])) : 21;

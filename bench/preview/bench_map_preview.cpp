@@ -9,6 +9,7 @@
 #include "preview/map_preview.h"
 #include "preview/maps_layer.h"
 #include "preview/preview_window.h"
+#include "support/web_application.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -66,9 +67,7 @@ double median(QList<double> values)
 
 int main(int argc, char **argv)
 {
-    gc::registerScheme();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
+    const WebApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("gc.*.debug=false"));
     const int previews = argc > 1 ? std::max(2, atoi(argv[1])) : 21;
 

@@ -11,7 +11,7 @@
 #include "app/main_window.h"
 #include "browser/scheme_handler.h"
 #include "service/geocoder_service.h"
-#include "support/own_settings_home.h"
+#include "support/web_application.h"
 #include "support/window_controls.h"
 
 #include <QApplication>
@@ -134,10 +134,7 @@ void reportUpstream(const QList<qint64> &arrivals, const char *logPath)
 
 int main(int argc, char **argv)
 {
-    const OwnSettingsHome settingsHome;
-    gc::registerScheme();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
+    const WebApplication app(argc, argv);
     const bool online = argc > 1 && qstrcmp(argv[1], "online") == 0;
     const int rows = argc > 2 ? atoi(argv[2]) : 1000;
     const int delay = argc > 3 ? atoi(argv[3]) : 4000;

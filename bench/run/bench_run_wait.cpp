@@ -8,7 +8,7 @@
 #include "browser/scheme_handler.h"
 #include "browser/web_browser.h"
 #include "service/geocoder_service.h"
-#include "support/own_settings_home.h"
+#include "support/web_application.h"
 #include "support/window_controls.h"
 
 #include <QApplication>
@@ -32,10 +32,7 @@ static double cpuSeconds()
 
 int main(int argc, char **argv)
 {
-    const OwnSettingsHome settingsHome;
-    gc::registerScheme();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
+    const WebApplication app(argc, argv);
     const int delay = argc > 1 ? atoi(argv[1]) : 2000;
     const int rows = argc > 2 ? atoi(argv[2]) : 4;
     gc::SchemeHandler::forProfile()->setResponder(

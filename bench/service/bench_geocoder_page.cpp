@@ -6,6 +6,7 @@
 #include "browser/scheme_handler.h"
 #include "browser/web_browser.h"
 #include "service/geocoder_service.h"
+#include "support/web_application.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -56,9 +57,7 @@ template <typename Done> bool waitFor(gc::WebBrowser &browser, Done done)
 
 int main(int argc, char **argv)
 {
-    gc::registerScheme();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
+    const WebApplication app(argc, argv);
     gc::service::installGeocoder(gc::SchemeHandler::forProfile(), QStringLiteral("off"));
     gc::WebBrowser browser;
 
