@@ -79,6 +79,8 @@ void MainWindow::createRun()
 {
     m_runTable = std::make_unique<GridRunTable>(*m_table);
     m_runBrowser = std::make_unique<WindowRunBrowser>(*m_browser);
+    // The service's page moves between its own addresses without a load.
+    m_browser->routeWithinPage(QUrl(ServiceBaseAddress));
     RunSettings settings;
     settings.serviceAddress = [this] { return ServiceBaseAddress; };
     settings.delayText = [this] { return m_delayEdit->text(); };
@@ -166,8 +168,12 @@ void MainWindow::chooseService()
     if (dialog.exec() != QDialog::Accepted)
         return;
     saveServiceChoice(dialog.choice());
-    if (serviceEnvironmentValue().isEmpty())
+    if (serviceEnvironmentValue().isEmpty()) {
         service::installGeocoder(SchemeHandler::forProfile(), effectiveServiceSetting());
+        // The page shown was made for the service before: the next
+        // navigation loads it anew.
+        m_browser->routeWithinPage(QUrl(ServiceBaseAddress));
+    }
 }
 
 // Stop button: the run stops at the next row that needs coordinates.

@@ -4,6 +4,9 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPointer>
 #include <QTimer>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
@@ -117,6 +120,7 @@ WebBrowser::WebBrowser(QWidget *parent)
     connect(this, &QWebEngineView::loadStarted, this, [this] { m_loaded = false; });
     connect(this, &QWebEngineView::loadFinished, this, [this](bool ok) {
         m_loaded = ok;
+        m_loadedSinceRouting = m_loadedSinceRouting || ok;
         qCDebug(lcBrowser) << "navigation complete" << ok << LocationURL();
         emit loadedOrFailed();
     });
@@ -130,10 +134,54 @@ void WebBrowser::Navigate(const QString &address)
     else
         url = QUrl(address, QUrl::TolerantMode);
     qCDebug(lcBrowser) << "navigate" << address;
+    ++m_navigation;
     m_loaded = false;
     m_asked = url;
     m_askedAgain = 0;
-    load(url);
+    if (routes(url))
+        route(url);
+    else
+        load(url);
+}
+
+void WebBrowser::routeWithinPage(const QUrl &origin)
+{
+    m_routedOrigin = origin;
+    m_loadedSinceRouting = false;
+}
+
+bool WebBrowser::routes(const QUrl &url) const
+{
+    if (m_routedOrigin.isEmpty() || !m_loadedSinceRouting || page()->isLoading())
+        return false;
+    const auto sameOrigin = [this](const QUrl &other) {
+        return other.scheme() == m_routedOrigin.scheme() && other.host() == m_routedOrigin.host() &&
+               other.port() == m_routedOrigin.port();
+    };
+    return sameOrigin(url) && sameOrigin(page()->url());
+}
+
+void WebBrowser::route(const QUrl &url)
+{
+    // The address goes in as a JSON string, which is a JavaScript literal.
+    const QString literal = QString::fromUtf8(
+        QJsonDocument(QJsonArray{url.toString(QUrl::FullyEncoded)}).toJson(QJsonDocument::Compact));
+    const QString script = QStringLiteral("(function (a) { var r = window.geocollecteurRoute;"
+                                          " return typeof r === 'function' && r(a) === true; })(%1[0])")
+                               .arg(literal);
+    const QPointer<WebBrowser> self(this);
+    const int navigation = m_navigation;
+    page()->runJavaScript(script, [self, navigation, url](const QVariant &routed) {
+        if (!self || navigation != self->m_navigation)
+            return; // another navigation has been asked since
+        if (!routed.toBool()) {
+            self->load(url);
+            return;
+        }
+        self->m_loaded = true;
+        qCDebug(lcBrowser) << "moved within the page" << self->LocationURL();
+        emit self->loadedOrFailed();
+    });
 }
 
 QString WebBrowser::LocationURL() const

@@ -45,6 +45,16 @@ public:
     // place). A window calls this before it is first shown.
     void startEngine();
 
+    // Lets a page shown at `origin` (scheme and host) move itself to
+    // another address of that origin when asked to navigate there: a page
+    // that offers the function `geocollecteurRoute(address)` changes its
+    // location with the history API, without a new document, and answers
+    // true; otherwise the address is loaded as usual. Such a move counts
+    // as a navigation that has loaded. Off while `origin` is empty. Only a
+    // page loaded after the call moves itself: calling it again has the
+    // next navigation load its page anew.
+    void routeWithinPage(const QUrl &origin);
+
     // Keeps the browser to local pages, the ones the program writes: a
     // link the user follows to anything else opens in the system's browser
     // (web and mail addresses only), and any other navigation away from
@@ -59,7 +69,13 @@ signals:
     void loadedOrFailed();
 
 private:
+    bool routes(const QUrl &url) const;
+    void route(const QUrl &url);
+
     bool m_loaded = false;
+    QUrl m_routedOrigin;
+    bool m_loadedSinceRouting = false; // a page has loaded since routeWithinPage()
+    int m_navigation = 0; // counts Navigate() calls, so that a late answer is known
     QUrl m_asked;         // what Navigate() last asked for
     int m_askedAgain = 0; // how often it was asked again after being dropped
 };

@@ -202,17 +202,11 @@ gc::SchemeResponder responderOn(const QString &upstream,
                       << (search.isEmpty() ? QStringLiteral("nothing (offline only)")
                                            : search.toString());
     const QByteArray page = resource(":/service/page/geocodeur.html");
-    // The base address, where the run returns between rows: a page with
-    // nothing to load or run, so that the return costs next to nothing.
-    const QByteArray resting = resource(":/service/page/resting.html");
     const QByteArray script = resource(":/service/page/geocodeur.js");
     state->clock.start();
     state->cache.setOn(g_runsUnderWay > 0);
-    return [page, resting, script, search,
-            state](const QUrl &url) -> std::optional<gc::SchemeReply> {
+    return [page, script, search, state](const QUrl &url) -> std::optional<gc::SchemeReply> {
         const QString path = url.path();
-        if (path == QLatin1String("/"))
-            return gc::SchemeReply{"text/html", resting};
         if (isPagePath(path))
             return gc::SchemeReply{"text/html", servicePage(page, url, search)};
         if (path == QLatin1String("/geocodeur.js"))

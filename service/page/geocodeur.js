@@ -10,7 +10,8 @@
 // score2 for its runner-up), the gazetteer's note, and, when the online
 // service failed and the gazetteer answered in its place, offline=<why>.
 // Any other location (the bare base address the run returns to between rows)
-// leaves the page as it is.
+// leaves the page as it is. The program moves the page from one address to
+// the next without loading it anew (geocollecteurRoute, below).
 //
 // While it waits for the online service the page titles itself
 // "attente-en-ligne|<limit ms>|token", so that the run waits on for it.
@@ -59,6 +60,8 @@
     const ONLINE_PHASE_LIMIT_MS = ONLINE_ATTEMPTS * (ONLINE_TIMEOUT_MS + 2 * OFFLINE_TIMEOUT_MS)
                                   + LONGEST_BUSY_PAUSE_MS + OFFLINE_TIMEOUT_MS;
     const WAITING_TITLE = 'attente-en-ligne';
+    const WAITING_TEXT = "Service de géocodage de Geocollecteur : en attente d'une adresse.";
+    const ROUTED_PATHS = ['/', '/maps/'];
     const AHEAD_PATH = '/avance/';
     const LONGEST_FIELD = 300;
     const LONGEST_ONLINE_QUERY = 200;
@@ -498,11 +501,39 @@
         say('Recherche anticipée.');
     }
 
+    // The program moves this page between the base address and the request
+    // addresses itself, as a single-page application does: the history API
+    // changes the location without loading another document, which costs a
+    // few milliseconds where a load of the same page costs fifteen or more.
+    // The location reads exactly as a load would leave it. Any address of
+    // another origin or path is refused (false), and the program loads it.
+    function route(address) {
+        let target;
+        try {
+            target = new URL(String(address));
+        } catch (e) {
+            return false;
+        }
+        if (target.protocol !== location.protocol || target.host !== location.host
+            || !ROUTED_PATHS.includes(target.pathname) || target.search !== '')
+            return false;
+        history.replaceState(null, '', target.href);
+        if (location.hash.startsWith(REQUEST_TAG)) {
+            handleLocation();
+        } else {
+            ++generation; // an answer still under way belongs to the address left
+            document.title = restingTitle;
+            say(WAITING_TEXT);
+        }
+        return true;
+    }
+
     if (location.pathname === AHEAD_PATH) {
         if (upstream)
             lookAhead();
         return;
     }
+    window.geocollecteurRoute = route;
     window.addEventListener('hashchange', handleLocation);
     handleLocation();
 })();
