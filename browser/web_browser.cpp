@@ -166,9 +166,10 @@ void WebBrowser::route(const QUrl &url)
     // The address goes in as a JSON string, which is a JavaScript literal.
     const QString literal = QString::fromUtf8(
         QJsonDocument(QJsonArray{url.toString(QUrl::FullyEncoded)}).toJson(QJsonDocument::Compact));
-    const QString script = QStringLiteral("(function (a) { var r = window.geocollecteurRoute;"
-                                          " return typeof r === 'function' && r(a) === true; })(%1[0])")
-                               .arg(literal);
+    const QString script =
+        QStringLiteral("(function (a) { var r = window.geocollecteurRoute;"
+                       " return typeof r === 'function' && r(a) === true; })(%1[0])")
+            .arg(literal);
     const QPointer<WebBrowser> self(this);
     const int navigation = m_navigation;
     page()->runJavaScript(script, [self, navigation, url](const QVariant &routed) {

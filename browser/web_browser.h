@@ -75,9 +75,9 @@ private:
     bool m_loaded = false;
     QUrl m_routedOrigin;
     bool m_loadedSinceRouting = false; // a page has loaded since routeWithinPage()
-    int m_navigation = 0; // counts Navigate() calls, so that a late answer is known
-    QUrl m_asked;         // what Navigate() last asked for
-    int m_askedAgain = 0; // how often it was asked again after being dropped
+    int m_navigation = 0;              // counts Navigate() calls, so that a late answer is known
+    QUrl m_asked;                      // what Navigate() last asked for
+    int m_askedAgain = 0;              // how often it was asked again after being dropped
 };
 
 } // namespace gc

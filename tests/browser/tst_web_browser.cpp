@@ -17,13 +17,12 @@ static const char kRewritingPage[] =
 
 // A page that moves itself to the addresses it is handed, except those
 // under /refus/, and marks its document so that a new one can be told.
-static const char kRoutingPage[] =
-    "<html><body><script>"
-    "window.gcDocument = String(Math.random());"
-    "window.geocollecteurRoute = function (a) {"
-    "  if (a.indexOf('/refus/') >= 0) return false;"
-    "  history.replaceState(null, '', a); return true; };"
-    "</script></body></html>";
+static const char kRoutingPage[] = "<html><body><script>"
+                                   "window.gcDocument = String(Math.random());"
+                                   "window.geocollecteurRoute = function (a) {"
+                                   "  if (a.indexOf('/refus/') >= 0) return false;"
+                                   "  history.replaceState(null, '', a); return true; };"
+                                   "</script></body></html>";
 
 class TestWebBrowser : public QObject {
     Q_OBJECT
@@ -77,8 +76,7 @@ private slots:
         const QString other = QStringLiteral("geocollecteur://essai/autre/#hloc=FR|1%20rue,Paris,");
         QTest::newRow("moved by the page") << true << false << other << true;
         QTest::newRow("routing off: loaded") << false << false << other << false;
-        QTest::newRow("set again since the page loaded: loaded")
-            << true << true << other << false;
+        QTest::newRow("set again since the page loaded: loaded") << true << true << other << false;
         QTest::newRow("refused by the page: loaded")
             << true << false << QStringLiteral("geocollecteur://essai/refus/#x") << false;
         QTest::newRow("another origin: loaded")
@@ -90,10 +88,10 @@ private slots:
         QFETCH(bool, setAgain);
         QFETCH(QString, target);
         QFETCH(bool, sameDocument);
-        SchemeHandler::forProfile()->setResponder(
-            QStringLiteral("ailleurs"), [](const QUrl &) -> std::optional<SchemeReply> {
-                return SchemeReply{"text/html", kRoutingPage};
-            });
+        SchemeHandler::forProfile()->setResponder(QStringLiteral("ailleurs"),
+                                                  [](const QUrl &) -> std::optional<SchemeReply> {
+                                                      return SchemeReply{"text/html", kRoutingPage};
+                                                  });
         WebBrowser browser;
         if (routing)
             browser.routeWithinPage(QUrl(QStringLiteral("geocollecteur://essai/")));
