@@ -156,10 +156,18 @@
         pane.classList.add('gc-base');
         const names = map.createPane('gcPlaces');
         names.classList.add('gc-places');
-        new Graticule({
+        const graticule = new Graticule({
             pane: 'gcBase',
             attribution: 'Lieux : <a href="https://www.geonames.org/">GeoNames</a> (CC BY 4.0), Etalab'
-        }).addTo(map);
+        });
+        // A tile's pixels would stay held until the script's next garbage
+        // collection, which a page this small rarely runs: every view
+        // visited would add its tiles' pixels. They go with the tile.
+        graticule.on('tileunload', function (event) {
+            event.tile.width = 0;
+            event.tile.height = 0;
+        });
+        graticule.addTo(map);
         new PlaceNames(base, { pane: 'gcPlaces' }).addTo(map);
     }
 

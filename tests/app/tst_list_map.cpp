@@ -209,6 +209,26 @@ private slots:
         QVERIFY(shown(3));
     }
 
+    // A base tile that leaves the view gives its pixels back at once: a
+    // list reviewed row by row visits many views.
+    void tilesLeftBehindFreeTheirPixels()
+    {
+        openWithShortcut();
+        QVERIFY(markersAre({1, 3}));
+        QVERIFY(waitUntil([&] {
+            return js(QStringLiteral("(window.gcKept = [...document.querySelectorAll("
+                                     "'canvas.gc-base-tile')]).length"))
+                       .toInt() > 0;
+        }));
+        QVERIFY(js(QStringLiteral("gcKept.every(c => c.width > 0)")).toBool());
+        js(QStringLiteral("void gcListMap.map.setView([-21.1, 55.5], 12, { animate: false })"));
+        QVERIFY(waitUntil([&] {
+            return js(QStringLiteral("gcKept.every(c => !c.isConnected && c.width === 0"
+                                     " && c.height === 0)"))
+                .toBool();
+        }));
+    }
+
     // Another file loaded: its rows replace the markers, and the preview,
     // which showed a row of the earlier file, hides.
     void loadReplacesTheMarkers()
