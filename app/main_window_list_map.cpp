@@ -12,10 +12,10 @@
 #include <QBuffer>
 #include <QItemSelectionModel>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QShortcut>
 #include <QTimer>
 
+#include <algorithm>
 #include <optional>
 
 namespace gc {
@@ -51,15 +51,26 @@ QList<preview::ListMapLook> listMapLooks()
     return looks;
 }
 
+// `parts` that are more than blanks, joined by `separator`.
+QString joinedNonBlank(std::initializer_list<QString> parts, QStringView separator)
+{
+    QString joined;
+    for (const QString &part : parts) {
+        if (std::all_of(part.cbegin(), part.cend(), [](QChar c) { return c.isSpace(); }))
+            continue;
+        if (!joined.isEmpty())
+            joined += separator;
+        joined += part;
+    }
+    return joined;
+}
+
 // The address as the row has it: "12 rue de la Paix, 75002 Paris".
 QString addressOf(const StringGrid &table, int row)
 {
-    const QString place = QStringList{table.Cells(ColPostcode, row), table.Cells(ColCity, row)}
-                              .filter(QRegularExpression(QStringLiteral("\\S")))
-                              .join(QLatin1Char(' '));
-    return QStringList{table.Cells(ColStreet, row), place}
-        .filter(QRegularExpression(QStringLiteral("\\S")))
-        .join(QStringLiteral(", "));
+    const QString place =
+        joinedNonBlank({table.Cells(ColPostcode, row), table.Cells(ColCity, row)}, u" ");
+    return joinedNonBlank({table.Cells(ColStreet, row), place}, u", ");
 }
 
 std::optional<preview::ListMapPoint> listMapPoint(const StringGrid &table, int row)
