@@ -217,7 +217,8 @@ bool RunController::requestRow(int row, const QString &address)
         m_browser.navigate(m_settings.serviceAddress());
         m_timer->start();
         m_state.SkipNextExtraction = true;
-        // Ends at the tick, or as soon as the base address has loaded.
+        // Ends at the tick, or as soon as the base address is shown (the
+        // service's page moves there without loading anew).
         abandoned = !waitForTickOr([this] {
             return m_browser.hasLoaded() && m_browser.location() == m_settings.serviceAddress();
         });

@@ -17,8 +17,8 @@
 // "attente-en-ligne|<limit ms>|token", so that the run waits on for it.
 //
 // Online requests are paced by the program: before each one the page asks
-// /slot when it may send, so that the pace holds across the documents the
-// run loads one after another. A 429 answer is reported there too, with
+// /slot when it may send, so that the pace holds across every page that
+// asks (the run's own and its look-ahead). A 429 answer is reported there too, with
 // the pause its Retry-After asks for (a second when it names none), which
 // holds every request back that long.
 //
@@ -28,8 +28,8 @@
 // rather than asking again. Opened at /avance/, never shown, the page is
 // the run's look-ahead: the program hands it the request addresses of the
 // rows the run reaches next (geocollecteurAhead), and it asks for them a
-// few at a time within the pace, so each row's own page finds its answer
-// kept when it loads.
+// few at a time within the pace, so each row's own request finds its
+// answer kept.
 //
 // The address is handled as text only: it is never written into the
 // document, never evaluated, and leaves the page only as a URL parameter.

@@ -6,6 +6,8 @@
 #include "support/test_main.h"
 #include "support/wait_until.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QUrlQuery>
 #include <QWebEnginePage>
 
@@ -158,6 +160,9 @@ private slots:
     void neutralPagesStayAsTheyAre_data();
     void neutralPagesStayAsTheyAre();
     void aNewRequestOnTheSamePage();
+    void pageMovesOnlyWithinItsOwnAddresses_data();
+    void pageMovesOnlyWithinItsOwnAddresses();
+    void answerLeftBehindStaysOffTheBase();
     void answersNameTheirRequest();
     void pacerKeepsUnderFortyASecond();
     void pacerPausesASecondAfterBusy();
@@ -503,6 +508,67 @@ void TestGeocoderPage::aNewRequestOnTheSamePage()
     QVERIFY(read.has_value());
     QVERIFY(distanceKm(read->latitude.toDouble(), read->longitude.toDouble(), 48.5734, 7.7521) <=
             4.0);
+}
+
+void TestGeocoderPage::pageMovesOnlyWithinItsOwnAddresses_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("moves");
+
+    const QString request = requestAddress(QString(), QStringLiteral("Brest"), QString());
+    QTest::newRow("a request") << request << true;
+    QTest::newRow("the base") << kBase << true;
+    QTest::newRow("another host") << QStringLiteral("geocollecteur://cartes/maps/#hloc=FR|,Brest,")
+                                  << false;
+    QTest::newRow("the look-ahead") << kBase + QLatin1String("avance/") << false;
+    QTest::newRow("an endpoint") << kBase + QLatin1String("lookup?city=Brest") << false;
+    QTest::newRow("a query on the page")
+        << kBase + QLatin1String("maps/?x=1#hloc=FR|,Brest,") << false;
+    QTest::newRow("a script") << QStringLiteral("javascript:document.title='pris'") << false;
+    QTest::newRow("no address") << QStringLiteral("pas une adresse") << false;
+}
+
+void TestGeocoderPage::pageMovesOnlyWithinItsOwnAddresses()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, moves);
+
+    m_browser->Navigate(kBase + QLatin1String("maps/"));
+    QVERIFY(waitUntil([&] { return m_browser->hasLoaded(); }));
+    const QString literal =
+        QString::fromUtf8(QJsonDocument(QJsonArray{address}).toJson(QJsonDocument::Compact));
+    QCOMPARE(evaluate(QStringLiteral("String(geocollecteurRoute(%1[0]))").arg(literal)),
+             moves ? QStringLiteral("true") : QStringLiteral("false"));
+    if (address == kBase)
+        QVERIFY(waitUntil([&] { return m_browser->LocationURL() == kBase; }));
+    else if (moves)
+        QVERIFY(waitUntil([&] { return isResult(m_browser->LocationURL()); }));
+    else
+        QCOMPARE(m_browser->LocationURL(), kBase + QLatin1String("maps/"));
+    QVERIFY(evaluate(QStringLiteral("document.title")) != QLatin1String("pris"));
+}
+
+// The run moves the page back to the base address while an answer is still
+// under way (its delay ran out): that answer must not land there.
+void TestGeocoderPage::answerLeftBehindStaysOffTheBase()
+{
+    m_browser->Navigate(kBase + QLatin1String("maps/"));
+    QVERIFY(waitUntil([&] { return m_browser->hasLoaded(); }));
+    const QString request = requestAddress(QString(), QStringLiteral("Brest"), QString());
+    // Both moves in one go: the lookup answers only after the second.
+    evaluate(QStringLiteral("geocollecteurRoute('%1'); geocollecteurRoute('%2'); 'ok'")
+                 .arg(request, kBase));
+    QCOMPARE(m_browser->LocationURL(), kBase);
+    // Give the answer every chance to land.
+    waitUntil([] { return false; }, 500);
+    QCOMPARE(m_browser->LocationURL(), kBase);
+    QVERIFY(evaluate(QStringLiteral("document.getElementById('status').textContent"))
+                .contains(QLatin1String("en attente")));
+
+    // The next request is answered as usual.
+    evaluate(QStringLiteral("geocollecteurRoute('%1'); 'ok'").arg(request));
+    QVERIFY(waitUntil([&] { return isResult(m_browser->LocationURL()); }));
+    QVERIFY(readCoordinates(m_browser->LocationURL()).has_value());
 }
 
 void TestGeocoderPage::answersNameTheirRequest()
