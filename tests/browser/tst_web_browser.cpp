@@ -1,5 +1,6 @@
 #include "browser/scheme_handler.h"
 #include "browser/web_browser.h"
+#include "support/page_script.h"
 #include "support/test_main.h"
 
 #include <QSignalSpy>
@@ -99,7 +100,8 @@ private slots:
         browser.Navigate(QStringLiteral("geocollecteur://essai/route/"));
         QVERIFY(done.wait(10000));
         QVERIFY(browser.hasLoaded());
-        const QString first = evaluate(browser, QStringLiteral("window.gcDocument"));
+        const QString first =
+            evaluate(browser.page(), QStringLiteral("window.gcDocument")).toString();
         QVERIFY(!first.isEmpty());
         if (setAgain)
             browser.routeWithinPage(QUrl(QStringLiteral("geocollecteur://essai/")));
@@ -108,7 +110,8 @@ private slots:
         QVERIFY(!browser.hasLoaded());
         QTRY_VERIFY_WITH_TIMEOUT(browser.hasLoaded(), 10000);
         QCOMPARE(browser.LocationURL(), target);
-        const QString second = evaluate(browser, QStringLiteral("window.gcDocument"));
+        const QString second =
+            evaluate(browser.page(), QStringLiteral("window.gcDocument")).toString();
         QVERIFY(!second.isEmpty());
         QCOMPARE(second == first, sameDocument);
     }
@@ -126,20 +129,6 @@ private slots:
         QVERIFY(source.ok);
         QVERIFY(!source.hasDocument);
         QVERIFY(source.html.isEmpty());
-    }
-
-private:
-    static QString evaluate(WebBrowser &browser, const QString &script)
-    {
-        QString result;
-        bool answered = false;
-        browser.page()->runJavaScript(script, [&](const QVariant &value) {
-            result = value.toString();
-            answered = true;
-        });
-        if (!QTest::qWaitFor([&] { return answered; }, 10000))
-            return QString();
-        return result;
     }
 };
 
