@@ -167,6 +167,8 @@ void MainWindow::createControls()
     m_table = new StringGrid(this);
     m_table->setObjectName(QLatin1String(form::kTable));
     m_table->setGeometry(12, 52, 773, 537);
+    // A wider window widens the columns; at this width they keep their own.
+    m_table->setNaturalWidth(m_table->width());
     m_stopButton =
         makeGlyphButton(this, form::kStopButton, "stop.svg",
                         QStringLiteral("Stopper l'importation des coordonnées (Échap)"), {340, 20});

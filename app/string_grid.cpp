@@ -8,6 +8,8 @@
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <iterator>
+#include <numeric>
 
 namespace gc {
 
@@ -94,6 +96,45 @@ StringGrid::StringGrid(QWidget *parent)
     };
     connect(m_model, &QAbstractItemModel::columnsInserted, this, scrollForKeptColumns);
     connect(m_model, &QAbstractItemModel::columnsRemoved, this, scrollForKeptColumns);
+    connect(m_model, &QAbstractItemModel::columnsInserted, this, &StringGrid::spreadColumns);
+    connect(m_model, &QAbstractItemModel::columnsRemoved, this, &StringGrid::spreadColumns);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &StringGrid::spreadColumns);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column) {
+        if (!m_spreading && column < GridModel::kColumns)
+            m_sizedByHand = true;
+    });
+}
+
+void StringGrid::setNaturalWidth(int width)
+{
+    m_naturalWidth = width;
+    spreadColumns();
+}
+
+void StringGrid::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    spreadColumns();
+}
+
+void StringGrid::spreadColumns()
+{
+    if (m_sizedByHand || m_naturalWidth <= 0)
+        return;
+    // Columns kept from a file reach past the table's width already.
+    const int extra = m_model->keptColumnCount() > 0 ? 0 : qMax(0, width() - m_naturalWidth);
+    const int natural = std::accumulate(std::begin(kColumnWidths), std::end(kColumnWidths), 0);
+    m_spreading = true;
+    int given = 0;
+    int naturalSoFar = 0;
+    for (int c = 0; c < GridModel::kColumns; ++c) {
+        // Rounded on the running sums, so the shares add up to `extra`.
+        naturalSoFar += kColumnWidths[c];
+        const int share = int(qint64(extra) * naturalSoFar / natural) - given;
+        given += share;
+        setColumnWidth(c, kColumnWidths[c] + share);
+    }
+    m_spreading = false;
 }
 
 void StringGrid::MouseToCell(int x, int y, int &column, int &row) const

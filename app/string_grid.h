@@ -16,6 +16,11 @@ class StringGrid : public QTableView {
 public:
     explicit StringGrid(QWidget *parent = nullptr);
 
+    // The table's width at which the six columns have their own widths:
+    // wider, they share the extra width in proportion to their own, until
+    // the user sets a column's width by hand. 0 (the default) keeps them.
+    void setNaturalWidth(int width);
+
     // A cell shows at most this many characters of its text, then "…".
     static constexpr int kLongestShown = 1000;
     // What a cell with `text` shows.
@@ -87,6 +92,7 @@ signals:
     void mouseReleased(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y);
 
 protected:
+    void resizeEvent(QResizeEvent *event) override;
     // The view's own selection by rectangle stays as it is beside the
     // grid's selection by cells.
     using QTableView::setSelection;
@@ -113,7 +119,13 @@ private:
     // Puts the open editor away, keeping its text in its cell.
     void putEditorAway();
 
+    // Gives the six columns their share of the width beyond the natural one.
+    void spreadColumns();
+
     GridModel *m_model;
+    int m_naturalWidth = 0;
+    bool m_spreading = false;   // spreadColumns() is setting the widths
+    bool m_sizedByHand = false; // the user has set a column's width
     QPersistentModelIndex m_editing;
     // Keys pressed in the table or its editor and not released yet.
     QSet<int> m_pressedKeys;

@@ -17,6 +17,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <cstdlib>
+
 using gc::MainWindow;
 
 class TestMainWindow : public QObject {
@@ -150,6 +152,33 @@ private slots:
         QCOMPARE(control<QPushButton>(w, form::kLoadButton)->geometry(), QRect(282, 20, 29, 25));
         QCOMPARE(control<QProgressBar>(w, form::kProgressBar)->geometry(), QRect(608, 28, 173, 17));
         QCOMPARE(control<gc::WebBrowser>(w, form::kBrowser)->geometry(), QRect(36, 112, 697, 409));
+
+        // Wider, the columns share the extra width in proportion to their
+        // own; narrower, they keep their own.
+        const int natural[] = {263, 157, 68, 81, 69, 105};
+        const int extra = qMax(0, table(w)->width() - 773);
+        int sum = 0;
+        for (int c = 0; c < 6; ++c) {
+            const int width = table(w)->columnWidth(c);
+            sum += width;
+            QVERIFY2(std::abs(width - (natural[c] + extra * natural[c] / 743.0)) <= 1.0,
+                     qPrintable(QString::number(c)));
+        }
+        QCOMPARE(sum, 743 + extra);
+    }
+
+    // A column the user has sized keeps its width, and so do the others,
+    // when the window grows.
+    void columnsSizedByHandStay()
+    {
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        table(w)->horizontalHeader()->resizeSection(1, 200);
+        w.resize(1280, 900);
+        QTRY_COMPARE(table(w)->width(), 1280 - 29);
+        QCOMPARE(table(w)->columnWidth(0), 263);
+        QCOMPARE(table(w)->columnWidth(1), 200);
     }
 
     // The engine's first page, at the first run, gives the window no new
