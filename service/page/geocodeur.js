@@ -18,9 +18,9 @@
 //
 // Online requests are paced by the program: before each one the page asks
 // /slot when it may send, so that the pace holds across every page that
-// asks (the run's own and its look-ahead). A 429 answer is reported there too, with
-// the pause its Retry-After asks for (a second when it names none), which
-// holds every request back that long.
+// asks (the run's own and its look-ahead). A 429 answer is reported there
+// too, with the pause its Retry-After asks for (a second when it names
+// none), which holds every request back that long.
 //
 // While a run is under way the program keeps the online answers by query
 // (/cache): the first page to ask for a query claims it and puts the reply
