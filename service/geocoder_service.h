@@ -63,8 +63,9 @@ void installGeocoder(gc::SchemeHandler *handler, const QString &upstream);
 // turned down.
 bool geocoderAdmits(const QUrl &url, const QUrl &initiator);
 
-// The responder installGeocoder installs. Besides the page (also at
-// /avance/, the look-ahead's address) and its script it answers /lookup
+// The responder installGeocoder installs. Besides the page (at the base
+// address and at maps/, where the run moves it without loading it again,
+// and at /avance/, the look-ahead's address) and its script it answers /lookup
 // (the offline search), /slot (the online pace: {"wait":milliseconds};
 // /slot?busy=1&after=milliseconds after a 429), and /cache?q=search
 // address, /cache/put?q=…&status=…&failure=…&answer=… (the run's kept
