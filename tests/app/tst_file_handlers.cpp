@@ -856,13 +856,7 @@ private slots:
         QTest::mouseClick(button(buttonName), Qt::LeftButton);
 
         QVERIFY(!answerer->seen.isEmpty());
-        const DialogAnswerer::Seen &question = answerer->seen.constFirst();
-        QCOMPARE(question.title, QStringLiteral("Avertissement"));
-        QCOMPARE(question.icon, QMessageBox::Warning);
-        QCOMPARE(question.text, overwriteText(path));
-        QStringList buttons = question.buttons;
-        buttons.sort();
-        QCOMPARE(buttons, QStringList({"&Oui", "Annuler"}));
+        compareWarningBox(answerer->seen.constFirst(), overwriteText(path), {"&Oui", "Annuler"});
         if (answer == QLatin1String("Annuler")) {
             QCOMPARE(answerer->seen.size(), 1);
             QCOMPARE(readFile(path), kOldContent);

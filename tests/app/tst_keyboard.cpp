@@ -244,13 +244,7 @@ private slots:
             QCOMPARE(answerer.seen.size(), 0);
         } else {
             QCOMPARE(answerer.seen.size(), 1);
-            const DialogAnswerer::Seen &box = answerer.seen.constFirst();
-            QCOMPARE(box.title, QStringLiteral("Avertissement"));
-            QCOMPARE(box.icon, QMessageBox::Warning);
-            QCOMPARE(box.text, question);
-            QStringList buttons = box.buttons;
-            buttons.sort();
-            QCOMPARE(buttons, QStringList({"&Oui", "Annuler"}));
+            compareWarningBox(answerer.seen.constFirst(), question, {"&Oui", "Annuler"});
         }
         QCOMPARE(descriptions(), left);
         const bool removed = left != QStringList{"r1", "r2", "r3", "r4", "r5"};

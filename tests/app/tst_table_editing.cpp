@@ -277,13 +277,7 @@ private slots:
         click(Qt::RightButton, column, 5);
 
         QCOMPARE(answerer.seen.size(), 1);
-        const DialogAnswerer::Seen &box = answerer.seen.constFirst();
-        QCOMPARE(box.title, QStringLiteral("Avertissement"));
-        QCOMPARE(box.text, kRemoveQuestion);
-        QCOMPARE(box.icon, QMessageBox::Warning);
-        QStringList buttons = box.buttons;
-        buttons.sort();
-        QCOMPARE(buttons, QStringList({"&Oui", "Annuler"}));
+        compareWarningBox(answerer.seen.constFirst(), kRemoveQuestion, {"&Oui", "Annuler"});
 
         const bool removed = answer == QLatin1String("&Oui");
         QCOMPARE(table(*w)->RowCount(), removed ? 5 : 6);

@@ -86,14 +86,23 @@ private:
     QPointer<QWidget> m_handled;
 };
 
-// Checks that `box` was the unsaved-work question `question`: a warning
-// with OK and Annuler.
-inline void compareUnsavedWorkBox(const DialogAnswerer::Seen &box, const QString &question)
+// Checks that `box` was a warning asking `question` with the buttons
+// `expected`, in any order.
+inline void compareWarningBox(const DialogAnswerer::Seen &box, const QString &question,
+                              QStringList expected)
 {
     QCOMPARE(box.title, QStringLiteral("Avertissement"));
     QCOMPARE(box.icon, QMessageBox::Warning);
     QCOMPARE(box.text, question);
     QStringList buttons = box.buttons;
     buttons.sort();
-    QCOMPARE(buttons, QStringList({"Annuler", "OK"}));
+    expected.sort();
+    QCOMPARE(buttons, expected);
+}
+
+// Checks that `box` was the unsaved-work question `question`: a warning
+// with OK and Annuler.
+inline void compareUnsavedWorkBox(const DialogAnswerer::Seen &box, const QString &question)
+{
+    compareWarningBox(box, question, {"Annuler", "OK"});
 }
