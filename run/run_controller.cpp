@@ -81,10 +81,7 @@ RunController::~RunController() = default;
 void RunController::start()
 {
     ++m_depth;
-    struct DepthGuard {
-        int &depth;
-        ~DepthGuard() { --depth; }
-    } guard{m_depth};
+    const auto guard = qScopeGuard([this] { --m_depth; });
     run();
 }
 
@@ -119,7 +116,7 @@ void RunController::run()
         if (m_lookAhead)
             m_lookAhead->runUnderWay(false);
     });
-    m_handedFrom = m_handAgainAt = 0;
+    m_handedFrom = -1;
     emit started();
     emit startAvailable(false);
     emit stopNoticeShown(false);
@@ -133,15 +130,14 @@ void RunController::run()
     m_state.RequestedCount = 0;
     int row = 1;
     while (row < m_table.rowCount()) {
-        // A row without a single cell (Enter adds such rows) is no address.
-        if (hasCoordinate(row) || isEmptyRow(row)) {
+        if (passesOver(row)) {
             ++row;
             continue;
         }
         ++m_state.RequestedCount;
         m_table.selectRow(row);
         handleEvents();
-        if (m_table.cell(ColCity, row).isEmpty() || m_table.cell(ColDescription, row).isEmpty()) {
+        if (stopsAt(row)) {
             emit beepRequested();
             stopWithReport(
                 QStringLiteral("Arrêt suite à case vide rencontrée (Ville ou description).\n"),
@@ -162,9 +158,7 @@ void RunController::run()
             --row;
         m_state.RetryPending = false;
 
-        const QString address = requestAddress(
-            m_settings.serviceAddress(), m_table.cell(ColStreet, row), m_table.cell(ColCity, row),
-            normalPostcode(m_table.cell(ColPostcode, row)));
+        const QString address = rowRequestAddress(row);
         m_state.CurrentRow = row;
         handAhead(row);
         handleEvents();
@@ -343,22 +337,39 @@ void RunController::extract()
 
 void RunController::handAhead(int row)
 {
-    if (!m_lookAhead || (row >= m_handedFrom && row < m_handAgainAt))
+    if (!m_lookAhead ||
+        (m_handedFrom >= 0 && row >= m_handedFrom && row < m_handedFrom + kLookAheadStep))
         return;
     QStringList addresses;
-    const QString base = m_settings.serviceAddress();
     for (int r = row; r < m_table.rowCount() && addresses.size() < kLookAheadRows; ++r) {
-        if (hasCoordinate(r) || isEmptyRow(r))
+        if (passesOver(r))
             continue;
-        // The run stops at a row without its city or description.
-        if (m_table.cell(ColCity, r).isEmpty() || m_table.cell(ColDescription, r).isEmpty())
+        if (stopsAt(r))
             break;
-        addresses << requestAddress(base, m_table.cell(ColStreet, r), m_table.cell(ColCity, r),
-                                    normalPostcode(m_table.cell(ColPostcode, r)));
+        addresses << rowRequestAddress(r);
     }
     m_lookAhead->resolveAhead(addresses);
     m_handedFrom = row;
-    m_handAgainAt = row + kLookAheadStep;
+}
+
+// A row with a coordinate is not asked for; nor is a row without a single
+// cell (Enter adds such rows), which is no address.
+bool RunController::passesOver(int row) const
+{
+    return hasCoordinate(row) || isEmptyRow(row);
+}
+
+// The run stops at a row without its city or description.
+bool RunController::stopsAt(int row) const
+{
+    return m_table.cell(ColCity, row).isEmpty() || m_table.cell(ColDescription, row).isEmpty();
+}
+
+QString RunController::rowRequestAddress(int row) const
+{
+    return requestAddress(m_settings.serviceAddress(), m_table.cell(ColStreet, row),
+                          m_table.cell(ColCity, row),
+                          normalPostcode(m_table.cell(ColPostcode, row)));
 }
 
 void RunController::emptyCoordinates(bool handPlacedToo)

@@ -121,6 +121,9 @@ private:
     // Hands the look-ahead the rows the run reaches from `row` on, every
     // few rows.
     void handAhead(int row);
+    bool passesOver(int row) const;
+    bool stopsAt(int row) const;
+    QString rowRequestAddress(int row) const;
     bool hasCoordinate(int row) const;
     bool isEmptyRow(int row) const;
     // The stop report; `rowLine` names the row the run stopped at, if any.
@@ -137,8 +140,9 @@ private:
     int m_depth = 0;
     bool m_abandoned = false;
     RunLookAhead *m_lookAhead = nullptr;
-    int m_handedFrom = 0;  // the row the look-ahead was last handed rows from
-    int m_handAgainAt = 0; // and the row at which it is handed the next ones
+    // The row the look-ahead was last handed rows from (-1: none yet in
+    // this run); it is handed the next ones kLookAheadStep rows later.
+    int m_handedFrom = -1;
 };
 
 } // namespace gc

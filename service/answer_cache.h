@@ -48,7 +48,6 @@ public:
     // A run begins (on) or the last one ends (off): either way the answers
     // of the runs before are dropped.
     void setOn(bool on);
-    bool isOn() const { return m_on; }
     int size() const { return int(m_entries.size()); }
 
 private:

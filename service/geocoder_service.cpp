@@ -75,25 +75,24 @@ struct GeocoderState {
     QElapsedTimer clock;
     UpstreamPacer pacer;
     AnswerCache cache;
+    QUrl search; // the upstream's search address; empty offline
 };
 
 // Runs under way, and the state of the geocoder installed last, which they
 // keep answers in.
 int g_runsUnderWay = 0;
 std::weak_ptr<GeocoderState> g_installedState;
-QUrl g_installedUpstream;
-
-QString queryItem(const QUrl &url, const char *name)
-{
-    return QUrlQuery(url).queryItemValue(QLatin1String(name), QUrl::FullyDecoded);
-}
 
 QByteArray cacheAnswer(AnswerCache &cache, const QUrl &url, qint64 now)
 {
-    const QString query = queryItem(url, "q");
+    const QUrlQuery items(url);
+    const auto item = [&items](const char *name) {
+        return items.queryItemValue(QLatin1String(name), QUrl::FullyDecoded);
+    };
+    const QString query = item("q");
     if (url.path() == QLatin1String("/cache/put")) {
-        cache.put(query, KeptReply{queryItem(url, "status").toInt(),
-                                   queryItem(url, "answer").toUtf8(), queryItem(url, "failure")});
+        cache.put(query,
+                  KeptReply{item("status").toInt(), item("answer").toUtf8(), item("failure")});
         return QByteArrayLiteral("{\"state\":\"kept\"}");
     }
     const AnswerCache::Lookup found = cache.take(query, now);
@@ -198,6 +197,7 @@ gc::SchemeResponder responderOn(const QString &upstream,
                                 const std::shared_ptr<GeocoderState> &state)
 {
     const QUrl search = upstreamSearchAddress(upstream);
+    state->search = search;
     qCInfo(lcService) << "geocoding online through"
                       << (search.isEmpty() ? QStringLiteral("nothing (offline only)")
                                            : search.toString());
@@ -255,7 +255,8 @@ void setRunUnderWay(bool underWay)
 
 QUrl installedUpstream()
 {
-    return g_installedUpstream;
+    const std::shared_ptr<GeocoderState> state = g_installedState.lock();
+    return state ? state->search : QUrl();
 }
 
 bool geocoderAdmits(const QUrl &url, const QUrl &initiator)
@@ -274,7 +275,6 @@ void installGeocoder(gc::SchemeHandler *handler, const QString &upstream)
     handler->setResponder(QString::fromLatin1(kGeocoderHost), responderOn(upstream, state),
                           geocoderAdmits);
     g_installedState = state;
-    g_installedUpstream = upstreamSearchAddress(upstream);
     // Read the gazetteer now, off the UI thread, rather than at the first row.
     QThreadPool::globalInstance()->start([] { Gazetteer::builtIn(); });
 }

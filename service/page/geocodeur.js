@@ -60,7 +60,6 @@
     const ONLINE_PHASE_LIMIT_MS = ONLINE_ATTEMPTS * (ONLINE_TIMEOUT_MS + 2 * OFFLINE_TIMEOUT_MS)
                                   + LONGEST_BUSY_PAUSE_MS + OFFLINE_TIMEOUT_MS;
     const WAITING_TITLE = 'attente-en-ligne';
-    const WAITING_TEXT = "Service de géocodage de Geocollecteur : en attente d'une adresse.";
     const ROUTED_PATHS = ['/', '/maps/'];
     const AHEAD_PATH = '/avance/';
     const LONGEST_FIELD = 300;
@@ -93,6 +92,7 @@
     const upstream = upstreamMeta ? upstreamMeta.content : '';
     const status = document.getElementById('status');
     const restingTitle = document.title;
+    const restingText = status ? status.textContent : '';
     let generation = 0;
 
     function say(text) {
@@ -523,7 +523,7 @@
         } else {
             ++generation; // an answer still under way belongs to the address left
             document.title = restingTitle;
-            say(WAITING_TEXT);
+            say(restingText);
         }
         return true;
     }
