@@ -137,8 +137,12 @@ void MainWindow::openListMap()
         m_listMap->setLooks(listMapLooks());
         connect(m_listMap, &preview::ListMapWindow::markerClicked, this, [this](int row) {
             runHandler([=] {
+                const int before = m_table->Row();
                 selectTableRow(row);
-                m_listMap->showRow(row);
+                // A row that becomes the current one shows itself on the
+                // map; the current row clicked again is shown here.
+                if (m_table->Row() == before)
+                    m_listMap->showRow(row);
             });
         });
         connect(m_listMap, &preview::ListMapWindow::markerDropped, this,

@@ -34,10 +34,7 @@ QStringList markCells(const RowMark &mark)
     QString precision = precisionWord(mark.precision);
     if (mark.precision == Precision::Check && mark.foundType != Precision::None)
         precision += kTypeSeparator + precisionWord(mark.foundType);
-    if (!mark.note.isEmpty())
-        precision += QStringLiteral(" (") + mark.note + u')';
-    if (mark.offline)
-        precision += kOffline;
+    precision += markNoteSuffix(mark);
     QString score;
     if (mark.score) {
         score =

@@ -305,7 +305,6 @@ void StringGrid::reportKeyRelease(const QKeyEvent *event)
     // is not the table's.
     if (!m_pressedKeys.remove(event->key()))
         return;
-    emit keyReleased(event->key(), event->modifiers());
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && m_enterAsksForRow) {
         m_enterAsksForRow = false;

@@ -77,10 +77,6 @@ public:
 signals:
     // The cell editor's text changed, or the editor was put away.
     void editTextSet(int column, int row, const QString &text);
-    // A key released in the table or in its cell editor after its press
-    // reached them too (a held key's repeats are not releases; the release
-    // of Enter that answered a box is not the table's).
-    void keyReleased(int key, Qt::KeyboardModifiers modifiers);
     // Enter pressed and released on the last row with no cell editor open:
     // the user asks for a new row.
     void rowAsked();

@@ -69,7 +69,7 @@ bool saveAtomically(const QString &path, const QByteArray &bytes, QString *error
     QString reason;
     // Unless the link itself gives way, the file at the end of a link is
     // what gets written, as the overwrite question said; the link stays.
-    const QString written = savedFileOf(path);
+    const QString written = link == LinkAtPath::Replace ? QString() : savedFileOf(path);
     const QFileInfo target(written);
     if (link == LinkAtPath::Replace) {
         reason = replaceAtName(path, bytes);

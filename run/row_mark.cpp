@@ -40,11 +40,17 @@ QString markPrecisionLine(const RowMark &mark)
     QString line = precisionText(mark.precision);
     if (line.isEmpty())
         return line;
+    return line + markNoteSuffix(mark);
+}
+
+QString markNoteSuffix(const RowMark &mark)
+{
+    QString suffix;
     if (!mark.note.isEmpty())
-        line += QStringLiteral(" (") + mark.note + QLatin1Char(')');
+        suffix += QStringLiteral(" (") + mark.note + QLatin1Char(')');
     if (mark.offline)
-        line += QStringLiteral(" (hors ligne)");
-    return line;
+        suffix += QStringLiteral(" (hors ligne)");
+    return suffix;
 }
 
 QString markText(const RowMark &mark)

@@ -41,6 +41,8 @@ struct RowMark {
 // "Précision : à vérifier (trouvé à Gap 05000)", the note in parentheses,
 // then " (hors ligne)" for a point placed offline; empty for no mark.
 QString markPrecisionLine(const RowMark &mark);
+// What follows the class in that line: " (note)", then " (hors ligne)".
+QString markNoteSuffix(const RowMark &mark);
 
 // The row's mark as plain text, one item a line: the precision line, then
 // "Trouvé : 12 Rue de la Paix 75002 Paris (score 0,93)" when the service
