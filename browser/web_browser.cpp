@@ -1,6 +1,7 @@
 #include "browser/web_browser.h"
 
 #include "browser/browser_logging.h"
+#include "browser/console_page.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -43,11 +44,14 @@ protected:
     }
 };
 
-// Sends the page's console to the gc.browser logging category, so a failing
-// script shows in the program's and the tests' output.
-class LoggingPage : public QWebEnginePage {
+// The view's page: its console goes to the gc.browser logging category, and
+// it keeps to the pages it is told to.
+class LoggingPage : public ConsolePage {
 public:
-    using QWebEnginePage::QWebEnginePage;
+    explicit LoggingPage(QObject *parent)
+        : ConsolePage(lcBrowser, parent)
+    {
+    }
 
     bool keepsToLocalPages = false;
     QUrl onlyPage; // when set, the one page shown, whatever its fragment
@@ -72,24 +76,6 @@ protected:
         if (!keeps())
             return QWebEnginePage::createWindow(type);
         return new OutsideLinkPage(profile(), this);
-    }
-
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message,
-                                  int line, const QString &source) override
-    {
-        const QString text =
-            source + QLatin1Char(':') + QString::number(line) + QLatin1String(": ") + message;
-        switch (level) {
-        case InfoMessageLevel:
-            qCInfo(lcBrowser).noquote() << text;
-            break;
-        case WarningMessageLevel:
-            qCWarning(lcBrowser).noquote() << text;
-            break;
-        case ErrorMessageLevel:
-            qCWarning(lcBrowser).noquote() << "error:" << text;
-            break;
-        }
     }
 };
 

@@ -1,5 +1,6 @@
 #include "service/look_ahead.h"
 
+#include "browser/console_page.h"
 #include "browser/scheme_addresses.h"
 #include "service/geocoder_service.h"
 #include "service/service_logging.h"
@@ -7,27 +8,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QWebEnginePage>
-#include <QWebEngineProfile>
 
 namespace gc::service {
 
 namespace {
-
-// The look-ahead's page, its console sent to the service's category.
-class LookAheadPage : public QWebEnginePage {
-public:
-    using QWebEnginePage::QWebEnginePage;
-
-protected:
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message,
-                                  int line, const QString &) override
-    {
-        if (level == InfoMessageLevel)
-            qCInfo(lcService).noquote() << "look-ahead:" << line << message;
-        else
-            qCWarning(lcService).noquote() << "look-ahead:" << line << message;
-    }
-};
 
 QUrl lookAheadAddress()
 {
@@ -84,7 +68,7 @@ bool LookAhead::pageReady()
     if (upstream.isEmpty())
         return false;
     m_pageUpstream = upstream;
-    m_page = new LookAheadPage(QWebEngineProfile::defaultProfile(), this);
+    m_page = new ConsolePage(lcService, this);
     // Never shown, yet not throttled as a hidden page's timers are: its
     // pace is that of the online service.
     m_page->setVisible(true);
