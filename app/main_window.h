@@ -6,6 +6,7 @@
 #include "files/text_encoding.h"
 #include "files/waypoint_rows.h"
 #include "run/run_browser.h"
+#include "run/run_service.h"
 #include "run/run_state.h"
 #include "run/run_table.h"
 
@@ -212,6 +213,7 @@ private:
     // The geocoding run and its views of the table and the browser.
     std::unique_ptr<RunTable> m_runTable;
     std::unique_ptr<RunBrowser> m_runBrowser;
+    std::unique_ptr<RunService> m_runService;
     RunController *m_run = nullptr;
     SaveState m_saveState;
     // The encoding of the last file loaded; saves write in it when they can.

@@ -10,15 +10,15 @@
 #include "browser/scheme_handler.h"
 #include "browser/web_browser.h"
 #include "run/run_controller.h"
-#include "run/run_look_ahead.h"
+#include "run/run_service.h"
 #include "service/geocoder_service.h"
-#include "service/look_ahead.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -59,18 +59,46 @@ public:
     void navigate(const QString &address) override { m_browser.Navigate(address); }
     QString location() const override { return m_browser.LocationURL(); }
     bool hasLoaded() const override { return m_browser.hasLoaded(); }
-    QString title() const override { return m_browser.title(); }
 
 private:
     WebBrowser &m_browser;
 };
 
-// The geocoding service's look-ahead as the run steers it.
-class ServiceLookAhead : public service::LookAhead, public RunLookAhead {
+// The geocoding service behind the browser's page, as the run uses it: the
+// one installed now (the user may choose another between runs).
+class WindowRunService : public RunService {
 public:
-    using service::LookAhead::LookAhead;
-    void runUnderWay(bool underWay) override { service::LookAhead::runUnderWay(underWay); }
-    void resolveAhead(const QStringList &addresses) override { resolve(addresses); }
+    void runUnderWay(bool underWay) override
+    {
+        // A run that began on one service ends on the same one.
+        if (underWay) {
+            m_runs.append(service::installedGeocoder());
+        } else if (!m_runs.isEmpty()) {
+            if (service::GeocoderService *began = m_runs.takeLast())
+                began->runUnderWay(false);
+            return;
+        }
+        if (service::GeocoderService *now = service::installedGeocoder())
+            now->runUnderWay(true);
+    }
+    void resolveAhead(const QStringList &addresses) override
+    {
+        if (service::GeocoderService *now = service::installedGeocoder())
+            now->resolveAhead(addresses);
+    }
+    std::optional<GeocodeAnswer> answerFor(const QString &token) const override
+    {
+        service::GeocoderService *now = service::installedGeocoder();
+        return now ? now->answerFor(token) : std::nullopt;
+    }
+    int timeLeftFor(const QString &token) const override
+    {
+        service::GeocoderService *now = service::installedGeocoder();
+        return now ? now->timeLeftFor(token) : -1;
+    }
+
+private:
+    QList<QPointer<service::GeocoderService>> m_runs;
 };
 
 } // namespace
@@ -102,7 +130,8 @@ void MainWindow::createRun()
         }
     };
     m_run = new RunController(*m_runTable, *m_runBrowser, std::move(settings), this);
-    m_run->setLookAhead(new ServiceLookAhead(this));
+    m_runService = std::make_unique<WindowRunService>();
+    m_run->setService(m_runService.get());
     QTimer *pacing = m_run->pacingTimer();
     pacing->setObjectName(QLatin1String(form::kPacingTimer));
     // Its interval before any run, as automation sees it; every run sets its own.

@@ -3,6 +3,7 @@
 #include "browser/browser_logging.h"
 
 #include <QBuffer>
+#include <QPointer>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
@@ -41,8 +42,31 @@ SchemeHandler::SchemeHandler(QObject *parent)
 
 void SchemeHandler::setResponder(const QString &host, SchemeResponder responder, SchemeGate gate)
 {
-    m_hosts.insert(host.toLower(), Host{std::move(responder), std::move(gate)});
+    m_hosts.insert(host.toLower(), Host{std::move(responder), {}, std::move(gate)});
 }
+
+void SchemeHandler::setAsyncResponder(const QString &host, SchemeAsyncResponder responder,
+                                      SchemeGate gate)
+{
+    m_hosts.insert(host.toLower(), Host{{}, std::move(responder), std::move(gate)});
+}
+
+namespace {
+
+void answer(QWebEngineUrlRequestJob *job, const std::optional<SchemeReply> &reply)
+{
+    if (!reply) {
+        qCDebug(lcBrowser) << "not found:" << job->requestUrl().toString(QUrl::DecodeReserved);
+        job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+        return;
+    }
+    auto *buffer = new QBuffer(job);
+    buffer->setData(reply->body);
+    buffer->open(QIODevice::ReadOnly);
+    job->reply(reply->mimeType, buffer);
+}
+
+} // namespace
 
 void SchemeHandler::requestStarted(QWebEngineUrlRequestJob *job)
 {
@@ -54,18 +78,18 @@ void SchemeHandler::requestStarted(QWebEngineUrlRequestJob *job)
         job->fail(QWebEngineUrlRequestJob::RequestDenied);
         return;
     }
-    std::optional<SchemeReply> reply;
-    if (it != m_hosts.constEnd())
-        reply = it->responder(url);
-    if (!reply) {
-        qCDebug(lcBrowser) << "not found:" << url.toString(QUrl::DecodeReserved);
-        job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+    if (it != m_hosts.constEnd() && it->asyncResponder) {
+        QPointer<QWebEngineUrlRequestJob> pending(job);
+        it->asyncResponder(url, [pending](std::optional<SchemeReply> reply) {
+            if (pending)
+                answer(pending, reply);
+        });
         return;
     }
-    auto *buffer = new QBuffer(job);
-    buffer->setData(reply->body);
-    buffer->open(QIODevice::ReadOnly);
-    job->reply(reply->mimeType, buffer);
+    std::optional<SchemeReply> reply;
+    if (it != m_hosts.constEnd() && it->responder)
+        reply = it->responder(url);
+    answer(job, reply);
 }
 
 SchemeHandler *SchemeHandler::forProfile(QWebEngineProfile *profile)

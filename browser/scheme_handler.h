@@ -27,6 +27,12 @@ struct SchemeReply {
 // optional means "not found".
 using SchemeResponder = std::function<std::optional<SchemeReply>(const QUrl &url)>;
 
+// A responder that answers later: it calls the replier once, on the
+// handler's thread, with the reply or with none for "not found". The
+// request may have gone (its page left) by then: the reply is dropped.
+using SchemeReplier = std::function<void(std::optional<SchemeReply> reply)>;
+using SchemeAsyncResponder = std::function<void(const QUrl &url, SchemeReplier reply)>;
+
 // Says whether a request may be answered at all, from its address and from
 // the origin of the page that made it ("geocollecteur://geocodeur",
 // "file://", "null"); the origin is empty when the program itself asked for
@@ -42,6 +48,10 @@ public:
     // With a `gate`, a request it turns down is refused without reaching
     // the responder.
     void setResponder(const QString &host, SchemeResponder responder, SchemeGate gate = {});
+    // Serves `host` with a responder that answers later: the engine's
+    // thread never waits for it.
+    void setAsyncResponder(const QString &host, SchemeAsyncResponder responder,
+                           SchemeGate gate = {});
 
     void requestStarted(QWebEngineUrlRequestJob *job) override;
 
@@ -52,6 +62,7 @@ public:
 private:
     struct Host {
         SchemeResponder responder;
+        SchemeAsyncResponder asyncResponder;
         SchemeGate gate;
     };
     QHash<QString, Host> m_hosts;

@@ -1,5 +1,7 @@
 #include "run/extraction.h"
 
+#include "geocoding/coordinates.h"
+
 namespace gc {
 
 namespace {
@@ -38,9 +40,9 @@ QString resultText(const QString &location)
     return location.mid(kResultStart - 1, kResultLength);
 }
 
-Coordinates cutCoordinates(const QString &result)
+CutPair cutCoordinates(const QString &result)
 {
-    Coordinates pair;
+    CutPair pair;
     try {
         if (isDigit(at(result, 8)) && at(result, 9) == QLatin1Char(',')) {
             pair.latitude = result.left(8);
@@ -64,13 +66,22 @@ Coordinates cutCoordinates(const QString &result)
     return pair;
 }
 
-bool isPlausible(const Coordinates &pair)
+bool isPlausible(const CutPair &pair)
 {
     const auto startsLikeNumber = [](const QString &text) {
         const QChar c = text.isEmpty() ? QChar() : text.at(0);
         return c >= QLatin1Char('+') && c <= QLatin1Char('9');
     };
     return startsLikeNumber(pair.latitude) && startsLikeNumber(pair.longitude);
+}
+
+} // namespace gc
+
+namespace gc {
+
+bool isUsable(const CutPair &pair)
+{
+    return isPlausible(pair) && Coordinates::fromText(pair.latitude, pair.longitude).isValid();
 }
 
 } // namespace gc

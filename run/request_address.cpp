@@ -1,5 +1,7 @@
 #include "run/request_address.h"
 
+#include "run/service_location.h"
+
 namespace gc {
 
 namespace {
@@ -39,7 +41,8 @@ void appendField(QString &address, const QString &text, qsizetype &firstSpace)
 QString requestAddress(const QString &base, const QString &street, const QString &city,
                        const QString &postcode)
 {
-    static const QLatin1String tag("maps/#hloc=FR|");
+    static const QString tag =
+        QLatin1String("maps/") + QLatin1String(kRequestTag) + QLatin1String("FR|");
     QString address;
     address.reserve(base.size() + tag.size() + 3 * (street.size() + city.size() + postcode.size()) +
                     2);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "run/precision.h"
+#include "geocoding/precision.h"
 
 #include <QString>
 

@@ -16,9 +16,6 @@ public:
     virtual QString location() const = 0;
     // True once the last navigation asked for has loaded without error.
     virtual bool hasLoaded() const = 0;
-    // The title of the page shown now: the service's page names there the
-    // request whose online answer it is still waiting for.
-    virtual QString title() const = 0;
 };
 
 } // namespace gc

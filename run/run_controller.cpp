@@ -1,12 +1,12 @@
 #include "run/run_controller.h"
 
+#include "geocoding/postcode.h"
 #include "run/event_pump.h"
-#include "run/postcode.h"
 #include "run/request_address.h"
 #include "run/run_logging.h"
-#include "run/run_look_ahead.h"
+#include "run/run_service.h"
 #include "run/run_summary.h"
-#include "run/service_answer.h"
+#include "run/service_location.h"
 
 #include <QScopeGuard>
 #include <QTimer>
@@ -26,11 +26,11 @@ constexpr int kRetryLimit = 4;
 constexpr int kLookAheadRows = 40;
 constexpr int kLookAheadStep = 10;
 
-// While the service's page waits for the online service, the run waits on
-// up to the limit the page gives, never more than this, plus a margin for
-// the page's offline fallback and for the page to have started.
-constexpr int kLongestUpstreamWaitMs = 30000;
-constexpr int kUpstreamWaitMarginMs = 1500;
+// While the service works on a request (waiting for the online service),
+// the run waits on up to the limit the service gives, never more than this,
+// plus a margin for the page to write its answer.
+constexpr int kLongestServiceWaitMs = 30000;
+constexpr int kServiceWaitMarginMs = 1500;
 
 // Runs one guarded section of a row: any error ends the section silently and
 // the run goes on.
@@ -110,11 +110,11 @@ void RunController::run()
 
     m_table.selectRow(1);
     m_state.resetForRun();
-    if (m_lookAhead)
-        m_lookAhead->runUnderWay(true);
+    if (m_service)
+        m_service->runUnderWay(true);
     const auto runOver = qScopeGuard([this] {
-        if (m_lookAhead)
-            m_lookAhead->runUnderWay(false);
+        if (m_service)
+            m_service->runUnderWay(false);
     });
     m_handedFrom = -1;
     emit started();
@@ -188,7 +188,7 @@ bool RunController::requestRow(int row, const QString &address)
         m_state.RequestToken = requestToken(address);
         qCDebug(lcRun) << "request row" << row << address << m_state.RequestToken;
         m_requestClock.start();
-        m_upstreamDeadline = -1;
+        m_serviceDeadline = -1;
         m_browser.navigate(address);
         const int interval = row == 1 ? 2 * delay : delay;
         m_timer->setInterval(interval);
@@ -199,8 +199,8 @@ bool RunController::requestRow(int row, const QString &address)
             const ServiceAnswer answer = readServiceAnswer(m_browser.location());
             return answer.isAnswer && !token.isEmpty() && answer.token == token;
         });
-        // Waiting on for the online service stretched the interval: the
-        // reset wait takes the row's own.
+        // Waiting on for the service stretched the interval: the reset wait
+        // takes the row's own.
         m_timer->setInterval(interval);
         if (!abandoned)
             emit retryMarkShown(false);
@@ -238,23 +238,26 @@ bool RunController::waitForTickOr(const std::function<bool()> &answered)
 
 void RunController::pacingTimeout()
 {
-    if (!m_state.SkipNextExtraction && waitOnForUpstream())
+    if (!m_state.SkipNextExtraction && waitOnForService())
         return;
     tick();
 }
 
-bool RunController::waitOnForUpstream()
+bool RunController::waitOnForService()
 {
-    const UpstreamWait wait = readUpstreamWait(m_browser.title());
-    if (!wait.waiting || m_state.RequestToken.isEmpty() || wait.token != m_state.RequestToken ||
-        !m_requestClock.isValid())
+    if (!m_service || m_state.RequestToken.isEmpty() || !m_requestClock.isValid())
         return false;
-    if (m_upstreamDeadline < 0)
-        m_upstreamDeadline = qMin(wait.limitMs, kLongestUpstreamWaitMs) + kUpstreamWaitMarginMs;
-    const qint64 left = m_upstreamDeadline - m_requestClock.elapsed();
+    const int working = m_service->timeLeftFor(m_state.RequestToken);
+    if (working < 0)
+        return false;
+    if (m_serviceDeadline < 0) {
+        m_serviceDeadline =
+            m_requestClock.elapsed() + qMin(working, kLongestServiceWaitMs) + kServiceWaitMarginMs;
+    }
+    const qint64 left = m_serviceDeadline - m_requestClock.elapsed();
     if (left <= 0)
         return false;
-    qCDebug(lcRun) << "the page waits for the online service:" << left << "ms more";
+    qCDebug(lcRun) << "the service works on the request:" << left << "ms more";
     m_timer->start(int(left));
     return true;
 }
@@ -294,11 +297,15 @@ void RunController::extract()
     }
     const QString location = m_browser.location();
     qCDebug(lcRun) << "location" << location;
-    const Coordinates cut = cutCoordinates(resultText(location));
+    const CutPair cut = cutCoordinates(resultText(location));
     const ServiceAnswer answer = readServiceAnswer(location);
     const Freshness freshness = freshnessOf(answer, m_state.RequestToken);
     // An answer to another request says nothing of this one.
     const ServiceAnswer ownAnswer = freshness == Freshness::Stale ? ServiceAnswer() : answer;
+    // What the service found, typed, behind its answer to this request.
+    const std::optional<GeocodeAnswer> typed = m_service && freshness == Freshness::Fresh
+                                                   ? m_service->answerFor(answer.token)
+                                                   : std::nullopt;
     handleEvents();
 
     const bool retriesAllowed = m_settings.retriesAllowed();
@@ -316,10 +323,10 @@ void RunController::extract()
         m_table.setCell(ColLongitude, row, judged.pair.longitude);
         const bool found = !judged.pair.latitude.isEmpty() && !judged.pair.longitude.isEmpty();
         // Written after the cells, since writing a coordinate clears the mark.
-        const RowMark mark = markOfResult(found, ownAnswer, m_table.cell(ColPostcode, row));
+        const RowMark mark = markOfResult(found, ownAnswer, typed ? &*typed : nullptr);
         m_table.setMark(row, mark);
-        if (!ownAnswer.offlineReason.isEmpty())
-            noteOffline(ownAnswer.offlineReason);
+        if (typed && typed->offline)
+            noteOffline(typed->failure);
         if (found && mark.offline)
             ++m_state.OfflineCount;
         if (found) {
@@ -337,7 +344,7 @@ void RunController::extract()
 
 void RunController::handAhead(int row)
 {
-    if (!m_lookAhead ||
+    if (!m_service ||
         (m_handedFrom >= 0 && row >= m_handedFrom && row < m_handedFrom + kLookAheadStep))
         return;
     QStringList addresses;
@@ -348,7 +355,7 @@ void RunController::handAhead(int row)
             break;
         addresses << rowRequestAddress(r);
     }
-    m_lookAhead->resolveAhead(addresses);
+    m_service->resolveAhead(addresses);
     m_handedFrom = row;
 }
 

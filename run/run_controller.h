@@ -14,7 +14,7 @@ class QTimer;
 
 namespace gc {
 
-class RunLookAhead;
+class RunService;
 
 // The answer to "N positions placées à la main seront remplacées."
 enum class HandPlacedAnswer {
@@ -63,9 +63,11 @@ public:
     // Ends every run under way, for good: each wait returns at once and its
     // run ends without sending or reporting anything more.
     void abandon();
-    // The service that resolves the rows ahead of the one shown; none by
-    // default. It must outlive every run.
-    void setLookAhead(RunLookAhead *lookAhead) { m_lookAhead = lookAhead; }
+    // The geocoding service behind the browser's page: it resolves the rows
+    // ahead of the one shown and gives the typed answers; none by default
+    // (the marks then come from the location alone). It must outlive every
+    // run.
+    void setService(RunService *service) { m_service = service; }
 
     const RunState &state() const { return m_state; }
     // How many runs are under way (a start() during a run nests a run).
@@ -105,12 +107,12 @@ private:
     // `answered` holds; false once the run is abandoned.
     bool waitForTickOr(const std::function<bool()> &answered);
     void tick();
-    // The pacing timer's timeout: the tick, unless the service's page is
-    // still waiting for the online service on this request.
+    // The pacing timer's timeout: the tick, unless the service is still
+    // working on this request (waiting for the online service).
     void pacingTimeout();
-    // Sets the timer for the rest of the page's own limit while it waits for
-    // the online service; false when there is nothing more to wait for.
-    bool waitOnForUpstream();
+    // Sets the timer for the rest of the service's own limit while it works
+    // on the request; false when there is nothing more to wait for.
+    bool waitOnForService();
     // Empties the coordinates of every row, those placed by hand only when
     // `handPlacedToo`.
     void emptyCoordinates(bool handPlacedToo);
@@ -135,11 +137,11 @@ private:
     RunSettings m_settings;
     RunState m_state;
     QTimer *m_timer;
-    QElapsedTimer m_requestClock;   // since the request in progress was sent
-    qint64 m_upstreamDeadline = -1; // on m_requestClock; -1 until the page asks
+    QElapsedTimer m_requestClock;  // since the request in progress was sent
+    qint64 m_serviceDeadline = -1; // on m_requestClock; -1 until the service is waited on
     int m_depth = 0;
     bool m_abandoned = false;
-    RunLookAhead *m_lookAhead = nullptr;
+    RunService *m_service = nullptr;
     // The row the look-ahead was last handed rows from (-1: none yet in
     // this run); it is handed the next ones kLookAheadStep rows later.
     int m_handedFrom = -1;

@@ -17,12 +17,11 @@ void RunState::resetForRun()
     OfflineLogged = false;
 }
 
-Judgement judgeExtraction(RunState &state, Coordinates pair, bool retriesAllowed,
-                          Freshness freshness)
+Judgement judgeExtraction(RunState &state, CutPair pair, bool retriesAllowed, Freshness freshness)
 {
     Judgement j;
-    if (!isPlausible(pair)) {
-        pair = Coordinates{};
+    if (!isUsable(pair)) {
+        pair = CutPair{};
         j.unusable = true;
         if (retriesAllowed) {
             state.RetryPending = true;
@@ -35,7 +34,7 @@ Judgement judgeExtraction(RunState &state, Coordinates pair, bool retriesAllowed
     const bool stale =
         freshness == Freshness::Stale || (freshness == Freshness::Unknown && sameAsLast);
     if (stale) {
-        pair = Coordinates{};
+        pair = CutPair{};
         j.repeated = true;
         if (retriesAllowed) {
             state.RetryPending = true;

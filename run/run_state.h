@@ -1,7 +1,7 @@
 #pragma once
 
 #include "run/extraction.h"
-#include "run/service_answer.h"
+#include "run/service_location.h"
 
 #include <QString>
 
@@ -35,19 +35,19 @@ struct RunState {
 
 // What judging one extracted pair decided.
 struct Judgement {
-    Coordinates pair;         // what goes into the row: both empty or both usable
+    CutPair pair;             // what goes into the row: both empty or both usable
     bool unusable = false;    // the pair failed the plausibility test
     bool repeated = false;    // taken for a stale page: blanked as a repetition
     bool retryMarked = false; // a retry was marked (retries allowed)
 };
 
-// Judges a cut pair: an implausible pair becomes empty; a pair from a page
+// Judges a cut pair: a pair that is not usable (see isUsable) becomes empty; a pair from a page
 // that did not answer this request becomes empty. A stale token proves it;
 // a fresh token proves the opposite, so a fresh pair equal to the previous
 // one is kept; without a token a pair equal to the previous one counts as
 // stale. With retries allowed each failure marks a retry and counts one.
 // Updates LastLatitude/LastLongitude as the run expects.
-Judgement judgeExtraction(RunState &state, Coordinates pair, bool retriesAllowed,
+Judgement judgeExtraction(RunState &state, CutPair pair, bool retriesAllowed,
                           Freshness freshness = Freshness::Unknown);
 
 // The row to show at the top of the grid while `row` is being processed:

@@ -1,63 +1,39 @@
 #include "run/run_summary.h"
 
-#include "run/postcode.h"
-
 #include <QStringList>
 
 namespace gc {
 
-namespace {
-
-// A runner-up within this of the first candidate's score makes the answer
-// a toss-up.
-constexpr double kCloseScore = 0.05;
-
-// Why an online answer is to be checked; empty when it is not.
-QString checkNote(const ServiceAnswer &answer, const QString &rowPostcode)
-{
-    QStringList notes;
-    const QString wanted = departementOf(rowPostcode);
-    QString found = departementOf(answer.postcode);
-    if (found.isEmpty())
-        found = departementOf(answer.citycode);
-    if (!wanted.isEmpty() && !found.isEmpty() && wanted != found) {
-        notes << QStringLiteral("trouvé à ") +
-                     QString(answer.city + QLatin1Char(' ') + answer.postcode).simplified();
-    }
-    if (answer.score && answer.runnerUpScore &&
-        *answer.score - *answer.runnerUpScore <= kCloseScore + 1e-9) {
-        QString close = QStringLiteral("autre résultat proche");
-        if (!answer.runnerUpLabel.isEmpty())
-            close += QStringLiteral(" : ") + answer.runnerUpLabel;
-        notes << close;
-    }
-    return notes.join(QStringLiteral(" ; "));
-}
-
-} // namespace
-
-RowMark markOfResult(bool placed, const ServiceAnswer &answer, const QString &rowPostcode)
+RowMark markOfResult(bool placed, const ServiceAnswer &location, const GeocodeAnswer *answer)
 {
     RowMark mark;
     if (!placed) {
-        mark.precision = answer.isAnswer && !answer.found ? Precision::NotFound : Precision::None;
-        mark.offline = mark.precision == Precision::NotFound && !answer.offlineReason.isEmpty();
+        mark.precision =
+            location.isAnswer && !location.found ? Precision::NotFound : Precision::None;
+        mark.offline = mark.precision == Precision::NotFound && answer && answer->offline;
         mark.unplaced = true;
         return mark;
     }
     mark.fromService = true;
-    mark.offline = !answer.offlineReason.isEmpty();
-    mark.note = answer.note;
-    mark.foundLabel = answer.label;
-    mark.score = answer.score;
-    if (answer.precision.isEmpty())
+    if (!answer) {
+        if (!location.precision.isEmpty()) {
+            mark.precision = precisionFromServiceWord(location.precision);
+            mark.foundType = mark.precision;
+        }
         return mark;
-    mark.precision = precisionFromServiceWord(answer.precision);
-    mark.foundType = mark.precision;
-    const QString check = checkNote(answer, normalPostcode(rowPostcode));
-    if (!check.isEmpty()) {
-        mark.precision = Precision::Check;
-        mark.note = mark.note.isEmpty() ? check : mark.note + QStringLiteral(" ; ") + check;
+    }
+    mark.offline = answer->offline;
+    mark.precision = answer->precision;
+    mark.note = answer->note;
+    const Candidate *best = answer->best();
+    if (!best)
+        return mark;
+    mark.foundType = best->type;
+    // What a street-level service found by name; the gazetteer found the
+    // commune written.
+    if (answer->source != GeocodeAnswer::Source::Gazetteer) {
+        mark.foundLabel = best->label;
+        mark.score = best->score;
     }
     return mark;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "run/row_mark.h"
-#include "run/service_answer.h"
+#include "run/service_location.h"
 
 #include <QString>
 
@@ -11,13 +11,14 @@
 namespace gc {
 
 // The mark a row gets when the run writes its result. `placed` says a pair
-// was written. A position takes the service's precision word (none when
-// the page gave no word) and what the service said of it; it is to be
-// checked when it lies outside the département of the row's postcode or
-// when a runner-up scores nearly as well. A row that got no position is
+// was written; `location` is what the page's location said of it, and
+// `answer`, when the service has it, the typed answer behind it. A
+// position takes the class the service judged (see judgeAnswer) and what
+// it found, or the precision word of the location when there is no typed
+// answer (none when the page gave no word). A row that got no position is
 // not found only when a service answered so; a page that said nothing
 // leaves it unmarked.
-RowMark markOfResult(bool placed, const ServiceAnswer &answer, const QString &rowPostcode);
+RowMark markOfResult(bool placed, const ServiceAnswer &location, const GeocodeAnswer *answer);
 
 // How the data rows of the table stand: how many there are, how many carry
 // each mark (indexed by Precision), how many a run left without a position

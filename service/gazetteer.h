@@ -23,13 +23,6 @@ struct Place {
 // `limit` of them. Needs no web engine.
 QList<Place> placesNear(double latitude, double longitude, double radiusKm, int limit);
 
-// How closely a found position stands for the address.
-enum class Precision {
-    Municipality, // the commune's own position
-    Postcode,     // the centre of the communes of the postcode stands in for it
-    Check,        // a rougher or ambiguous position, for the user to check
-};
-
 // How a place's position was found.
 enum class Placement {
     Own,              // a place lying in the commune (or its parent's, for a former commune)
@@ -39,7 +32,10 @@ enum class Placement {
     Department,       // the centre of the placed communes of its département
 };
 
-Precision precisionOf(Placement placement);
+// True when the placement stands for the place only roughly (the centre of
+// its intercommunality, arrondissement or département): for the user to
+// check.
+bool isRoughPlacement(Placement placement);
 // What the placement says to the user, in French; empty for Own.
 QString placementNote(Placement placement);
 
@@ -48,7 +44,10 @@ struct PlaceMatch {
     QString code; // INSEE code of the commune or arrondissement
     double latitude = 0;
     double longitude = 0;
-    Precision precision = Precision::Municipality;
+    Placement placement = Placement::Own;
+    // The position may stand for another place than the one meant: a rough
+    // placement, a name several communes bear, a postcode of none.
+    bool toCheck = false;
     QString note; // how the position was found, when not plainly the commune's own
 };
 
@@ -95,6 +94,12 @@ public:
     std::optional<PlaceMatch> find(QStringView city, QStringView postcode) const;
 
     QList<Place> near(double latitude, double longitude, double radiusKm, int limit) const;
+
+    // The entries a written city name names, read as find() reads the city
+    // cell (CEDEX, an arrondissement number, a département in brackets
+    // aside): those of that name, articles aside, else those it names
+    // misspelt. `exact` says which it was.
+    QList<int> placesNamed(QStringView city, bool *exact = nullptr) const;
 
     // Where the entry would stand without a position of its own: the centre
     // of the communes at their own position sharing its postcode, else of

@@ -152,7 +152,8 @@ PlaceMatch Gazetteer::matchAtCentre(int entry, const Centre &centre, Placement p
     PlaceMatch match = matchOf(entry);
     match.latitude = centre.latitude / centre.count;
     match.longitude = centre.longitude / centre.count;
-    match.precision = precisionOf(placement);
+    match.placement = placement;
+    match.toCheck = isRoughPlacement(placement);
     match.note = placementNote(placement);
     return match;
 }
@@ -160,8 +161,28 @@ PlaceMatch Gazetteer::matchAtCentre(int entry, const Centre &centre, Placement p
 PlaceMatch Gazetteer::matchOf(int entry) const
 {
     const Entry &e = m_entries.at(entry);
-    return PlaceMatch{e.name,      QString::fromLatin1(e.code), e.latitude,
-                      e.longitude, precisionOf(e.placement),    placementNote(e.placement)};
+    return PlaceMatch{e.name,
+                      QString::fromLatin1(e.code),
+                      e.latitude,
+                      e.longitude,
+                      e.placement,
+                      isRoughPlacement(e.placement),
+                      placementNote(e.placement)};
+}
+
+QList<int> Gazetteer::placesNamed(QStringView city, bool *exact) const
+{
+    const CityQuery query = parseCityQuery(city.left(kLongestCell), QStringView());
+    if (exact)
+        *exact = true;
+    if (query.key.isEmpty())
+        return {};
+    const QList<int> named = withKey(query.key);
+    if (!named.isEmpty())
+        return named;
+    if (exact)
+        *exact = false;
+    return fuzzyMatchesEverywhere(query.key);
 }
 
 std::optional<PlaceMatch> Gazetteer::find(QStringView city, QStringView postcode) const
@@ -212,7 +233,7 @@ std::optional<PlaceMatch> Gazetteer::find(QStringView city, QStringView postcode
         if (match && communes > 1) {
             const QString note = QStringLiteral("%1 communes portent ce nom").arg(communes);
             match->note = match->note.isEmpty() ? note : note + QStringLiteral(" ; ") + match->note;
-            match->precision = Precision::Check;
+            match->toCheck = true;
         }
         return match;
     };
@@ -252,7 +273,7 @@ std::optional<PlaceMatch> Gazetteer::find(QStringView city, QStringView postcode
         if (match && unknownPostcode) {
             const QString note = QStringLiteral("code postal inconnu");
             match->note = match->note.isEmpty() ? note : match->note + QStringLiteral(" ; ") + note;
-            match->precision = Precision::Check;
+            match->toCheck = true;
         }
         return match;
     }

@@ -6,19 +6,18 @@
 
 namespace gc::service {
 
-Precision precisionOf(Placement placement)
+bool isRoughPlacement(Placement placement)
 {
     switch (placement) {
     case Placement::Own:
-        return Precision::Municipality;
     case Placement::Postcode:
-        return Precision::Postcode;
+        return false;
     case Placement::Intercommunality:
     case Placement::Arrondissement:
     case Placement::Department:
         break;
     }
-    return Precision::Check;
+    return true;
 }
 
 QString placementNote(Placement placement)

@@ -2,10 +2,21 @@
 
 #include "browser/scheme_addresses.h"
 #include "browser/scheme_handler.h"
+#include "geocoding/geocode_answer.h"
 
-#include <QByteArray>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QObject>
+#include <QQueue>
 #include <QString>
 #include <QUrl>
+
+#include <optional>
+
+namespace gc {
+class GeocodingService;
+class LookAhead;
+} // namespace gc
 
 namespace gc::service {
 
@@ -13,85 +24,68 @@ namespace gc::service {
 // (kServiceBaseAddress is the run's service base address on it).
 using gc::kGeocoderHost;
 
-// The national address search (IGN Géoplateforme) the page asks first.
-inline constexpr char kDefaultUpstream[] = "https://data.geopf.fr/geocodage/search";
-
-// The pace of online requests: at most one every kUpstreamSpacingMs (well
-// under 40 a second, the national geocoder allowing 50, so that a page
-// sending a little late never brings two requests closer than the pace
-// allows), and none during the pause that a 429 answer (too many requests)
-// asks for in its Retry-After: kUpstreamBusyPauseMs when it names none, at
-// most kLongestBusyPauseMs.
-inline constexpr int kUpstreamSpacingMs = 30;
-inline constexpr int kUpstreamBusyPauseMs = 1000;
-inline constexpr int kLongestBusyPauseMs = 60000;
-// No page is ever told to wait longer than this for its moment, past the
-// end of a pause.
-inline constexpr int kLongestSlotWaitMs = 2000;
-
-// Hands out the moments at which the geocoding pages may send an online
-// request. It lives in the program, so the pace holds across the documents
-// that the run loads one after another. Times are in milliseconds on any
-// steady clock.
-class UpstreamPacer {
+// The geocoding page's service: serves the page and its script under
+// kGeocoderHost, and answers the page's question, "/geocode?demande=<the
+// page's own address>", asynchronously through the geocoding library: with
+// the location the page then writes into its own address (see
+// answerLocation), where the run reads the coordinates back. The typed
+// answer behind each location is kept by its request's token for the run.
+class GeocoderService : public QObject {
+    Q_OBJECT
 public:
-    // Reserves the next free moment and returns how long to wait for it,
-    // never more than kLongestSlotWaitMs: once the moments booked reach that
-    // far ahead, further askers share the last one and book nothing more, so
-    // however many requests come at once, none waits past that bound.
-    qint64 reserve(qint64 now);
-    // As reserve(), after the upstream said it was busy at `now` and asked
-    // for a pause of `retryAfterMs` (0: it named none): the moment is that
-    // pause later at least, and so is every later one.
-    qint64 reserveAfterBusy(qint64 now, qint64 retryAfterMs = 0);
+    // The most typed answers kept by token.
+    static constexpr int kMostAnswersKept = 20000;
+
+    // `setting`: empty for the national service, "off" for the gazetteer
+    // alone, or the address of another instance of the same search API.
+    explicit GeocoderService(const QString &setting, QObject *parent = nullptr);
+    ~GeocoderService() override;
+
+    GeocodingService &geocoder() { return *m_geocoder; }
+    // The online search address asked; empty offline.
+    QUrl onlineSearch() const;
+
+    // A run begins (true) or ends (false): as the first begins the
+    // look-ahead starts afresh; as the last ends it asks for nothing more.
+    void runUnderWay(bool underWay);
+    // The request addresses of the rows a run reaches next, nearest first.
+    void resolveAhead(const QStringList &requestAddresses);
+    // The typed answer given to the request of `token`.
+    std::optional<GeocodeAnswer> answerFor(const QString &token) const;
+    // How long the answer to the request of `token` may take still, in ms;
+    // -1 when it is not being looked up.
+    int timeLeftFor(const QString &token) const;
+
+    // Answers one request to the host (a page, the script, /geocode).
+    void respond(const QUrl &url, const SchemeReplier &reply);
 
 private:
-    qint64 m_next = 0;
-    qint64 m_pausedUntil = 0; // no moment before it, after a 429
-    bool m_started = false;
+    void keep(const QString &token, const GeocodeAnswer &answer);
+
+    GeocodingService *m_geocoder;
+    LookAhead *m_lookAhead;
+    QByteArray m_page;
+    QByteArray m_script;
+    QElapsedTimer m_clock;
+    QHash<QString, qint64> m_working; // token, deadline on m_clock
+    QHash<QString, GeocodeAnswer> m_answers;
+    QQueue<QString> m_answerOrder;
+    int m_runs = 0;
 };
 
-// Serves the geocoding page, its script and its offline lookup under
-// kGeocoderHost on `handler`. `upstream` is the value of the environment
-// variable GEOCOLLECTEUR_GEOCODER: empty for the Géoplateforme, "off" to stay
-// offline, or the address of another instance of the same search API.
-void installGeocoder(gc::SchemeHandler *handler, const QString &upstream);
+// Serves the geocoding page on `handler` with a new service for `setting`
+// (see GeocoderService), which replaces the one installed before. Returns
+// it; the handler owns it.
+GeocoderService *installGeocoder(gc::SchemeHandler *handler, const QString &setting);
+
+// The service installed last; none before the first installGeocoder().
+GeocoderService *installedGeocoder();
 
 // Who may ask the geocoder host (installGeocoder's gate): its own pages for
-// its script and its endpoints; the page itself also when the program
+// its script and its question; the page itself also when the program
 // navigates to it. Any other page, another origin or a local file, is
 // turned down.
 bool geocoderAdmits(const QUrl &url, const QUrl &initiator);
-
-// The responder installGeocoder installs. Besides the page (at the base
-// address and at maps/, where the run moves it without loading it again,
-// and at /avance/, the look-ahead's address) and its script it answers /lookup
-// (the offline search), /slot (the online pace: {"wait":milliseconds};
-// /slot?busy=1&after=milliseconds after a 429), and /cache?q=search
-// address, /cache/put?q=…&status=…&failure=…&answer=… (the run's kept
-// answers, see AnswerCache: {"state":"claimed"}, {"state":"pending"} or
-// {"state":"kept","status":…,"failure":…,"answer":…}).
-gc::SchemeResponder geocoderResponder(const QString &upstream);
-
-// Keeps the online answers while a run is under way (see AnswerCache):
-// called with true as each run begins, with false as it ends; answers are
-// kept from the first begin to the matching last end.
-void setRunUnderWay(bool underWay);
-
-// The search address of the geocoder installed last (see
-// upstreamSearchAddress); empty when it is offline or none is installed.
-QUrl installedUpstream();
-
-// The search address the page asks for `setting` (see installGeocoder): an
-// address whose path does not end in "search" gets it added. An empty URL
-// means offline only, for "off" and for anything that is no http, https or
-// geocollecteur address.
-QUrl upstreamSearchAddress(const QString &setting);
-
-// The lookup endpoint's answer for a city and a postcode, as JSON:
-// {"found":true,"name":…,"code":…,"latitude":…,"longitude":…,"precision":…}
-// or {"found":false}.
-QByteArray lookupAnswer(const QString &city, const QString &postcode);
 
 // The credits and licences of the data the offline lookup is built from,
 // for the program's "À propos".

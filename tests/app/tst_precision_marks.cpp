@@ -1,6 +1,6 @@
 #include "app/main_window.h"
 #include "files/table_columns.h"
-#include "run/precision.h"
+#include "geocoding/precision.h"
 #include "support/test_main.h"
 #include "support/window_controls.h"
 

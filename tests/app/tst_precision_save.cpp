@@ -39,29 +39,44 @@ const QByteArray kLoaded =
 // The marks a run sets from the service's answers, and the table's own.
 QList<RowMark> marksOfARun()
 {
-    gc::ServiceAnswer exact;
-    exact.isAnswer = exact.found = true;
-    exact.precision = QStringLiteral("housenumber");
-    exact.label = QStringLiteral("12 Rue de la Paix 75002 Paris");
-    exact.score = 0.9723636363636363;
-    gc::ServiceAnswer elsewhere = exact;
-    elsewhere.precision = QStringLiteral("municipality");
-    elsewhere.label = QStringLiteral("Gap");
-    elsewhere.score = 0.51;
-    elsewhere.city = QStringLiteral("Gap");
-    elsewhere.postcode = QStringLiteral("05000");
-    elsewhere.runnerUpLabel = QStringLiteral("Gap (Hautes-Alpes) ; Vieux");
-    elsewhere.runnerUpScore = 0.5;
-    gc::ServiceAnswer offline;
-    offline.isAnswer = offline.found = true;
-    offline.precision = QStringLiteral("municipality");
+    gc::ServiceAnswer location;
+    location.isAnswer = location.found = true;
+    const auto candidate = [](Precision type, const QString &label, double score) {
+        gc::Candidate c;
+        c.position = gc::Coordinates(45, 5);
+        c.type = type;
+        c.label = label;
+        c.score = score;
+        return c;
+    };
+    gc::GeocodeAnswer exact;
+    exact.status = gc::GeocodeAnswer::Status::Found;
+    exact.source = gc::GeocodeAnswer::Source::Online;
+    exact.candidates << candidate(Precision::HouseNumber,
+                                  QStringLiteral("12 Rue de la Paix 75002 Paris"),
+                                  0.9723636363636363);
+    exact.precision = Precision::HouseNumber;
+    gc::GeocodeAnswer elsewhere = exact;
+    elsewhere.candidates = {
+        candidate(Precision::Municipality, QStringLiteral("Gap"), 0.51),
+        candidate(Precision::Municipality, QStringLiteral("Gap (Hautes-Alpes) ; Vieux"), 0.5)};
+    elsewhere.candidates[0].city = QStringLiteral("Gap");
+    elsewhere.candidates[0].postcode = QStringLiteral("05000");
+    elsewhere.precision = Precision::Check;
+    elsewhere.note =
+        QStringLiteral("trouvé à Gap 05000 ; autre résultat proche : Gap (Hautes-Alpes) ; Vieux");
+    gc::GeocodeAnswer offline;
+    offline.status = gc::GeocodeAnswer::Status::Found;
+    offline.source = gc::GeocodeAnswer::Source::Gazetteer;
+    offline.candidates << candidate(Precision::Municipality, QStringLiteral("Lyon"), 1);
+    offline.precision = Precision::Municipality;
     offline.note = QStringLiteral("centre de la commune");
-    offline.offlineReason = QStringLiteral("délai dépassé");
+    offline.offline = true;
+    offline.failure = QStringLiteral("délai dépassé");
     RowMark manual;
     manual.precision = Precision::Manual;
-    return {gc::markOfResult(true, exact, QStringLiteral("75002")),
-            gc::markOfResult(true, elsewhere, QStringLiteral("26000")), RowMark(),
-            gc::markOfResult(true, offline, QStringLiteral("69002")), manual};
+    return {gc::markOfResult(true, location, &exact), gc::markOfResult(true, location, &elsewhere),
+            RowMark(), gc::markOfResult(true, location, &offline), manual};
 }
 
 QByteArray readFile(const QString &path)

@@ -240,8 +240,9 @@ private slots:
     }
 
     // A list sorted by town, the same address on several rows: the online
-    // service is asked once per address in a run, and again in the next run.
-    void repeatedAddressesAreAskedOncePerRun()
+    // service is asked once per address in the session, not again in the
+    // next run.
+    void repeatedAddressesAreAskedOncePerSession()
     {
         StandInUpstream upstream;
         upstream.answer = [](const QUrl &) { return streetAnswer(48.1147, -1.6794); };
@@ -257,7 +258,7 @@ private slots:
             QCOMPARE(boxes.size(), 1);
             QCOMPARE(boxes[0].text,
                      QStringLiteral("Coordonnées demandées = 12\nCoordonnées extraites = 12"));
-            QCOMPARE(upstream.requests.size(), 3 * run);
+            QCOMPARE(upstream.requests.size(), 3);
             for (int row = 1; row <= 12; ++row)
                 QCOMPARE(table(*w)->precision(row), Precision::Street);
             control<QCheckBox>(*w, form::kNoRecalculationCheck)->setChecked(false);

@@ -3,7 +3,7 @@
 // sends to the window is logged in the order it comes.
 #include "run/request_address.h"
 #include "run/run_controller.h"
-#include "run/service_answer.h"
+#include "run/service_location.h"
 #include "support/run_fakes.h"
 
 #include <QThread>
@@ -35,7 +35,7 @@ Row located(Row row)
 struct Rig {
     FakeTable table;
     FakeService service;
-    FakeLookAhead lookAhead;
+    FakeRunService lookAhead;
     QString delay = QStringLiteral("2000");
     bool retries = false;
     bool recalculate = false;
@@ -68,7 +68,8 @@ struct Rig {
 
     Rig()
     {
-        run.setLookAhead(&lookAhead);
+        run.setService(&lookAhead);
+        service.runService = &lookAhead;
         using C = gc::RunController;
         const auto note = [this](const QString &text) { log << text; };
         QObject::connect(&run, &C::started, [=] { note("started"); });
@@ -632,17 +633,17 @@ private slots:
     // The first run's tick can fall due while a nested run starts: its
     // failure marks a retry before the nested run reaches row 1, and the
     // retry step never steps back before row 1.
-    void slowServiceIsWaitedForWhileThePageSaysSo_data()
+    void slowServiceIsWaitedForWhileItWorks_data()
     {
         QTest::addColumn<int>("limit");
         QTest::addColumn<QString>("pair");
         QTest::addColumn<Precision>("precision");
-        QTest::newRow("the page names the request")
+        QTest::newRow("the service works on the request")
             << 3000 << "45.7640 4.8357" << Precision::Street;
-        QTest::newRow("the page says nothing: the delay ends the wait")
+        QTest::newRow("the service says nothing: the delay ends the wait")
             << 0 << " " << Precision::None;
     }
-    void slowServiceIsWaitedForWhileThePageSaysSo()
+    void slowServiceIsWaitedForWhileItWorks()
     {
         QFETCH(int, limit);
         QFETCH(QString, pair);

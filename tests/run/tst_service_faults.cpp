@@ -197,6 +197,7 @@ private slots:
 
     void resultIsMarkedAndShown_data()
     {
+        QTest::addColumn<QString>("city");
         QTest::addColumn<QString>("postcode");
         QTest::addColumn<QList<Candidate>>("candidates");
         QTest::addColumn<QString>("sentPostcode");
@@ -205,40 +206,69 @@ private slots:
         const Candidate gap{44.5594, 6.0786, "street", 0.88, "Rue Carnot 05000 Gap",
                             "Gap",   "05000"};
         QTest::newRow("found in its département")
+            << "Paris"
             << "75002" << QList<Candidate>{kPaix} << "75002" << Precision::HouseNumber
             << "Précision : numéro\nTrouvé : 12 Rue de la Paix 75002 Paris (score 0,93)";
         QTest::newRow("four-digit postcode read with its zero")
+            << "Gap"
             << "5000" << QList<Candidate>{gap} << "05000" << Precision::Street
             << "Précision : rue\nTrouvé : Rue Carnot 05000 Gap (score 0,88)";
         QTest::newRow("found in another département")
+            << "Ville"
             << "80190" << QList<Candidate>{gap} << "80190" << Precision::Check
             << "Précision : à vérifier (trouvé à Gap 05000)\n"
                "Trouvé : Rue Carnot 05000 Gap (rue, score 0,88)";
         const Candidate corsica{41.9192,   8.7386,    "municipality", 0.7,
                                 "Ajaccio", "Ajaccio", "20000"};
         QTest::newRow("Corsica counts as 20")
+            << "Ajaccio"
             << "20090" << QList<Candidate>{corsica} << "20090" << Precision::Municipality
             << "Précision : commune\nTrouvé : Ajaccio (score 0,70)";
         Candidate runnerUp = kPaix;
         runnerUp.label = QStringLiteral("12 Rue de la Paix 75002 Paris 2e");
         runnerUp.score = 0.90;
         QTest::newRow("two close candidates")
+            << "Paris"
             << "75002" << QList<Candidate>{kPaix, runnerUp} << "75002" << Precision::Check
             << "Précision : à vérifier (autre résultat proche : 12 Rue de la Paix 75002 Paris "
                "2e)\nTrouvé : 12 Rue de la Paix 75002 Paris (numéro, score 0,93)";
         runnerUp.score = 0.80;
         QTest::newRow("a distant runner-up")
+            << "Paris"
             << "75002" << QList<Candidate>{kPaix, runnerUp} << "75002" << Precision::HouseNumber
             << "Précision : numéro\nTrouvé : 12 Rue de la Paix 75002 Paris (score 0,93)";
         Candidate markup = kPaix;
         markup.label = QStringLiteral("<img src=\"http://127.0.0.1:9/x.png\"><b>Paix</b> & co");
         QTest::newRow("a label holding markup shows as text")
+            << "Paris"
             << "75002" << QList<Candidate>{markup} << "75002" << Precision::HouseNumber
             << "Précision : numéro\nTrouvé : <img src=\"http://127.0.0.1:9/x.png\"><b>Paix</b> "
                "& co (score 0,93)";
+        const Candidate fontaine{49.5645,
+                                 1.1639,
+                                 "housenumber",
+                                 0.88,
+                                 "150 Rue des Écoles 76690 Fontaine-le-Bourg",
+                                 "Fontaine-le-Bourg",
+                                 "76690"};
+        QTest::newRow("another commune of the postcode written")
+            << "Le Havre"
+            << "76690" << QList<Candidate>{fontaine} << "76690" << Precision::Check
+            << "Précision : à vérifier (trouvé à Fontaine-le-Bourg 76690)\n"
+               "Trouvé : 150 Rue des Écoles 76690 Fontaine-le-Bourg (numéro, score 0,88)";
+        const Candidate saintDenis{
+            48.9356,       2.3539, "street", 0.8, "Rue de la République 93200 Saint-Denis",
+            "Saint-Denis", "93200"};
+        QTest::newRow("a name four communes bear, no postcode")
+            << "Saint-Denis"
+            << "" << QList<Candidate>{saintDenis} << "" << Precision::Check
+            << "Précision : à vérifier (4 communes portent ce nom)\n"
+               "Trouvé : Rue de la République 93200 Saint-Denis (rue, score 0,80)";
     }
+
     void resultIsMarkedAndShown()
     {
+        QFETCH(QString, city);
         QFETCH(QString, postcode);
         QFETCH(QList<Candidate>, candidates);
         QFETCH(QString, sentPostcode);
@@ -247,12 +277,12 @@ private slots:
         StandInUpstream upstream;
         upstream.answer = [&](const QUrl &) { return StandInUpstream::answerWith(candidates); };
         openWindow(upstream.searchAddress(), 4000);
-        fill({{"12 rue", "Ville", postcode, "Point"}});
+        fill({{"12 rue", city, postcode, "Point"}});
         start();
         QCOMPARE(upstream.requests.size(), 1);
         const QUrlQuery query(upstream.requests.at(0).url);
         QCOMPARE(query.queryItemValue(QStringLiteral("postcode")), sentPostcode);
-        QCOMPARE(query.queryItemValue(QStringLiteral("limit")), QStringLiteral("2"));
+        QCOMPARE(query.queryItemValue(QStringLiteral("limit")), QStringLiteral("5"));
         // The cell keeps what the user typed.
         QCOMPARE(table(*w)->Cells(gc::ColPostcode, 1), postcode);
         QCOMPARE(table(*w)->precision(1), precision);

@@ -1,13 +1,14 @@
+#include "geocoding/gazetteer_geocoder.h"
 #include "service/gazetteer.h"
 
 #include <QtTest>
 
 #include <cmath>
 
+using gc::Precision;
 using gc::service::Gazetteer;
 using gc::service::Place;
 using gc::service::PlaceMatch;
-using gc::service::Precision;
 
 namespace {
 
@@ -234,7 +235,7 @@ void TestGazetteer::addressesAsPeopleWriteThem()
     const std::optional<PlaceMatch> match = Gazetteer::builtIn().find(city, postcode);
     QVERIFY(match.has_value());
     QCOMPARE(match->code, code);
-    QCOMPARE(match->precision, precision);
+    QCOMPARE(gc::matchPrecision(*match), precision);
     const double km = distanceKm(match->latitude, match->longitude, latitude, longitude);
     if (km > withinKm)
         QFAIL(qPrintable(QStringLiteral("%1 is %2 km away").arg(match->name).arg(km)));
@@ -293,7 +294,7 @@ void TestGazetteer::eachWayOfPlacingACommune()
         const std::optional<PlaceMatch> match = Gazetteer::builtIn().find(city, written);
         QVERIFY2(match.has_value(), qPrintable(city));
         QCOMPARE(match->code, code);
-        QCOMPARE(match->precision, precision);
+        QCOMPARE(gc::matchPrecision(*match), precision);
         QCOMPARE(match->note, note);
         const double km = distanceKm(match->latitude, match->longitude, latitude, longitude);
         if (km > withinKm)
@@ -388,7 +389,7 @@ void TestGazetteer::postcodesAndHomonymsOffline()
     QVERIFY(match.has_value());
     if (!match->code.startsWith(code))
         QFAIL(qPrintable(QStringLiteral("found %1 (%2)").arg(match->name, match->code)));
-    QCOMPARE(match->precision, precision);
+    QCOMPARE(gc::matchPrecision(*match), precision);
     QCOMPARE(match->note, note);
 }
 
@@ -533,7 +534,7 @@ void TestGazetteer::rankingOnASmallGazetteer()
     QCOMPARE(match.has_value(), !code.isEmpty());
     if (match) {
         QCOMPARE(match->code, code);
-        QCOMPARE(match->precision, precision);
+        QCOMPARE(gc::matchPrecision(*match), precision);
         QCOMPARE(match->note, note);
     }
 }

@@ -107,25 +107,22 @@ private slots:
         QTest::addColumn<QString>("url");
         QTest::addColumn<bool>("asScript");
         QTest::addColumn<bool>("answered");
-        const QString slot = QStringLiteral("geocollecteur://geocodeur/slot");
-        const QString lookup =
-            QStringLiteral("geocollecteur://geocodeur/lookup?city=Paris&postcode=75001");
+        const QString question = QStringLiteral(
+            "geocollecteur://geocodeur/geocode?demande="
+            "geocollecteur%3A%2F%2Fgeocodeur%2Fmaps%2F%23hloc%3DFR%7C%2CParis%2C75001");
         const QString script = QStringLiteral("geocollecteur://geocodeur/geocodeur.js");
         const QString api = QStringLiteral("geocollecteur://cartes/maps?file=api&v=2&");
         const QString places =
             QStringLiteral("geocollecteur://cartes/lieux?lat=48.85&lon=2.35&rayon=5&demande=1");
 
-        QTest::newRow("other origin, slot") << "autre" << slot << false << false;
-        QTest::newRow("other origin, lookup") << "autre" << lookup << false << false;
+        QTest::newRow("other origin, question") << "autre" << question << false << false;
         QTest::newRow("other origin, geocoder script") << "autre" << script << true << false;
         QTest::newRow("other origin, maps API") << "autre" << api << true << false;
         QTest::newRow("other origin, places") << "autre" << places << true << false;
-        QTest::newRow("local file, slot") << "file" << slot << false << false;
-        QTest::newRow("local file, lookup") << "file" << lookup << false << false;
+        QTest::newRow("local file, question") << "file" << question << false << false;
         QTest::newRow("local file, maps API") << "file" << api << true << true;
         QTest::newRow("local file, places") << "file" << places << true << true;
-        QTest::newRow("geocoder page, lookup") << "geocodeur" << lookup << false << true;
-        QTest::newRow("geocoder page, slot") << "geocodeur" << slot << false << true;
+        QTest::newRow("geocoder page, question") << "geocodeur" << question << false << true;
         QTest::newRow("geocoder page, maps API") << "geocodeur" << api << true << false;
         const QString listPage = QStringLiteral("geocollecteur://cartes/liste");
         const QString cluster =
@@ -133,7 +130,7 @@ private slots:
         QTest::newRow("list page, maps API") << "cartes" << api << true << true;
         QTest::newRow("list page, places") << "cartes" << places << true << true;
         QTest::newRow("list page, clustering") << "cartes" << cluster << true << true;
-        QTest::newRow("list page, slot") << "cartes" << slot << false << false;
+        QTest::newRow("list page, question") << "cartes" << question << false << false;
         QTest::newRow("other origin, list page") << "autre" << listPage << false << false;
         QTest::newRow("geocoder page, list page") << "geocodeur" << listPage << false << false;
     }

@@ -2,9 +2,9 @@
 
 #include "run/request_address.h"
 #include "run/run_browser.h"
-#include "run/run_look_ahead.h"
+#include "run/run_service.h"
 #include "run/run_table.h"
-#include "run/service_answer.h"
+#include "run/service_location.h"
 
 #include <QHash>
 #include <QObject>
@@ -88,12 +88,16 @@ public:
     void setTopRow(int row) override { topRow = row; }
 };
 
-// The service's look-ahead: logs "on" and "off" as runs begin and end, and
-// each list of rows ahead handed to it, as street,city,postcode joined by
-// ";".
-class FakeLookAhead : public gc::RunLookAhead {
+// The geocoding service behind the page: logs "on" and "off" as runs begin
+// and end, and each list of rows ahead handed to it, as
+// street,city,postcode joined by ";"; gives the typed answers put into
+// `answers` by token, and says it works on the tokens in `working` (their
+// time left).
+class FakeRunService : public gc::RunService {
 public:
     QStringList log;
+    QHash<QString, gc::GeocodeAnswer> answers;
+    QHash<QString, int> working;
 
     void runUnderWay(bool underWay) override { log << (underWay ? "on" : "off"); }
     void resolveAhead(const QStringList &addresses) override
@@ -104,6 +108,12 @@ public:
                 << QString(address).remove(0, kBase.size() + 14).replace(QLatin1String("%20"), " ");
         log << keys.join(QLatin1Char(';'));
     }
+    std::optional<gc::GeocodeAnswer> answerFor(const QString &token) const override
+    {
+        const auto it = answers.constFind(token);
+        return it == answers.constEnd() ? std::nullopt : std::optional(*it);
+    }
+    int timeLeftFor(const QString &token) const override { return working.value(token, -1); }
 };
 
 // The service's page: a navigation shows the address asked for at once;
@@ -125,9 +135,10 @@ public:
     };
     bool baseLoads = true;
     int answerDelayMs = 0; // how long the page takes to answer a request
-    // While answering, the page names the request in its title as waiting
-    // for the online service, with this limit; 0: it does not.
+    // While answering, the service behind the page (when set) says it works
+    // on the request for up to this limit; 0: it does not.
     int upstreamLimitMs = 0;
+    FakeRunService *runService = nullptr;
     QStringList requests;    // street,city,postcode of each request, in order
     QStringList navigations; // every address asked for
     QSet<QString> failing;   // addresses whose navigation throws, once
@@ -157,10 +168,8 @@ public:
         const int generation = ++m_generation;
         if (onNavigate)
             onNavigate(address);
-        if (isRequest && upstreamLimitMs > 0)
-            pageTitle = QStringLiteral("attente-en-ligne|%1|%2")
-                            .arg(upstreamLimitMs)
-                            .arg(gc::requestToken(address));
+        if (isRequest && upstreamLimitMs > 0 && runService)
+            runService->working.insert(gc::requestToken(address), upstreamLimitMs);
         QTimer::singleShot(isRequest ? answerDelayMs : 0, this,
                            [this, address, generation, isRequest] {
                                if (generation == m_generation)
@@ -168,16 +177,13 @@ public:
                            });
     }
     QString location() const override { return m_location; }
-    QString title() const override { return pageTitle; }
-    // What the page's title says; the service's page names there a request
-    // still waiting for its online answer.
-    QString pageTitle;
     bool hasLoaded() const override { return m_loaded; }
 
 private:
     void answer(const QString &address)
     {
-        pageTitle.clear();
+        if (runService)
+            runService->working.remove(gc::requestToken(address));
         const auto found = answers.constFind(requests.constLast().section(QLatin1Char(','), 1, 1));
         if (found == answers.constEnd())
             return;

@@ -29,6 +29,9 @@ inline constexpr Precision kMarkedPrecisions[] = {
 // "municipality", "postcode", "check"); anything else reads as
 // Municipality.
 Precision precisionFromServiceWord(const QString &word);
+// The service's word for a class: the reverse of precisionFromServiceWord
+// ("manual", "notfound" and "" for the classes no service gives).
+QString serviceWord(Precision precision);
 
 // The French words shown to the user: "numéro", "rue", "lieu-dit",
 // "commune", "code postal", "à vérifier", "Adresse introuvable",

@@ -1,4 +1,4 @@
-#include "run/postcode.h"
+#include "geocoding/postcode.h"
 
 #include <QRegularExpression>
 

@@ -1,4 +1,4 @@
-#include "run/precision.h"
+#include "geocoding/precision.h"
 
 namespace gc {
 
@@ -15,6 +15,31 @@ Precision precisionFromServiceWord(const QString &word)
     if (word == QLatin1String("check"))
         return Precision::Check;
     return Precision::Municipality;
+}
+
+QString serviceWord(Precision precision)
+{
+    switch (precision) {
+    case Precision::None:
+        return QString();
+    case Precision::HouseNumber:
+        return QStringLiteral("housenumber");
+    case Precision::Street:
+        return QStringLiteral("street");
+    case Precision::Locality:
+        return QStringLiteral("locality");
+    case Precision::Municipality:
+        return QStringLiteral("municipality");
+    case Precision::Postcode:
+        return QStringLiteral("postcode");
+    case Precision::Check:
+        return QStringLiteral("check");
+    case Precision::NotFound:
+        return QStringLiteral("notfound");
+    case Precision::Manual:
+        return QStringLiteral("manual");
+    }
+    return QString();
 }
 
 QString precisionWord(Precision precision)
