@@ -71,9 +71,6 @@ class TestGeocoderPage : public QObject {
     void useService(const QString &setting)
     {
         gc::service::installGeocoder(SchemeHandler::forProfile(), setting);
-        // The page shown was made for the service before.
-        m_browser->Navigate(QStringLiteral("about:blank"));
-        waitUntil([&] { return m_browser->hasLoaded(); });
     }
 
     bool isResult(const QString &location) const
@@ -93,6 +90,17 @@ class TestGeocoderPage : public QObject {
         if (!waitUntil([&] { return isResult(m_browser->LocationURL()); }))
             return QStringLiteral("(no answer: ") + m_browser->LocationURL() + QLatin1Char(')');
         return m_browser->LocationURL();
+    }
+
+    // The page at maps/, once its script is there to move it.
+    void openPage()
+    {
+        m_browser->Navigate(kBase + QLatin1String("maps/"));
+        QVERIFY(waitUntil([&] {
+            return m_browser->hasLoaded() &&
+                   evaluate(QStringLiteral("typeof window.geocollecteurRoute")) ==
+                       QLatin1String("function");
+        }));
     }
 
     QString evaluate(const QString &script)
@@ -397,8 +405,7 @@ void TestGeocoderPage::pageMovesOnlyWithinItsOwnAddresses()
     QFETCH(QString, address);
     QFETCH(bool, moves);
 
-    m_browser->Navigate(kBase + QLatin1String("maps/"));
-    QVERIFY(waitUntil([&] { return m_browser->hasLoaded(); }));
+    openPage();
     const QString literal =
         QString::fromUtf8(QJsonDocument(QJsonArray{address}).toJson(QJsonDocument::Compact));
     QCOMPARE(evaluate(QStringLiteral("String(geocollecteurRoute(%1[0]))").arg(literal)),
@@ -416,8 +423,7 @@ void TestGeocoderPage::pageMovesOnlyWithinItsOwnAddresses()
 // under way (its delay ran out): that answer must not land there.
 void TestGeocoderPage::answerLeftBehindStaysOffTheBase()
 {
-    m_browser->Navigate(kBase + QLatin1String("maps/"));
-    QVERIFY(waitUntil([&] { return m_browser->hasLoaded(); }));
+    openPage();
     const QString request = requestAddress(QString(), QStringLiteral("Brest"), QString());
     // Both moves in one go: the lookup answers only after the second.
     evaluate(QStringLiteral("geocollecteurRoute('%1'); geocollecteurRoute('%2'); 'ok'")
