@@ -90,9 +90,8 @@ QComboBox *ColumnDialog::columnList(const QString &name, int selected)
     auto *list = new QComboBox(this);
     list->setObjectName(name);
     list->addItem(QStringLiteral("(aucune)"), -1);
-    qsizetype width = m_table.header.size();
-    for (const QStringList &row : m_table.rows)
-        width = qMax(width, row.size());
+    // A load keeps no more columns than that; a list never grows past it.
+    const qsizetype width = qMin(columnCountOf(m_table), qsizetype(kMaxFileColumns));
     for (int i = 0; i < width; ++i)
         list->addItem(fileColumnLabel(m_table.header, i), i);
     list->setCurrentIndex(qMax(0, list->findData(selected)));

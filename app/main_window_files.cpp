@@ -114,6 +114,10 @@ void MainWindow::loadDelimitedText()
                     QStringLiteral("\nne désigne pas un fichier ordinaire : il ne peut pas être "
                                    "chargé."));
         return;
+    case LoadedFile::TooLarge:
+        ShowMessage(QStringLiteral("Le fichier\n") + path +
+                    QStringLiteral("\nest trop volumineux pour être chargé (plus de 512 Mo)."));
+        return;
     case LoadedFile::Unreadable:
         ShowMessage(QStringLiteral("Impossible d'ouvrir le fichier à importer\n") + path + u'\n' +
                     openFailureReason(loaded.error, loaded.errorText));

@@ -15,8 +15,25 @@
 namespace gc {
 
 namespace {
+
 // As deep as a chain of links is followed, the system's own limit aside.
 constexpr int kDeepestLinkChain = 128;
+
+// Reads `file` to its end into `bytes`; false when it holds more than
+// kMaxLoadedFileSize bytes (it may have grown since its size was checked).
+bool readUpToLimit(QFile &file, QByteArray &bytes)
+{
+    bytes.reserve(qMin(file.size(), kMaxLoadedFileSize));
+    char chunk[64 * 1024];
+    qint64 got = 0;
+    while ((got = file.read(chunk, sizeof chunk)) > 0) {
+        if (bytes.size() + got > kMaxLoadedFileSize)
+            return false;
+        bytes.append(chunk, got);
+    }
+    return true;
+}
+
 } // namespace
 
 bool nameIsTaken(const QString &path)
@@ -59,6 +76,11 @@ LoadedFile loadRegularFile(const QString &path)
         loaded.outcome = LoadedFile::NotRegular;
         return loaded;
     }
+    if (st.st_size > kMaxLoadedFileSize) {
+        ::close(fd);
+        loaded.outcome = LoadedFile::TooLarge;
+        return loaded;
+    }
     // A regular file never blocks; reading it is plain from here on.
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     QFile file;
@@ -85,7 +107,11 @@ LoadedFile loadRegularFile(const QString &path)
         return loaded;
     }
 #endif
-    loaded.bytes = file.readAll();
+    if (!readUpToLimit(file, loaded.bytes)) {
+        loaded.bytes.clear();
+        loaded.outcome = LoadedFile::TooLarge;
+        return loaded;
+    }
     if (file.error() != QFileDevice::NoError) {
         qCWarning(lcFiles) << "cannot read" << path << ":" << file.errorString();
         loaded.bytes.clear();
