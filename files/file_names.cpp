@@ -16,9 +16,6 @@ namespace gc {
 
 namespace {
 
-// As deep as a chain of links is followed, the system's own limit aside.
-constexpr int kDeepestLinkChain = 128;
-
 // Reads `file` to its end into `bytes`; false when it holds more than
 // kMaxLoadedFileSize bytes (it may have grown since its size was checked).
 bool readUpToLimit(QFile &file, QByteArray &bytes)
@@ -35,20 +32,6 @@ bool readUpToLimit(QFile &file, QByteArray &bytes)
 }
 
 } // namespace
-
-bool nameIsTaken(const QString &path)
-{
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
-}
-
-QString savedFileOf(const QString &path)
-{
-    QFileInfo info(path);
-    for (int depth = 0; depth < kDeepestLinkChain && info.isSymLink(); ++depth)
-        info.setFile(info.symLinkTarget());
-    return info.isSymLink() ? path : info.filePath();
-}
 
 LoadedFile loadRegularFile(const QString &path)
 {

@@ -5,15 +5,6 @@
 
 namespace gc {
 
-// True when something is at `path` in any form: a file, a folder, a
-// symbolic link, even one whose target is missing.
-bool nameIsTaken(const QString &path);
-
-// The file a save to `path` writes: `path` itself, or when it is a symbolic
-// link, the file at the end of its chain of links (which need not exist).
-// A chain that never ends gives `path`.
-QString savedFileOf(const QString &path);
-
 // A delimited file read whole for loading.
 struct LoadedFile {
     enum Outcome {
