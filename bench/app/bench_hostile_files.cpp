@@ -152,7 +152,7 @@ const QList<HostileFile> &hostileFiles()
              return "Rue;Ville;CP;Description;Latitude;Longitude\r\n" +
                     QByteArray(9 * 1000 * 1000, 'r') + ";Paris;75001;Lieu;;\r\n";
          }},
-        {"utf16.csv", "UTF-16, 10,000 rows of 256 one-letter cells",
+        {"utf16.csv", "UTF-16, 10,000 rows of 200 one-letter cells",
          []() -> QByteArray {
              const QString text = QString::fromLatin1(commaLines(10000, 200, "a"));
              QByteArray bytes("\xFF\xFE", 2);
@@ -263,7 +263,7 @@ int main(int argc, char **argv)
 
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QTemporaryDir folder;
-    std::printf("%-20s %9s %9s %9s %9s %9s %7s  %s\n", "file", "size kB", "peak MB", "grew MB",
+    std::printf("%-20s %9s %9s %9s %9s %9s %7s  %s\n", "file", "size B", "peak MB", "grew MB",
                 "load ms", "stall ms", "rows", "what / first message");
     bool allUnderGoal = true;
     // Names given on the command line load those files only.
@@ -293,10 +293,10 @@ int main(int argc, char **argv)
         const long peak = figures.value("peak").toLong();
         const long before = figures.value("before").toLong();
         allUnderGoal = allUnderGoal && peak > 0 && peak < kGoalKb;
-        std::printf("%-20s %9lld %9.0f %9.0f %9s %9s %7s  %s\n", file.name,
-                    QFileInfo(path).size() / 1024, peak / 1024.0, (peak - before) / 1024.0,
-                    figures.value("ms").constData(), figures.value("stall").constData(),
-                    figures.value("rows").constData(), file.what);
+        std::printf("%-20s %9lld %9.0f %9.0f %9s %9s %7s  %s\n", file.name, QFileInfo(path).size(),
+                    peak / 1024.0, (peak - before) / 1024.0, figures.value("ms").constData(),
+                    figures.value("stall").constData(), figures.value("rows").constData(),
+                    file.what);
         std::printf("%-20s %s\n", "", line.mid(line.indexOf(" box=") + 5).constData());
         QFile::remove(path);
     }
