@@ -1,5 +1,7 @@
 #include "app/column_dialog.h"
 
+#include "app/shown_text.h"
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -22,7 +24,7 @@ constexpr int kPreviewRows = 5;
 QString fileColumnLabel(const QStringList &header, int column)
 {
     const QString name = header.value(column);
-    return name.isEmpty() ? QStringLiteral("Colonne %1").arg(column + 1) : name;
+    return name.isEmpty() ? QStringLiteral("Colonne %1").arg(column + 1) : shownText(name);
 }
 
 } // namespace
@@ -88,9 +90,8 @@ QComboBox *ColumnDialog::columnList(const QString &name, int selected)
     auto *list = new QComboBox(this);
     list->setObjectName(name);
     list->addItem(QStringLiteral("(aucune)"), -1);
-    qsizetype width = m_table.header.size();
-    for (const QStringList &row : m_table.rows)
-        width = qMax(width, row.size());
+    // A load keeps no more columns than that; a list never grows past it.
+    const qsizetype width = qMin(columnCountOf(m_table), qsizetype(kMaxFileColumns));
     for (int i = 0; i < width; ++i)
         list->addItem(fileColumnLabel(m_table.header, i), i);
     list->setCurrentIndex(qMax(0, list->findData(selected)));
@@ -115,14 +116,14 @@ void ColumnDialog::showPreview()
     for (const char *name : kTableNames)
         header << QLatin1String(name);
     for (const QString &name : mapped.keptHeader)
-        header << name;
+        header << shownText(name);
     m_preview->clear();
     m_preview->setColumnCount(int(header.size()));
     m_preview->setHorizontalHeaderLabels(header);
     m_preview->setRowCount(int(mapped.rows.size()));
     for (int r = 0; r < mapped.rows.size(); ++r) {
         for (int c = 0; c < mapped.rows.at(r).size(); ++c)
-            m_preview->setItem(r, c, new QTableWidgetItem(mapped.rows.at(r).at(c)));
+            m_preview->setItem(r, c, new QTableWidgetItem(shownText(mapped.rows.at(r).at(c))));
     }
     m_splitNote->setVisible(splitsAddress(current));
 }

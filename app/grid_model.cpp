@@ -1,6 +1,7 @@
 #include "app/grid_model.h"
 
 #include "app/precision_look.h"
+#include "app/shown_text.h"
 
 #include <QBrush>
 
@@ -73,7 +74,12 @@ void GridModel::setMark(int row, const RowMark &mark)
         return;
     if (m_marks.size() <= row)
         m_marks.resize(row + 1);
-    m_marks[row] = mark;
+    RowMark &kept = m_marks[row];
+    kept = mark;
+    // What the service said, or a file claims it said, is kept as long as
+    // a cell shows: the tooltip and the map's popup stay quick to lay out.
+    kept.note = shownText(mark.note);
+    kept.foundLabel = shownText(mark.foundLabel);
     if (row < m_rowCount)
         emit dataChanged(index(row - 1, ColLatitude), index(row - 1, ColLongitude));
 }
@@ -262,7 +268,8 @@ bool GridModel::setData(const QModelIndex &index, const QVariant &value, int rol
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
-        return section >= kColumns ? m_keptHeader.value(section - kColumns) : cell(section, 0);
+        return shownText(section >= kColumns ? m_keptHeader.value(section - kColumns)
+                                             : cell(section, 0));
     return {};
 }
 

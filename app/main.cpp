@@ -9,6 +9,7 @@
 #include "service/geocoder_service.h"
 
 #include <QIcon>
+#include <QTimer>
 
 int main(int argc, char **argv)
 {
@@ -25,6 +26,9 @@ int main(int argc, char **argv)
     int status = 0;
     gc::runHandler([&] {
         gc::SchemeHandler *scheme = gc::SchemeHandler::forProfile();
+        // A stored choice that cannot be used as it is keeps the geocoding
+        // offline, and the user is told once the window shows.
+        const QString serviceWarning = gc::settleServiceChoice();
         // The environment variable, when set, wins over the user's choice.
         gc::service::installGeocoder(scheme, gc::effectiveServiceSetting());
         gc::preview::installMapsLayer(scheme, gc::preview::mapsLayerOptions());
@@ -37,6 +41,12 @@ int main(int argc, char **argv)
         QObject::connect(&form1, &gc::MainWindow::closed, &app, &QCoreApplication::quit,
                          Qt::QueuedConnection);
         form1.show();
+        if (!serviceWarning.isEmpty()) {
+            QTimer::singleShot(0, &form1, [serviceWarning] {
+                gc::runHandler(
+                    [&] { gc::MessageDlg(serviceWarning, gc::DialogKind::Warning, gc::ButtonOk); });
+            });
+        }
         status = app.exec();
     });
     return status;

@@ -6,13 +6,13 @@
 #include "app/grid_model.h"
 #include "app/saved_marks.h"
 #include "app/unsaved_work.h"
-#include "files/atomic_save.h"
 #include "files/delimited_writer.h"
 #include "files/file_names.h"
 #include "files/gpx_writer.h"
 #include "files/map_formats.h"
 #include "files/precision_columns.h"
 #include "files/save_failure.h"
+#include "files/save_target.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -24,13 +24,14 @@ namespace gc {
 
 namespace {
 
-// Asks before replacing whatever is at `path`, a link included, whose
-// target the question names; false when the user cancels.
-bool confirmOverwrite(const QString &path)
+// Asks before replacing whatever is at the name chosen, a link included,
+// whose target the question names; false when the user cancels.
+bool confirmOverwrite(const SaveTarget &target)
 {
-    if (!nameIsTaken(path))
+    if (!target.taken)
         return true;
-    const QString written = savedFileOf(path);
+    const QString &path = target.path;
+    const QString &written = target.written;
     QString what = path + QStringLiteral("\nexiste déja. ");
     if (written != path)
         what = path + QStringLiteral("\nexiste déja : c'est un lien vers le fichier\n") + written;
@@ -114,6 +115,10 @@ void MainWindow::loadDelimitedText()
                     QStringLiteral("\nne désigne pas un fichier ordinaire : il ne peut pas être "
                                    "chargé."));
         return;
+    case LoadedFile::TooLarge:
+        ShowMessage(QStringLiteral("Le fichier\n") + path +
+                    QStringLiteral("\nest trop volumineux pour être chargé (plus de 512 Mo)."));
+        return;
     case LoadedFile::Unreadable:
         ShowMessage(QStringLiteral("Impossible d'ouvrir le fichier à importer\n") + path + u'\n' +
                     openFailureReason(loaded.error, loaded.errorText));
@@ -133,10 +138,13 @@ QString MainWindow::saveThroughDialog(FileDialog &dialog,
     if (!dialog.Execute(this))
         return QString();
     const QString path = dialog.FileName;
-    if (!confirmOverwrite(path))
+    // The links at the name are read once: the question names their target,
+    // and the save writes exactly that file, or nothing if they change.
+    const SaveTarget target = resolveSaveTarget(path);
+    QString reason = target.refusal;
+    if (reason.isEmpty() && !confirmOverwrite(target))
         return QString();
-    QString reason;
-    if (!saveAtomically(path, contents(path), &reason)) {
+    if (!reason.isEmpty() || !saveToTarget(target, contents(path), &reason)) {
         ShowMessage(QStringLiteral("Impossible de creer le fichier ") + format(path) + u'\n' +
                     reason);
         return QString();

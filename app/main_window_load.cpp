@@ -5,6 +5,7 @@
 
 #include "app/column_dialog.h"
 #include "app/framework.h"
+#include "app/off_thread.h"
 #include "app/remembered_mapping.h"
 #include "app/saved_marks.h"
 #include "app/unsaved_work.h"
@@ -80,7 +81,10 @@ TableContents contentsOf(const SeparatedTable &table, const ColumnMapping &mappi
     for (QStringList &cells : mapped.rows) {
         GridModel::Row &row = contents.rows.emplace_back();
         std::move(cells.begin(), cells.begin() + kColumnCount, row.begin());
-        contents.kept.append(cells.mid(kColumnCount));
+        // The kept cells are moved, not copied: a wide file's rows are not
+        // held twice.
+        cells.remove(0, kColumnCount);
+        contents.kept.append(std::move(cells));
     }
     contents.linesLeftOut = table.linesLeftOut;
     return contents;
@@ -90,9 +94,14 @@ TableContents contentsOf(const SeparatedTable &table, const ColumnMapping &mappi
 
 void MainWindow::loadAddressFile(const QString &path, const QByteArray &bytes)
 {
-    const AddressFile file = readAddressFile(bytes);
+    // A large file takes a while to read: the window keeps painting.
+    const AddressFile file = runOffThread([&bytes] { return readAddressFile(bytes); });
     if (file.shape == AddressFile::Shape::NotText) {
         ShowMessage(notTextMessage(file.type));
+        return;
+    }
+    if (file.shape == AddressFile::Shape::TooLarge) {
+        ShowMessage(tooLargeWorkbookMessage(path));
         return;
     }
     ColumnMapping mapping = file.proposed;
@@ -104,9 +113,11 @@ void MainWindow::loadAddressFile(const QString &path, const QByteArray &bytes)
             return;
         mapping = dialog.mapping();
     }
-    TableContents contents = file.shape == AddressFile::Shape::Table
-                                 ? contentsOf(file.scan)
-                                 : contentsOf(file.columns, mapping, file.withPrecision);
+    TableContents contents = runOffThread([&file, &mapping] {
+        return file.shape == AddressFile::Shape::Table
+                   ? contentsOf(file.scan)
+                   : contentsOf(file.columns, mapping, file.withPrecision);
+    });
     if (contents.rows.isEmpty()) {
         ShowMessage(QStringLiteral("Le fichier\n") + path +
                     QStringLiteral("\nne contient aucune ligne de données : rien n'a été chargé."));
@@ -137,6 +148,9 @@ void MainWindow::loadAddressFile(const QString &path, const QByteArray &bytes)
     m_saveState.loaded();
     writeRowCount();
     setWindowTitle(windowTitleFor(path));
+    const QString leftOut = leftOutByLimitsMessage(path, file.columns.leftOut);
+    if (!leftOut.isEmpty())
+        MessageDlg(leftOut, DialogKind::Warning, ButtonOk);
     if (contents.linesLeftOut > 0)
         MessageDlg(linesNotLoaded(contents.linesLeftOut), DialogKind::Warning, ButtonOk);
 }

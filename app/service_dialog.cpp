@@ -40,6 +40,12 @@ ServiceDialog::ServiceDialog(const ServiceChoice &choice, const QString &environ
                 .arg(environmentValue));
     }
     m_environmentNotice->setVisible(!environmentValue.isEmpty());
+    // Why the stored choice is not used, until another one is made.
+    auto *problem = new QLabel(choice.problem, this);
+    problem->setObjectName(QStringLiteral("ServiceChoiceNotice"));
+    problem->setTextFormat(Qt::PlainText);
+    problem->setWordWrap(true);
+    problem->setVisible(!choice.problem.isEmpty());
 
     switch (choice.kind) {
     case ServiceChoice::Kind::Online:
@@ -65,6 +71,7 @@ ServiceDialog::ServiceDialog(const ServiceChoice &choice, const QString &environ
     layout->addWidget(m_other);
     layout->addWidget(m_address);
     layout->addWidget(m_environmentNotice);
+    layout->addWidget(problem);
     layout->addWidget(buttons);
 
     for (QRadioButton *button : {m_online, m_offline, m_other})

@@ -11,8 +11,9 @@ class QRadioButton;
 namespace gc {
 
 // The service dialog: which geocoding service the run asks. It says when
-// the environment variable overrides the choice, and refuses an address
-// for another service that is not http(s).
+// the environment variable overrides the choice and why a stored choice is
+// not used, and refuses an address for another service that is not http(s)
+// or that carries a user name or a password.
 class ServiceDialog : public QDialog {
     Q_OBJECT
 public:

@@ -1,5 +1,7 @@
 #include "app/string_grid.h"
 
+#include "app/shown_text.h"
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -17,16 +19,6 @@ namespace {
 constexpr int kColumnWidths[GridModel::kColumns] = {263, 157, 68, 81, 69, 105};
 constexpr int kRowHeight = 18;
 } // namespace
-
-QString StringGrid::shownText(const QString &text)
-{
-    if (text.size() <= kLongestShown)
-        return text;
-    qsizetype size = kLongestShown;
-    if (text.at(size - 1).isHighSurrogate())
-        --size; // never half a character
-    return text.left(size) + QChar(0x2026);
-}
 
 // Creates the cell editor and hands it to the grid before the keystroke that
 // opened it reaches it, so that the first character is reported too.

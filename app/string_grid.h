@@ -21,11 +21,6 @@ public:
     // the user sets a column's width by hand. 0 (the default) keeps them.
     void setNaturalWidth(int width);
 
-    // A cell shows at most this many characters of its text, then "…".
-    static constexpr int kLongestShown = 1000;
-    // What a cell with `text` shows.
-    static QString shownText(const QString &text);
-
     QString Cells(int column, int row) const { return m_model->cell(column, row); }
     void setCells(int column, int row, const QString &text) { m_model->setCell(column, row, text); }
 

@@ -99,6 +99,9 @@ AddressFile readAddressFile(const QByteArray &bytes)
         ZipDocument document = readZipDocument(bytes);
         if (document.kind == ZipDocument::Kind::Sheet) {
             takeColumns(file, std::move(document.table));
+        } else if (document.kind == ZipDocument::Kind::TooLarge) {
+            file.shape = AddressFile::Shape::TooLarge;
+            file.type = document.type;
         } else {
             file.shape = AddressFile::Shape::NotText;
             file.type = document.type;
@@ -136,6 +139,13 @@ AddressFile readAddressFile(const QByteArray &bytes)
     if (wide)
         file.encoding = utf16;
     return file;
+}
+
+QString tooLargeWorkbookMessage(const QString &path)
+{
+    return QStringLiteral("Le fichier\n") + path +
+           QStringLiteral("\nest un classeur trop volumineux une fois décompressé (plus de 128 Mo "
+                          "de données ou de texte) : il n'a pas été chargé.");
 }
 
 QString notTextMessage(const QString &type)

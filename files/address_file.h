@@ -20,6 +20,8 @@ struct AddressFile {
         Columns,
         // A document that is not text: `type` says what it is.
         NotText,
+        // A workbook larger than the program reads once inflated.
+        TooLarge,
     };
     Shape shape = Shape::Table;
     DelimitedScan scan;
@@ -45,5 +47,8 @@ AddressFile readAddressFile(const QByteArray &bytes);
 
 // The message for a file that is not text, `type` naming what it is.
 QString notTextMessage(const QString &type);
+
+// The message for a workbook too large once inflated, at `path`.
+QString tooLargeWorkbookMessage(const QString &path);
 
 } // namespace gc

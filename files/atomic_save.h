@@ -18,7 +18,8 @@ enum class LinkAtPath {
 // stays whole unless the new one is complete. False when the file cannot be
 // created, written or committed, with the reason in `errorText`: a French
 // sentence for the common system errors (see saveFailureReason), else the
-// system's own words.
+// system's own words. Written through a link, it is saveToTarget() of the
+// target resolved here (see save_target.h).
 bool saveAtomically(const QString &path, const QByteArray &bytes, QString *errorText = nullptr,
                     LinkAtPath link = LinkAtPath::WriteThrough);
 

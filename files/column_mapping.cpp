@@ -190,8 +190,15 @@ MappedRows applyMapping(const SeparatedTable &table, const ColumnMapping &mappin
             row[ColPostcode] = std::move(parts.postcode);
             row[ColCity] = std::move(parts.city);
         }
-        for (const int i : kept)
-            row << record.value(i);
+        // The kept cells up to the last one that holds text: no row is
+        // padded to the widest record.
+        for (const int i : kept) {
+            if (i >= record.size())
+                break;
+            row << record.at(i);
+        }
+        while (row.size() > kColumnCount && row.constLast().isEmpty())
+            row.removeLast();
     }
     return mapped;
 }

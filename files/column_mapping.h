@@ -70,7 +70,8 @@ struct AddressParts {
 AddressParts splitAddress(const QString &address);
 
 // The table's rows from a file's records: each row holds the six table cells
-// then the kept columns' cells, in the order of keptColumns().
+// then the kept columns' cells, in the order of keptColumns(), up to the last
+// one that holds text.
 struct MappedRows {
     QStringList keptHeader;
     QVector<QStringList> rows;

@@ -15,23 +15,23 @@
 namespace gc {
 
 namespace {
-// As deep as a chain of links is followed, the system's own limit aside.
-constexpr int kDeepestLinkChain = 128;
+
+// Reads `file` to its end into `bytes`; false when it holds more than
+// kMaxLoadedFileSize bytes (it may have grown since its size was checked).
+bool readUpToLimit(QFile &file, QByteArray &bytes)
+{
+    bytes.reserve(qMin(file.size(), kMaxLoadedFileSize));
+    char chunk[64 * 1024];
+    qint64 got = 0;
+    while ((got = file.read(chunk, sizeof chunk)) > 0) {
+        if (bytes.size() + got > kMaxLoadedFileSize)
+            return false;
+        bytes.append(chunk, got);
+    }
+    return true;
+}
+
 } // namespace
-
-bool nameIsTaken(const QString &path)
-{
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
-}
-
-QString savedFileOf(const QString &path)
-{
-    QFileInfo info(path);
-    for (int depth = 0; depth < kDeepestLinkChain && info.isSymLink(); ++depth)
-        info.setFile(info.symLinkTarget());
-    return info.isSymLink() ? path : info.filePath();
-}
 
 LoadedFile loadRegularFile(const QString &path)
 {
@@ -57,6 +57,11 @@ LoadedFile loadRegularFile(const QString &path)
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         loaded.outcome = LoadedFile::NotRegular;
+        return loaded;
+    }
+    if (st.st_size > kMaxLoadedFileSize) {
+        ::close(fd);
+        loaded.outcome = LoadedFile::TooLarge;
         return loaded;
     }
     // A regular file never blocks; reading it is plain from here on.
@@ -85,7 +90,11 @@ LoadedFile loadRegularFile(const QString &path)
         return loaded;
     }
 #endif
-    loaded.bytes = file.readAll();
+    if (!readUpToLimit(file, loaded.bytes)) {
+        loaded.bytes.clear();
+        loaded.outcome = LoadedFile::TooLarge;
+        return loaded;
+    }
     if (file.error() != QFileDevice::NoError) {
         qCWarning(lcFiles) << "cannot read" << path << ":" << file.errorString();
         loaded.bytes.clear();

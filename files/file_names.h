@@ -5,15 +5,6 @@
 
 namespace gc {
 
-// True when something is at `path` in any form: a file, a folder, a
-// symbolic link, even one whose target is missing.
-bool nameIsTaken(const QString &path);
-
-// The file a save to `path` writes: `path` itself, or when it is a symbolic
-// link, the file at the end of its chain of links (which need not exist).
-// A chain that never ends gives `path`.
-QString savedFileOf(const QString &path);
-
 // A delimited file read whole for loading.
 struct LoadedFile {
     enum Outcome {
@@ -21,6 +12,7 @@ struct LoadedFile {
         Missing,    // nothing, or a dangling link, at that name
         NotRegular, // a folder, a named pipe, a socket, a device...
         Unreadable, // a regular file that could not be opened or read
+        TooLarge,   // a regular file larger than kMaxLoadedFileSize
     };
     Outcome outcome = Missing;
     QByteArray bytes;
@@ -28,9 +20,14 @@ struct LoadedFile {
     QString errorText; // the system's words for it
 };
 
+// The largest file a load reads: an address list of the 10,000 rows a load
+// keeps is far smaller.
+inline constexpr qint64 kMaxLoadedFileSize = 512 * 1024 * 1024;
+
 // Opens `path` first, without blocking (a named pipe swapped in at the name
 // opens at once), then checks what was opened, so that what is read is
-// exactly what was checked: only a regular file is read.
+// exactly what was checked: only a regular file is read, and only up to
+// kMaxLoadedFileSize bytes.
 LoadedFile loadRegularFile(const QString &path);
 
 } // namespace gc

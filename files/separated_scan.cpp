@@ -3,12 +3,16 @@
 #include "files/delimited_scan.h"
 #include "files/files_logging.h"
 
+#include <algorithm>
+
 namespace gc {
 
-SeparatedRecordScanner::SeparatedRecordScanner(QByteArrayView bytes, char separator)
+SeparatedRecordScanner::SeparatedRecordScanner(QByteArrayView bytes, char separator,
+                                               qsizetype fieldLimit)
     : m_pos(bytes.data())
     , m_end(bytes.data() + bytes.size())
     , m_separator(separator)
+    , m_limit(fieldLimit)
 {
     for (const char c : {separator, '\r', '\n'})
         m_stops[static_cast<unsigned char>(c)] = true;
@@ -23,17 +27,20 @@ const char *SeparatedRecordScanner::stopFrom(const char *from) const
 
 bool SeparatedRecordScanner::readField()
 {
-    if (m_fields.size() <= m_count) {
-        m_fields.resize(m_count + 1);
-        m_buffers.resize(m_count + 1);
+    // A field past the limit is read into the slot after the last one kept,
+    // and not counted.
+    const bool kept = m_limit < 0 || m_count < m_limit;
+    const qsizetype slot = m_count;
+    if (m_fields.size() <= slot) {
+        m_fields.resize(slot + 1);
+        m_buffers.resize(slot + 1);
     }
-    QByteArrayView &field = m_fields[m_count];
-    ++m_count;
+    QByteArrayView &field = m_fields[slot];
+    QByteArray &buffer = m_buffers[slot];
     const char *begin = m_pos;
     bool buffered = false;
     if (m_pos < m_end && *m_pos == '"') {
         // Quoted: up to the quote that is not doubled.
-        QByteArray &buffer = m_buffers[m_count - 1];
         ++m_pos;
         begin = m_pos;
         while (true) {
@@ -72,6 +79,10 @@ bool SeparatedRecordScanner::readField()
         m_pos = stopFrom(m_pos);
         field = QByteArrayView(begin, m_pos - begin);
     }
+    if (kept)
+        ++m_count;
+    else if (!field.isEmpty())
+        m_textPastLimit = true;
     if (m_pos < m_end && *m_pos == m_separator) {
         ++m_pos;
         return true;
@@ -89,6 +100,7 @@ bool SeparatedRecordScanner::next()
     while (m_pos < m_end && (*m_pos == '\r' || *m_pos == '\n'))
         ++m_pos;
     m_count = 0;
+    m_textPastLimit = false;
     if (m_pos >= m_end)
         return false;
     while (readField()) {
@@ -101,12 +113,16 @@ SeparatedTable scanSeparated(const QByteArray &bytes, char separator)
     const EncodingGuess guess = guessEncoding(bytes);
     SeparatedTable table;
     table.encoding = guess.encoding;
-    SeparatedRecordScanner records(QByteArrayView(bytes).sliced(guess.bomLength), separator);
+    SeparatedRecordScanner records(QByteArrayView(bytes).sliced(guess.bomLength), separator,
+                                   kMaxFileColumns);
     bool header = true;
     while (records.next()) {
         if (header) {
+            table.leftOut.columns = table.leftOut.columns || records.textPastLimit();
             for (qsizetype i = 0; i < records.fieldCount(); ++i)
-                table.header << decodeText(records.field(i), guess.encoding).trimmed();
+                table.header << decodeBoundedCell(records.field(i), guess.encoding,
+                                                  table.leftOut.cells)
+                                    .trimmed();
             header = false;
             continue;
         }
@@ -114,14 +130,40 @@ SeparatedTable scanSeparated(const QByteArray &bytes, char separator)
             ++table.linesLeftOut;
             continue;
         }
+        table.leftOut.columns = table.leftOut.columns || records.textPastLimit();
+        // Only the cells up to the last one that holds text are decoded.
+        qsizetype count = records.fieldCount();
+        while (count > 0 && records.field(count - 1).isEmpty())
+            --count;
         QStringList &row = table.rows.emplace_back();
-        row.reserve(records.fieldCount());
-        for (qsizetype i = 0; i < records.fieldCount(); ++i)
-            row << decodeText(records.field(i), guess.encoding);
+        row.reserve(count);
+        for (qsizetype i = 0; i < count; ++i)
+            row << decodeBoundedCell(records.field(i), guess.encoding, table.leftOut.cells);
     }
+    dropTrailingEmptyColumns(table);
     qCDebug(lcFiles) << "scanned" << table.rows.size() << "records of" << table.header.size()
                      << "columns separated by" << int(separator);
     return table;
+}
+
+qsizetype columnCountOf(const SeparatedTable &table)
+{
+    qsizetype count = table.header.size();
+    for (const QStringList &row : table.rows)
+        count = std::max(count, row.size());
+    return count;
+}
+
+void dropTrailingEmptyColumns(SeparatedTable &table)
+{
+    qsizetype filled = 0;
+    for (const QStringList &row : std::as_const(table.rows))
+        filled = std::max(filled, row.size());
+    qsizetype size = table.header.size();
+    while (size > filled && table.header.at(size - 1).isEmpty())
+        --size;
+    if (size < table.header.size())
+        table.header.resize(size);
 }
 
 } // namespace gc

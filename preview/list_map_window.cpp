@@ -11,6 +11,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
 
+#include <climits>
 #include <cmath>
 
 namespace gc::preview {
@@ -136,18 +137,43 @@ void ListMapBridge::ready()
     m_window->pageReady();
 }
 
-void ListMapBridge::clicked(int row)
+int ListMapBridge::markerRow(const QJsonValue &value) const
 {
-    if (m_window->m_points.contains(row))
-        emit m_window->markerClicked(row);
+    // A number past the int range, or with a fraction, names no row: it is
+    // never rounded or wrapped onto another one.
+    if (!value.isDouble())
+        return 0;
+    const double number = value.toDouble();
+    if (!(number >= 1 && number <= INT_MAX) || std::floor(number) != number)
+        return 0;
+    const int row = int(number);
+    return m_window->m_points.contains(row) ? row : 0;
 }
 
-void ListMapBridge::dropped(int row, double latitude, double longitude)
+void ListMapBridge::clicked(const QJsonValue &row)
 {
-    if (!m_window->m_points.contains(row) || !(std::abs(latitude) <= 90) ||
-        !(std::abs(longitude) <= 180))
+    if (const int marker = markerRow(row))
+        emit m_window->markerClicked(marker);
+    else
+        qCDebug(lcPreview) << "list map: a click naming no row with a marker, refused";
+}
+
+void ListMapBridge::dropped(const QJsonValue &row, const QJsonValue &latitude,
+                            const QJsonValue &longitude)
+{
+    const int marker = markerRow(row);
+    const auto within = [](const QJsonValue &value, double limit) {
+        // NaN and the infinities come as null, text as a string: only a
+        // finite number is a coordinate.
+        return value.isDouble() && std::isfinite(value.toDouble()) &&
+               std::abs(value.toDouble()) <= limit;
+    };
+    if (marker == 0 || !within(latitude, 90) || !within(longitude, 180) ||
+        (latitude.toDouble() == 0 && longitude.toDouble() == 0)) {
+        qCDebug(lcPreview) << "list map: a drop without a row or a position, refused";
         return;
-    emit m_window->markerDropped(row, MarkerPosition{latitude, longitude});
+    }
+    emit m_window->markerDropped(marker, MarkerPosition{latitude.toDouble(), longitude.toDouble()});
 }
 
 } // namespace gc::preview

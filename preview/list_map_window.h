@@ -3,6 +3,7 @@
 #include "preview/list_map_points.h"
 
 #include <QHash>
+#include <QJsonValue>
 #include <QSet>
 #include <QWidget>
 
@@ -74,10 +75,14 @@ class ListMapBridge : public QObject {
 public:
     explicit ListMapBridge(ListMapWindow *window);
 
-    // Called by the page.
+    // Called by the page. What it passes is taken as it came (a page may
+    // send anything): a row is a number that is exactly a row with a marker,
+    // a coordinate a finite number within its range; anything else, and a
+    // point at exactly 0, 0, is refused.
     Q_INVOKABLE void ready();
-    Q_INVOKABLE void clicked(int row);
-    Q_INVOKABLE void dropped(int row, double latitude, double longitude);
+    Q_INVOKABLE void clicked(const QJsonValue &row);
+    Q_INVOKABLE void dropped(const QJsonValue &row, const QJsonValue &latitude,
+                             const QJsonValue &longitude);
 
 signals:
     // To the page: the looks, then every point, the view fitted to them; a
@@ -90,6 +95,9 @@ signals:
               const QString &precision);
 
 private:
+    // The row of a marker that `value` names exactly; 0 for none.
+    int markerRow(const QJsonValue &value) const;
+
     ListMapWindow *m_window;
 };
 

@@ -2,6 +2,9 @@
 
 #include "run/service_location.h"
 
+#include <algorithm>
+#include <array>
+
 namespace gc {
 
 namespace {
@@ -12,30 +15,73 @@ constexpr int kTailLimit = 999;
 constexpr int kFieldLimit = 1000;
 constexpr int kDefaultDelay = 2000;
 
-// Appends a cell's text, its first kFieldLimit characters, to `address`: a
-// space becomes "%20", and a comma or a percent sign is escaped too, so that
-// the page splits the fields at the commas between them only and reads each
-// field back whole. `firstSpace` takes the place of the first "%20" written.
-void appendField(QString &address, const QString &text, qsizetype &firstSpace)
+// A cell's text, its first kFieldLimit characters, as the address holds
+// it: a space becomes "%20", and a comma or a percent sign is escaped too,
+// so that the page splits the fields at the commas between them only and
+// reads each field back whole. `firstSpace` is where the first "%20" went,
+// -1 for none.
+QString escapedField(const QString &text, qsizetype &firstSpace)
 {
+    QString field;
+    field.reserve(3 * qMin(text.size(), qsizetype(kFieldLimit)));
+    firstSpace = -1;
     for (const QChar c : QStringView(text).left(kFieldLimit)) {
         switch (c.unicode()) {
         case u' ':
             if (firstSpace < 0)
-                firstSpace = address.size();
-            address += QLatin1String("%20");
+                firstSpace = field.size();
+            field += QLatin1String("%20");
             break;
         case u',':
-            address += QLatin1String("%2C");
+            field += QLatin1String("%2C");
             break;
         case u'%':
-            address += QLatin1String("%25");
+            field += QLatin1String("%25");
             break;
         default:
-            address += c;
+            field += c;
         }
     }
+    return field;
 }
+
+// `length` characters or a little fewer, never half an escape: every "%"
+// in a field starts one.
+qsizetype wholeEscapes(QStringView text, qsizetype length)
+{
+    if (length >= text.size())
+        return text.size();
+    if (length >= 1 && text.at(length - 1) == QLatin1Char('%'))
+        return length - 1;
+    if (length >= 2 && text.at(length - 2) == QLatin1Char('%'))
+        return length - 2;
+    return length;
+}
+
+// The largest share each of `lengths` may keep so that together they hold
+// at most `room` characters: the short ones whole, the long ones cut to the
+// same length.
+qsizetype fairShare(const std::array<qsizetype, 3> &lengths, int count, qsizetype room)
+{
+    std::array<bool, 3> whole{};
+    int sharing = count;
+    for (bool more = true; more && sharing > 0;) {
+        // A field no longer than an equal share keeps all of it; the
+        // others then share what it leaves, no less than before.
+        more = false;
+        const qsizetype share = room / sharing;
+        for (int i = 0; i < count; ++i) {
+            if (!whole[i] && lengths[i] <= share) {
+                whole[i] = true;
+                room -= lengths[i];
+                --sharing;
+                more = true;
+            }
+        }
+    }
+    return sharing > 0 ? room / sharing : room;
+}
+
 } // namespace
 
 QString requestAddress(const QString &base, const QString &street, const QString &city,
@@ -43,28 +89,44 @@ QString requestAddress(const QString &base, const QString &street, const QString
 {
     static const QString tag =
         QLatin1String("maps/") + QLatin1String(kRequestTag) + QLatin1String("FR|");
+    std::array<qsizetype, 3> spaces{};
+    std::array<QString, 3> fields{escapedField(street, spaces[0]), escapedField(city, spaces[1]),
+                                  escapedField(postcode, spaces[2])};
+    // The text after the first space keeps at most kTailLimit characters,
+    // every escape in it counted as written. When it would hold more, each
+    // field in it gives up its end, the longest first, so that a long
+    // street never pushes the city and the postcode out.
+    const auto first =
+        std::find_if(spaces.cbegin(), spaces.cend(), [](qsizetype s) { return s >= 0; });
+    if (first != spaces.cend()) {
+        const qsizetype k = first - spaces.cbegin();
+        // Where each field's counted part starts, and how long it is.
+        std::array<qsizetype, 3> starts{};
+        std::array<qsizetype, 3> lengths{};
+        qsizetype tail = 2 - k; // the commas after the first space
+        for (qsizetype i = k; i < 3; ++i) {
+            starts[i] = i == k ? spaces[k] + 3 : 0;
+            lengths[i - k] = fields[i].size() - starts[i];
+            tail += lengths[i - k];
+        }
+        if (tail > kTailLimit) {
+            const qsizetype share = fairShare(lengths, int(3 - k), kTailLimit - (2 - k));
+            for (qsizetype i = k; i < 3; ++i) {
+                const QStringView counted = QStringView(fields[i]).sliced(starts[i]);
+                fields[i].truncate(starts[i] + wholeEscapes(counted, share));
+            }
+        }
+    }
     QString address;
-    address.reserve(base.size() + tag.size() + 3 * (street.size() + city.size() + postcode.size()) +
-                    2);
+    address.reserve(base.size() + tag.size() + fields[0].size() + fields[1].size() +
+                    fields[2].size() + 2);
     address += base;
     address += tag;
-    qsizetype firstSpace = -1;
-    appendField(address, street, firstSpace);
+    address += fields[0];
     address += QLatin1Char(',');
-    appendField(address, city, firstSpace);
+    address += fields[1];
     address += QLatin1Char(',');
-    appendField(address, postcode, firstSpace);
-    // The text after the first space keeps at most kTailLimit characters,
-    // every escape in it counted as written.
-    if (firstSpace >= 0 && address.size() > firstSpace + 3 + kTailLimit) {
-        qsizetype end = firstSpace + 3 + kTailLimit;
-        // Never half an escape: every "%" in the fields starts one.
-        if (address.at(end - 1) == QLatin1Char('%'))
-            end -= 1;
-        else if (address.at(end - 2) == QLatin1Char('%'))
-            end -= 2;
-        address.truncate(end);
-    }
+    address += fields[2];
     return address;
 }
 

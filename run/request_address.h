@@ -14,8 +14,9 @@ namespace gc {
 // cell gives its first 1,000 characters, with every space written as "%20",
 // every comma as "%2C" and every "%" as "%25", so the page splits the fields
 // at the joining commas only; nothing else is escaped. The text after the
-// first space keeps at most 999 characters, never half an escape. Built in
-// one pass.
+// first space keeps at most 999 characters: when it would hold more, the
+// fields in it are cut, never half an escape, the longest first and to the
+// same length, so that a long street leaves the city and the postcode whole.
 QString requestAddress(const QString &base, const QString &street, const QString &city,
                        const QString &postcode);
 

@@ -157,8 +157,13 @@ void checkSeparated(const QByteArray &bytes, char separator)
     const gc::ColumnMapping mapping = gc::mappingByNames(table.header);
     const gc::MappedRows mapped = gc::applyMapping(table, mapping);
     check(mapped.rows.size() == table.rows.size(), "one mapped row per record");
-    for (const QStringList &row : mapped.rows)
-        check(row.size() == gc::kColumnCount + mapped.keptHeader.size(), "mapped row width");
+    for (const QStringList &row : mapped.rows) {
+        check(row.size() >= gc::kColumnCount &&
+                  row.size() <= gc::kColumnCount + mapped.keptHeader.size(),
+              "mapped row width");
+        check(row.size() == gc::kColumnCount || !row.constLast().isEmpty(),
+              "a mapped row ends at its last kept cell with text");
+    }
 }
 
 } // namespace

@@ -28,8 +28,9 @@ QByteArray utf16(const QString &text, TextEncoding encoding)
     return encodeUtf16(text, encoding);
 }
 
-// The rows as the load puts them into the table: the six cells, then the
-// kept columns' cells.
+// The rows as the table shows them after a load: the six cells, then the
+// kept columns' cells, a kept cell that a row lacks shown empty. A mapped
+// row itself ends at its last kept cell that holds text.
 Rows loadedRows(const AddressFile &file, QStringList *keptHeader)
 {
     Rows rows;
@@ -40,7 +41,14 @@ Rows loadedRows(const AddressFile &file, QStringList *keptHeader)
     }
     const MappedRows mapped = applyMapping(file.columns, file.proposed);
     *keptHeader = mapped.keptHeader;
-    return Rows(mapped.rows.cbegin(), mapped.rows.cend());
+    for (QStringList row : mapped.rows) {
+        if (row.size() > kColumnCount && row.constLast().isEmpty())
+            QTest::qFail("a mapped row is padded with empty cells", __FILE__, __LINE__);
+        while (row.size() < kColumnCount + keptHeader->size())
+            row << QString();
+        rows << row;
+    }
+    return rows;
 }
 
 } // namespace

@@ -47,20 +47,55 @@ private slots:
                  expected);
     }
 
-    // Each replaced space keeps at most 999 characters after it, so a long
-    // cell loses its tail beyond that.
-    void cutsLongTails()
+    // The text after the first space keeps at most 999 characters. A tail
+    // that would be longer loses the ends of its fields, the longest first
+    // and to the same length, never half an escape: a long street leaves
+    // the city and the postcode whole.
+    void capsEachFieldOfALongTail_data()
     {
-        const QString tail(990, QLatin1Char('x'));
-        const QString address = requestAddress(QStringLiteral("b/"), QStringLiteral("a ") + tail,
-                                               QStringLiteral("Paris"), QStringLiteral("75001"));
-        QCOMPARE(address,
-                 QStringLiteral("b/maps/#hloc=FR|a%20") + tail + QStringLiteral(",Paris,75"));
-        // Escapes count as written, and one the limit would cut in half is left out.
-        const QString escaped = requestAddress(QStringLiteral("b/"), QStringLiteral("a ") + tail,
-                                               QStringLiteral("abcdef,g"), QString());
-        QCOMPARE(escaped,
-                 QStringLiteral("b/maps/#hloc=FR|a%20") + tail + QStringLiteral(",abcdef"));
+        QTest::addColumn<QString>("street");
+        QTest::addColumn<QString>("city");
+        QTest::addColumn<QString>("postcode");
+        QTest::addColumn<QString>("expected"); // after "b/maps/#hloc=FR|"
+        const QString x990(990, QLatin1Char('x'));
+        QTest::newRow("that fits, untouched")
+            << "a " + QString(986, QLatin1Char('x')) << "Paris"
+            << "75001"
+            << "a%20" + QString(986, QLatin1Char('x')) + ",Paris,75001";
+        QTest::newRow("long street, city and postcode whole")
+            << "a " + x990 << "Paris"
+            << "75001"
+            << "a%20" + QString(987, QLatin1Char('x')) + ",Paris,75001";
+        QTest::newRow("escapes count as written")
+            << "a " + x990 << "abcdef,g" << QString()
+            << "a%20" + QString(987, QLatin1Char('x')) + ",abcdef%2Cg,";
+        // 997 characters to share: the street and the city keep 498 each,
+        // the city's cut one short of that where an escape would be halved.
+        QTest::newRow("two long fields share the room")
+            << "a " + QString(995, QLatin1Char('x')) << "b" + QString(400, QLatin1Char(','))
+            << QString()
+            << "a%20" + QString(498, QLatin1Char('x')) + ",b" +
+                   QStringLiteral("%2C").repeated(165) + ",";
+        // The first space in the city: the street before it does not count.
+        QTest::newRow("space in the city only")
+            << QString(1000, QLatin1Char('s')) << "St " + QString(998, QLatin1Char('c')) << "13001"
+            << QString(1000, QLatin1Char('s')) + ",St%20" + QString(993, QLatin1Char('c')) +
+                   ",13001";
+        QTest::newRow("long postcode after a space")
+            << "1 rue"
+            << "Nice" << QString(1000, QLatin1Char('9'))
+            << "1%20rue,Nice," + QString(990, QLatin1Char('9'));
+    }
+    void capsEachFieldOfALongTail()
+    {
+        QFETCH(QString, street);
+        QFETCH(QString, city);
+        QFETCH(QString, postcode);
+        QFETCH(QString, expected);
+        const QString address = requestAddress(QStringLiteral("b/"), street, city, postcode);
+        QCOMPARE(address, QStringLiteral("b/maps/#hloc=FR|") + expected);
+        const qsizetype space = address.indexOf(QLatin1String("%20"));
+        QVERIFY(space < 0 || address.size() - (space + 3) <= 999);
     }
 
     // A cell gives at most its first 1,000 characters, however it is made.
