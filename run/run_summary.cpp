@@ -50,6 +50,11 @@ RowMark markOfResult(bool placed, const ServiceAnswer &answer, const QString &ro
     mark.note = answer.note;
     mark.foundLabel = answer.label;
     mark.score = answer.score;
+    mark.foundCity = answer.city;
+    mark.foundPostcode = answer.postcode;
+    mark.foundCitycode = answer.citycode;
+    mark.runnerUpLabel = answer.runnerUpLabel;
+    mark.runnerUpScore = answer.runnerUpScore;
     if (answer.precision.isEmpty())
         return mark;
     mark.precision = precisionFromServiceWord(answer.precision);

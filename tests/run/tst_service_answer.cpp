@@ -131,6 +131,20 @@ private slots:
         QVERIFY(markOfResult(false, ServiceAnswer{}, QString()).unplaced);
         QVERIFY(markOfResult(false, nothing, QString()).unplaced);
         QVERIFY(!markOfResult(true, street, QString()).unplaced);
+
+        // Where the place lies and the runner-up go into the mark as the
+        // service gave them.
+        street.city = QStringLiteral("Fontaine-le-Bourg");
+        street.postcode = QStringLiteral("76690");
+        street.citycode = QStringLiteral("76273");
+        street.runnerUpLabel = QStringLiteral("Rue des Écoles 76690 Clères");
+        street.runnerUpScore = 0.41;
+        const RowMark mark = markOfResult(true, street, QString());
+        QCOMPARE(mark.foundCity, street.city);
+        QCOMPARE(mark.foundPostcode, street.postcode);
+        QCOMPARE(mark.foundCitycode, street.citycode);
+        QCOMPARE(mark.runnerUpLabel, street.runnerUpLabel);
+        QCOMPARE(mark.runnerUpScore, street.runnerUpScore);
     }
 
     void summary_data()
