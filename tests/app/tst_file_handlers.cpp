@@ -613,8 +613,9 @@ private slots:
         QCOMPARE(w->windowTitle(), kCaption);
     }
 
-    // The delimited save writes the rows that have a city or a postcode,
-    // clears PoiListDirty before telling so, and leaves CoordinatesUnsaved.
+    // The delimited save writes every row that holds any text (a point with
+    // neither city nor postcode too), clears PoiListDirty before telling
+    // so, and leaves CoordinatesUnsaved.
     void delimitedSave()
     {
         setRows({{"1 rue A", "Paris", "", "Tour", "", ""},
@@ -632,6 +633,7 @@ private slots:
         QTest::mouseClick(control<QPushButton>(*w, form::kSaveTextButton), Qt::LeftButton);
 
         QCOMPARE(readFile(path), kHeader + "1 rue A;Paris;;Tour;;\r\n"
+                                           "2 rue B;;;Pont;48.1;2.1\r\n"
                                            ";;69001;;;\r\n"
                                            "place de l'\xc9glise;Saint-\xc9tienne;42000;Caf\xe9;"
                                            "45.43;4.39\r\n");
