@@ -9,7 +9,6 @@
 #include "app/saved_marks.h"
 #include "app/unsaved_work.h"
 #include "files/address_file.h"
-#include "files/precision_columns.h"
 #include "preview/map_preview.h"
 
 #include <algorithm>
@@ -48,6 +47,8 @@ struct TableContents {
     QVector<QStringList> kept;
     // The rows' marks, from a file saved with the precision; empty otherwise.
     QVector<RowMark> marks;
+    // The records the rows come from, for a file read by its columns.
+    QVector<QStringList> sources;
     int linesLeftOut = 0;
 };
 
@@ -64,16 +65,14 @@ TableContents contentsOf(const DelimitedScan &scan)
 }
 
 TableContents contentsOf(const SeparatedTable &table, const ColumnMapping &mapping,
-                         bool withPrecision)
+                         const QVector<QStringList> &precisionCells)
 {
     MappedRows mapped = applyMapping(table, mapping);
     TableContents contents;
-    if (withPrecision) {
-        const QVector<QStringList> cells = takePrecisionColumns(mapped, table.header, mapping);
-        contents.marks.reserve(cells.size());
-        for (const QStringList &row : cells)
-            contents.marks.append(markOfCells(row));
-    }
+    contents.marks.reserve(precisionCells.size());
+    for (const QStringList &row : precisionCells)
+        contents.marks.append(markOfCells(row));
+    contents.sources = table.rows;
     contents.keptHeader = std::move(mapped.keptHeader);
     contents.rows.reserve(mapped.rows.size());
     contents.kept.reserve(mapped.rows.size());
@@ -86,15 +85,41 @@ TableContents contentsOf(const SeparatedTable &table, const ColumnMapping &mappi
     return contents;
 }
 
+// Asks the user about what the file's text makes doubtful: controls that no
+// list holds, a first line that reads as data (read again as such when the
+// user says so). False when the load is to end, once the user was told why.
+bool settleReading(const QString &path, const QByteArray &bytes, AddressFile &file)
+{
+    if (file.shape == AddressFile::Shape::NotText) {
+        ShowMessage(file.type.isEmpty() ? binaryFileMessage(path) : notTextMessage(file.type));
+        return false;
+    }
+    if (file.verdict == TextVerdict::Doubtful &&
+        MessageDlg(doubtfulTextQuestion(path), DialogKind::Warning, ButtonYes | ButtonNo) !=
+            DialogResult::Yes)
+        return false;
+    if (file.firstLineLooksLikeData) {
+        switch (MessageDlg(firstLineQuestion(), DialogKind::Warning, ButtonYes | ButtonNo)) {
+        case DialogResult::Yes:
+            file = readAddressFile(bytes, FirstLine::Data);
+            break;
+        case DialogResult::No:
+            break;
+        case DialogResult::Ok:
+        case DialogResult::Cancel:
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 void MainWindow::loadAddressFile(const QString &path, const QByteArray &bytes)
 {
-    const AddressFile file = readAddressFile(bytes);
-    if (file.shape == AddressFile::Shape::NotText) {
-        ShowMessage(notTextMessage(file.type));
+    AddressFile file = readAddressFile(bytes);
+    if (!settleReading(path, bytes, file))
         return;
-    }
     ColumnMapping mapping = file.proposed;
     if (file.shape == AddressFile::Shape::Columns && file.confirm) {
         if (const auto remembered = rememberedMapping(file.columns.header))
@@ -106,7 +131,7 @@ void MainWindow::loadAddressFile(const QString &path, const QByteArray &bytes)
     }
     TableContents contents = file.shape == AddressFile::Shape::Table
                                  ? contentsOf(file.scan)
-                                 : contentsOf(file.columns, mapping, file.withPrecision);
+                                 : contentsOf(file.columns, mapping, file.precisionCells);
     if (contents.rows.isEmpty()) {
         ShowMessage(QStringLiteral("Le fichier\n") + path +
                     QStringLiteral("\nne contient aucune ligne de données : rien n'a été chargé."));
@@ -123,6 +148,7 @@ void MainWindow::loadAddressFile(const QString &path, const QByteArray &bytes)
     m_table->gridModel()->replaceKeptColumns(std::move(contents.keptHeader),
                                              std::move(contents.kept));
     m_table->replaceDataRows(std::move(contents.rows));
+    keepFileLayout(file, mapping, std::move(contents.sources));
     for (int i = 0; i < contents.marks.size(); ++i) {
         if (contents.marks.at(i).precision != Precision::None)
             m_table->gridModel()->setMark(i + 1, contents.marks.at(i));

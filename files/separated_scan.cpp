@@ -96,7 +96,8 @@ bool SeparatedRecordScanner::next()
     return true;
 }
 
-SeparatedTable scanSeparated(const QByteArray &bytes, char separator)
+SeparatedTable scanSeparated(const QByteArray &bytes, char separator, bool headerLine,
+                             qsizetype rowLimit)
 {
     const EncodingGuess guess = guessEncoding(bytes);
     SeparatedTable table;
@@ -105,11 +106,19 @@ SeparatedTable scanSeparated(const QByteArray &bytes, char separator)
     bool header = true;
     while (records.next()) {
         if (header) {
-            for (qsizetype i = 0; i < records.fieldCount(); ++i)
-                table.header << decodeText(records.field(i), guess.encoding).trimmed();
             header = false;
-            continue;
+            if (!headerLine) {
+                table.header = QStringList(records.fieldCount(), QString());
+            } else {
+                for (qsizetype i = 0; i < records.fieldCount(); ++i)
+                    table.headerAsWritten << decodeText(records.field(i), guess.encoding);
+                for (const QString &name : std::as_const(table.headerAsWritten))
+                    table.header << name.trimmed();
+                continue;
+            }
         }
+        if (rowLimit >= 0 && table.rows.size() >= rowLimit)
+            break;
         if (table.rows.size() >= kMaxDelimitedLines - 1) {
             ++table.linesLeftOut;
             continue;
