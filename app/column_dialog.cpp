@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -34,6 +35,11 @@ QString ColumnDialog::listName(int column)
     return QStringLiteral("colonne_") + QLatin1String(kTableNames[column]);
 }
 
+QString ColumnDialog::moreDescriptionListName(int index)
+{
+    return listName(ColDescription) + QString::number(index + 2);
+}
+
 ColumnDialog::ColumnDialog(const SeparatedTable &table, const ColumnMapping &proposed,
                            QWidget *parent)
     : QDialog(parent)
@@ -52,10 +58,25 @@ ColumnDialog::ColumnDialog(const SeparatedTable &table, const ColumnMapping &pro
     auto *form = new QFormLayout;
     for (int c = 0; c < kColumnCount; ++c) {
         m_lists[c] = columnList(listName(c), proposed.columns[c]);
-        form->addRow(QLatin1String(kTableNames[c]) + u" :", m_lists[c]);
+        if (c != ColDescription) {
+            form->addRow(QLatin1String(kTableNames[c]) + u" :", m_lists[c]);
+            continue;
+        }
+        // Up to three columns, as "Prénom" and "Nom".
+        auto *parts = new QHBoxLayout;
+        parts->addWidget(m_lists[c]);
+        for (int i = 0; i < int(m_moreDescriptionLists.size()); ++i) {
+            m_moreDescriptionLists[i] =
+                columnList(moreDescriptionListName(i), proposed.moreDescription[i]);
+            parts->addWidget(new QLabel(QStringLiteral("+")));
+            parts->addWidget(m_moreDescriptionLists[i]);
+        }
+        form->addRow(QLatin1String(kTableNames[c]) + u" :", parts);
     }
     m_numberList = columnList(QLatin1String(kNumberListName), proposed.streetNumber);
     form->addRow(QStringLiteral("Numéro, joint à la rue :"), m_numberList);
+    m_complementList = columnList(QLatin1String(kComplementListName), proposed.complement);
+    form->addRow(QStringLiteral("Complément, joint après la rue :"), m_complementList);
     layout->addLayout(form);
 
     m_splitNote = new QLabel(QStringLiteral(
@@ -71,6 +92,11 @@ ColumnDialog::ColumnDialog(const SeparatedTable &table, const ColumnMapping &pro
     m_preview->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_preview->verticalHeader()->hide();
     layout->addWidget(m_preview);
+
+    m_missing = new QLabel(this);
+    m_missing->setObjectName(QLatin1String(kMissingName));
+    m_missing->setWordWrap(true);
+    layout->addWidget(m_missing);
 
     auto *buttons = new QDialogButtonBox(this);
     QPushButton *ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
@@ -105,6 +131,9 @@ ColumnMapping ColumnDialog::mapping() const
     for (int c = 0; c < kColumnCount; ++c)
         mapping.columns[c] = m_lists[c]->currentData().toInt();
     mapping.streetNumber = m_numberList->currentData().toInt();
+    mapping.complement = m_complementList->currentData().toInt();
+    for (int i = 0; i < int(m_moreDescriptionLists.size()); ++i)
+        mapping.moreDescription[i] = m_moreDescriptionLists[i]->currentData().toInt();
     return mapping;
 }
 
@@ -126,6 +155,31 @@ void ColumnDialog::showPreview()
             m_preview->setItem(r, c, new QTableWidgetItem(shownText(mapped.rows.at(r).at(c))));
     }
     m_splitNote->setVisible(splitsAddress(current));
+    showMissing(current);
+}
+
+QString ColumnDialog::missingText(const SeparatedTable &table, const ColumnMapping &mapping)
+{
+    QStringList missing;
+    if (descriptionColumns(mapping).isEmpty())
+        missing << QStringLiteral("Les points n'auront pas de nom dans le GPX");
+    bool locates = mapping.columns[ColCity] >= 0 || mapping.columns[ColPostcode] >= 0;
+    // A full address locates its commune by the postcode it holds.
+    if (!locates && splitsAddress(mapping)) {
+        constexpr qsizetype kLookedAt = 100;
+        for (qsizetype r = 0; r < table.rows.size() && r < kLookedAt && !locates; ++r)
+            locates = !tableCellsOf(table.rows.at(r), mapping).at(ColPostcode).isEmpty();
+    }
+    if (!locates)
+        missing << QStringLiteral("Aucune colonne ne situe la commune");
+    return missing.join(u'\n');
+}
+
+void ColumnDialog::showMissing(const ColumnMapping &mapping)
+{
+    const QString text = missingText(m_table, mapping);
+    m_missing->setText(text);
+    m_missing->setVisible(!text.isEmpty());
 }
 
 } // namespace gc

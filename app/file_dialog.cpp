@@ -70,7 +70,8 @@ bool FileDialog::Execute(QWidget *parent)
     dialog.setObjectName(m_mode == Mode::Open ? QStringLiteral("OpenDialog")
                                               : QStringLiteral("SaveDialog"));
     dialog.setProxyModel(new LocalisedFileList(&dialog));
-    dialog.setNameFilters(nameFilters(Filter));
+    const QStringList filters = nameFilters(Filter);
+    dialog.setNameFilters(filters);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     if (m_mode == Mode::Open) {
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -79,6 +80,13 @@ bool FileDialog::Execute(QWidget *parent)
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setDefaultSuffix(DefaultExt);
+        // The type chosen last time stays chosen, its extension with it.
+        if (FilterIndex > 0 && FilterIndex < filters.size()) {
+            dialog.selectNameFilter(filters.at(FilterIndex));
+            const QString suffix = suffixOf(filters.at(FilterIndex));
+            if (!suffix.isEmpty())
+                dialog.setDefaultSuffix(suffix);
+        }
         QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
                          [&dialog](const QString &filter) {
                              const QString suffix = suffixOf(filter);

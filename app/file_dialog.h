@@ -11,8 +11,9 @@ namespace gc {
 // default extension set once, Execute() shows it and leaves the chosen path
 // in FileName. Neither kind asks before overwriting or insists that the
 // file exists: the handlers ask their own questions. Choosing a type makes
-// its extension the one added to a typed name. A window's dialogs are
-// its children, found by their form names like its controls.
+// its extension the one added to a typed name; a save dialog comes up again
+// on the type chosen last. A window's dialogs are its children, found by
+// their form names like its controls.
 class FileDialog : public QObject {
     Q_OBJECT
 public:

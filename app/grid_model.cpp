@@ -181,6 +181,7 @@ void GridModel::removeDataRows(QList<int> rows)
         dropRows(m_store, first, count);
         dropRows(m_marks, first, count);
         dropRows(m_kept, first, count);
+        dropRows(m_sources, first, count);
         m_rowCount -= count;
         endRemoveRows();
     }
@@ -191,6 +192,8 @@ void GridModel::removeDataRows(QList<int> rows)
             m_marks.insert(1, RowMark());
         if (m_kept.size() > 1)
             m_kept.insert(1, QStringList());
+        if (m_sources.size() > 1)
+            m_sources.insert(1, QStringList());
         m_rowCount = 2;
         endInsertRows();
     }

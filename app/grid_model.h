@@ -61,6 +61,14 @@ public:
     // of hidden rows go too.
     void replaceKeptColumns(QStringList header, QVector<QStringList> rows);
 
+    // The record of its file each data row was loaded from, as the file
+    // holds it: a save in the file's own shape writes unchanged cells back
+    // from it. Empty for a row added since, and for rows of the table's
+    // own format. It moves with its row as the kept cells do.
+    QStringList sourceRecord(int row) const;
+    // Makes `rows` the source records from data row 1 on.
+    void replaceSourceRecords(QVector<QStringList> rows);
+
     // The texts of one grid row from a comma-separated list.
     void setRowTexts(int row, const QString &commaList);
 
@@ -82,7 +90,8 @@ private:
     QVector<RowMark> m_marks; // by grid row, as far as any was set
     int m_rowCount = 2;
     QStringList m_keptHeader;
-    QVector<QStringList> m_kept; // by grid row, as far as any was set
+    QVector<QStringList> m_kept;    // by grid row, as far as any was set
+    QVector<QStringList> m_sources; // by grid row, as far as any was loaded
 };
 
 } // namespace gc

@@ -51,6 +51,19 @@ void GridModel::replaceKeptColumns(QStringList header, QVector<QStringList> rows
     }
 }
 
+QStringList GridModel::sourceRecord(int row) const
+{
+    return row > 0 && row < m_sources.size() ? m_sources.at(row) : QStringList();
+}
+
+void GridModel::replaceSourceRecords(QVector<QStringList> rows)
+{
+    m_sources.resize(1);
+    m_sources.reserve(rows.size() + 1);
+    for (QStringList &row : rows)
+        m_sources.append(std::move(row));
+}
+
 QVariant GridModel::keptData(const QModelIndex &index, int role) const
 {
     if (role != Qt::DisplayRole && role != Qt::EditRole)

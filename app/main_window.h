@@ -3,6 +3,7 @@
 #include "app/file_dialog.h"
 #include "app/save_state.h"
 #include "app/string_grid.h"
+#include "files/file_layout.h"
 #include "files/text_encoding.h"
 #include "files/waypoint_rows.h"
 #include "run/run_browser.h"
@@ -31,6 +32,7 @@ namespace gc {
 
 class RunController;
 class WebBrowser;
+struct AddressFile;
 namespace preview {
 class ListMapWindow;
 class MapPreview;
@@ -140,6 +142,14 @@ private:
     // Puts a file's rows into the table, once the user has confirmed how
     // its columns are read when its header asks for it.
     void loadAddressFile(const QString &path, const QByteArray &bytes);
+    // Keeps what a delimited save needs to write a loaded file back in its
+    // own shape: its layout read through `mapping`, and the records its
+    // rows came from; nothing for a file in the table's own format.
+    void keepFileLayout(const AddressFile &file, const ColumnMapping &mapping,
+                        QVector<QStringList> sources);
+    // The delimited save's bytes: the loaded file's own shape when it has
+    // one, else the table's format; `withPrecision` adds the rows' marks.
+    QByteArray delimitedFileBytes(bool withPrecision) const;
     // Shows a row in the map preview and remembers it as the row shown;
     // false, and no row remembered, when its coordinates are no position or
     // when its page could not be written (which a message then tells).
@@ -218,6 +228,8 @@ private:
     SaveState m_saveState;
     // The encoding of the last file loaded; saves write in it when they can.
     TextEncoding m_fileEncoding = TextEncoding::Windows1252;
+    // The shape of the last file loaded, when it is not the table's own.
+    std::optional<FileLayout> m_fileLayout;
 };
 
 } // namespace gc

@@ -6,11 +6,9 @@
 #include "app/grid_model.h"
 #include "app/saved_marks.h"
 #include "app/unsaved_work.h"
-#include "files/delimited_writer.h"
 #include "files/file_names.h"
 #include "files/gpx_writer.h"
 #include "files/map_formats.h"
-#include "files/precision_columns.h"
 #include "files/save_failure.h"
 #include "files/save_target.h"
 
@@ -152,23 +150,14 @@ QString MainWindow::saveThroughDialog(FileDialog &dialog,
     return path;
 }
 
-// Delimited-text save button: writes the rows that have a city or a postcode;
-// the second type adds each row's mark after the kept columns.
+// Delimited-text save button: writes every row that holds any text, in the
+// shape of the file loaded; the second type adds each row's mark after the
+// file's columns.
 void MainWindow::saveDelimitedText()
 {
     const QString path = saveThroughDialog(
         *m_textSaveDialog, [](const QString &) { return QStringLiteral("CSV"); },
-        [this](const QString &) {
-            const GridModel &model = *m_table->gridModel();
-            QList<QStringList> rows = dataRows();
-            QStringList header = model.keptHeader();
-            if (m_textSaveDialog->FilterIndex == 1) {
-                header += precisionColumnNames();
-                for (int i = 0; i < rows.size(); ++i)
-                    rows[i] += markCells(model.mark(i + 1));
-            }
-            return formatDelimited(rows, m_fileEncoding, header).bytes;
-        });
+        [this](const QString &) { return delimitedFileBytes(m_textSaveDialog->FilterIndex == 1); });
     if (path.isEmpty())
         return;
     m_saveState.textSaved();

@@ -10,7 +10,6 @@
 #include "app/saved_marks.h"
 #include "app/unsaved_work.h"
 #include "files/address_file.h"
-#include "files/precision_columns.h"
 #include "preview/map_preview.h"
 
 #include <algorithm>
@@ -49,6 +48,8 @@ struct TableContents {
     QVector<QStringList> kept;
     // The rows' marks, from a file saved with the precision; empty otherwise.
     QVector<RowMark> marks;
+    // The records the rows come from, for a file read by its columns.
+    QVector<QStringList> sources;
     int linesLeftOut = 0;
 };
 
@@ -65,16 +66,14 @@ TableContents contentsOf(const DelimitedScan &scan)
 }
 
 TableContents contentsOf(const SeparatedTable &table, const ColumnMapping &mapping,
-                         bool withPrecision)
+                         const QVector<QStringList> &precisionCells)
 {
     MappedRows mapped = applyMapping(table, mapping);
     TableContents contents;
-    if (withPrecision) {
-        const QVector<QStringList> cells = takePrecisionColumns(mapped, table.header, mapping);
-        contents.marks.reserve(cells.size());
-        for (const QStringList &row : cells)
-            contents.marks.append(markOfCells(row));
-    }
+    contents.marks.reserve(precisionCells.size());
+    for (const QStringList &row : precisionCells)
+        contents.marks.append(markOfCells(row));
+    contents.sources = table.rows;
     contents.keptHeader = std::move(mapped.keptHeader);
     contents.rows.reserve(mapped.rows.size());
     contents.kept.reserve(mapped.rows.size());
@@ -90,20 +89,46 @@ TableContents contentsOf(const SeparatedTable &table, const ColumnMapping &mappi
     return contents;
 }
 
+// Asks the user about what the file's text makes doubtful: controls that no
+// list holds, a first line that reads as data (read again as such when the
+// user says so). False when the load is to end, once the user was told why.
+bool settleReading(const QString &path, const QByteArray &bytes, AddressFile &file)
+{
+    if (file.shape == AddressFile::Shape::NotText) {
+        ShowMessage(file.type.isEmpty() ? binaryFileMessage(path) : notTextMessage(file.type));
+        return false;
+    }
+    if (file.verdict == TextVerdict::Doubtful &&
+        MessageDlg(doubtfulTextQuestion(path), DialogKind::Warning, ButtonYes | ButtonNo) !=
+            DialogResult::Yes)
+        return false;
+    if (file.firstLineLooksLikeData) {
+        switch (MessageDlg(firstLineQuestion(), DialogKind::Warning, ButtonYes | ButtonNo)) {
+        case DialogResult::Yes:
+            file = runOffThread([&bytes] { return readAddressFile(bytes, FirstLine::Data); });
+            break;
+        case DialogResult::No:
+            break;
+        case DialogResult::Ok:
+        case DialogResult::Cancel:
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 void MainWindow::loadAddressFile(const QString &path, const QByteArray &bytes)
 {
     // A large file takes a while to read: the window keeps painting.
-    const AddressFile file = runOffThread([&bytes] { return readAddressFile(bytes); });
-    if (file.shape == AddressFile::Shape::NotText) {
-        ShowMessage(notTextMessage(file.type));
-        return;
-    }
+    AddressFile file = runOffThread([&bytes] { return readAddressFile(bytes); });
     if (file.shape == AddressFile::Shape::TooLarge) {
         ShowMessage(tooLargeWorkbookMessage(path));
         return;
     }
+    if (!settleReading(path, bytes, file))
+        return;
     ColumnMapping mapping = file.proposed;
     if (file.shape == AddressFile::Shape::Columns && file.confirm) {
         if (const auto remembered = rememberedMapping(file.columns.header))
@@ -116,7 +141,7 @@ void MainWindow::loadAddressFile(const QString &path, const QByteArray &bytes)
     TableContents contents = runOffThread([&file, &mapping] {
         return file.shape == AddressFile::Shape::Table
                    ? contentsOf(file.scan)
-                   : contentsOf(file.columns, mapping, file.withPrecision);
+                   : contentsOf(file.columns, mapping, file.precisionCells);
     });
     if (contents.rows.isEmpty()) {
         ShowMessage(QStringLiteral("Le fichier\n") + path +
@@ -134,6 +159,7 @@ void MainWindow::loadAddressFile(const QString &path, const QByteArray &bytes)
     m_table->gridModel()->replaceKeptColumns(std::move(contents.keptHeader),
                                              std::move(contents.kept));
     m_table->replaceDataRows(std::move(contents.rows));
+    keepFileLayout(file, mapping, std::move(contents.sources));
     for (int i = 0; i < contents.marks.size(); ++i) {
         if (contents.marks.at(i).precision != Precision::None)
             m_table->gridModel()->setMark(i + 1, contents.marks.at(i));

@@ -1,5 +1,7 @@
 #include "app/saved_marks.h"
 
+#include "files/precision_columns.h"
+
 #include <QLocale>
 
 #include <cmath>
@@ -25,22 +27,40 @@ Precision precisionAtStart(QStringView text, qsizetype *length)
     return Precision::None;
 }
 
+// A score with every digit and a decimal point; empty for none.
+QString scoreCell(const std::optional<double> &score)
+{
+    return score ? QString::number(*score, 'g', QLocale::FloatingPointShortest) : QString();
+}
+
+// The number a score cell holds, with a decimal point or comma.
+std::optional<double> scoreOfCell(const QString &cell)
+{
+    bool isNumber = false;
+    const double value = cell.trimmed().replace(u',', u'.').toDouble(&isNumber);
+    if (isNumber && std::isfinite(value))
+        return value;
+    return std::nullopt;
+}
+
 } // namespace
 
 QStringList markCells(const RowMark &mark)
 {
     if (mark.precision == Precision::None)
-        return {QString(), QString(), QString()};
+        return QStringList(kPrecisionColumnCount, QString());
     QString precision = precisionWord(mark.precision);
     if (mark.precision == Precision::Check && mark.foundType != Precision::None)
         precision += kTypeSeparator + precisionWord(mark.foundType);
     precision += markNoteSuffix(mark);
-    QString score;
-    if (mark.score) {
-        score =
-            QString::number(*mark.score, 'g', QLocale::FloatingPointShortest).replace(u'.', u',');
-    }
-    return {precision, mark.foundLabel, score};
+    return {precision,
+            mark.foundLabel,
+            scoreCell(mark.score),
+            mark.foundCity,
+            mark.foundPostcode,
+            mark.foundCitycode,
+            mark.runnerUpLabel,
+            scoreCell(mark.runnerUpScore)};
 }
 
 RowMark markOfCells(const QStringList &cells)
@@ -74,11 +94,12 @@ RowMark markOfCells(const QStringList &cells)
     mark.note = note;
     mark.offline = offline;
     mark.foundLabel = cells.value(1).trimmed();
-    QString score = cells.value(2).trimmed();
-    bool isNumber = false;
-    const double value = score.replace(u',', u'.').toDouble(&isNumber);
-    if (isNumber && std::isfinite(value))
-        mark.score = value;
+    mark.score = scoreOfCell(cells.value(2));
+    mark.foundCity = cells.value(3).trimmed();
+    mark.foundPostcode = cells.value(4).trimmed();
+    mark.foundCitycode = cells.value(5).trimmed();
+    mark.runnerUpLabel = cells.value(6).trimmed();
+    mark.runnerUpScore = scoreOfCell(cells.value(7));
     // A point to check that names no kind of place found is the table's
     // own: its address was changed after the point was placed.
     mark.foundType = precision == Precision::Check ? foundType : precision;

@@ -1,5 +1,6 @@
 #include "files/address_file.h"
 
+#include "files/header_line.h"
 #include "files/precision_columns.h"
 #include "files/workbook_reader.h"
 
@@ -73,32 +74,86 @@ QStringList headerNames(QByteArrayView line, char separator)
     return names;
 }
 
-void takeColumns(AddressFile &file, SeparatedTable table)
+// The line end the file's first line ends with; CR LF when it has none.
+QString lineEndOf(QByteArrayView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == '\n')
+            return QStringLiteral("\n");
+        if (text.at(i) == '\r')
+            return i + 1 < text.size() && text.at(i + 1) == '\n' ? QStringLiteral("\r\n")
+                                                                 : QStringLiteral("\r");
+    }
+    return QStringLiteral("\r\n");
+}
+
+// How many records the first-line and shape checks look at.
+constexpr qsizetype kSampledRecords = 100;
+constexpr qsizetype kComparedRecords = 20;
+
+void takeColumns(AddressFile &file, SeparatedTable table, bool firstLineIsData)
 {
     file.shape = AddressFile::Shape::Columns;
     file.encoding = table.encoding;
+    if (!firstLineIsData) {
+        file.firstLineLooksLikeData =
+            firstLineLooksLikeData(table.header, table.rows.mid(0, kComparedRecords));
+    }
+    file.withPrecision = hasPrecisionColumns(table.header);
+    if (file.withPrecision)
+        file.precisionCells = takePrecisionColumns(table);
+    qsizetype width = table.header.size();
+    for (const QStringList &row : std::as_const(table.rows))
+        width = std::max(width, row.size());
     if (namesAnyColumn(table.header)) {
         file.proposed = mappingByNames(table.header);
         file.confirm = !startsWithTableHeader(table.header);
-        file.withPrecision = hasPrecisionColumns(table.header);
     } else {
-        qsizetype width = table.header.size();
-        for (const QStringList &row : std::as_const(table.rows))
-            width = std::max(width, row.size());
-        file.proposed = mappingByPosition(int(width));
+        // Only the table's own ";" format is read by position unasked.
+        file.proposed = mappingByPosition(table.header, int(width));
+        file.confirm = true;
     }
+    file.layout.encoding = table.encoding;
+    file.layout.headerLine = !firstLineIsData;
+    file.layout.header = table.headerAsWritten.isEmpty() ? table.header : table.headerAsWritten;
+    file.layout.columnCount = int(width);
+    file.layout.mapping = file.proposed;
     file.columns = std::move(table);
+}
+
+// True when a ";" file is read by the table's own rules: its header is the
+// table's, or names nothing over lines of the table's shape.
+bool readsAsTable(const QByteArray &text, const QStringList &names, bool firstLineIsData)
+{
+    if (!firstLineIsData && isTableHeader(names))
+        return true;
+    if (!firstLineIsData && namesAnyColumn(names))
+        return false;
+    const SeparatedTable sample = scanSeparated(text, ';', !firstLineIsData, kSampledRecords);
+    return recordsHaveTableShape(sample.rows);
 }
 
 } // namespace
 
-AddressFile readAddressFile(const QByteArray &bytes)
+AddressFile readAddressFile(const QByteArray &bytes, FirstLine firstLine)
 {
     AddressFile file;
+    const bool firstLineIsData = firstLine == FirstLine::Data;
     if (isZip(bytes)) {
         ZipDocument document = readZipDocument(bytes);
         if (document.kind == ZipDocument::Kind::Sheet) {
-            takeColumns(file, std::move(document.table));
+            SeparatedTable &table = document.table;
+            if (firstLineIsData) {
+                table.rows.prepend(table.header);
+                table.header = QStringList(table.header.size(), QString());
+            }
+            takeColumns(file, std::move(table), firstLineIsData);
+            // Saved as text, a workbook keeps its columns; UTF-8 with its
+            // mark is what spreadsheets read right.
+            file.ownFormat = false;
+            file.layout.separator = ';';
+            file.layout.encoding = TextEncoding::Utf8;
+            file.layout.byteOrderMark = true;
         } else if (document.kind == ZipDocument::Kind::TooLarge) {
             file.shape = AddressFile::Shape::TooLarge;
             file.type = document.type;
@@ -117,27 +172,47 @@ AddressFile readAddressFile(const QByteArray &bytes)
     // UTF-16 is read as the UTF-8 of the same text.
     TextEncoding utf16 = TextEncoding::Windows1252;
     const bool wide = startsWithUtf16Mark(bytes, &utf16);
-    const QByteArray text =
-        wide ? toUtf8Mended(decodeUtf16(QByteArrayView(bytes).sliced(2), utf16)) : bytes;
+    QByteArray text;
+    if (wide) {
+        const QString decoded = decodeUtf16(QByteArrayView(bytes).sliced(2), utf16);
+        file.verdict = verdictOf(checkText(decoded));
+        text = toUtf8Mended(decoded);
+    } else {
+        file.verdict = verdictOf(checkTextBytes(bytes, guessEncoding(bytes).encoding));
+        text = bytes;
+    }
+    if (file.verdict == TextVerdict::Binary) {
+        file.shape = AddressFile::Shape::NotText;
+        return file;
+    }
 
     qsizetype lineEnd = 0;
     while (lineEnd < text.size() && text.at(lineEnd) != '\r' && text.at(lineEnd) != '\n')
         ++lineEnd;
     const QByteArrayView headerLine = QByteArrayView(text).first(lineEnd);
     const char separator = separatorOf(headerLine);
-    bool tableShape = separator == ';';
-    if (tableShape) {
-        const QStringList names = headerNames(headerLine, separator);
-        tableShape = isTableHeader(names) || !namesAnyColumn(names);
-    }
-    if (tableShape) {
-        file.scan = scanDelimited(text);
+    if (separator == ';' &&
+        readsAsTable(text, headerNames(headerLine, separator), firstLineIsData)) {
+        file.scan = scanDelimited(text, !firstLineIsData);
         file.encoding = file.scan.encoding;
+        if (!firstLineIsData) {
+            const SeparatedTable sample = scanSeparated(text, ';', false, kComparedRecords + 1);
+            file.firstLineLooksLikeData =
+                !sample.rows.isEmpty() &&
+                firstLineLooksLikeData(sample.rows.first(), sample.rows.mid(1));
+        }
     } else {
-        takeColumns(file, scanSeparated(text, separator));
+        takeColumns(file, scanSeparated(text, separator, !firstLineIsData), firstLineIsData);
+        file.layout.separator = separator;
+        file.layout.lineEnd = lineEndOf(text);
+        file.layout.byteOrderMark = !wide && text.startsWith("\xEF\xBB\xBF");
+        file.ownFormat = separator == ';' && file.layout.headerLine &&
+                         startsWithTableHeader(file.columns.header);
     }
-    if (wide)
+    if (wide) {
         file.encoding = utf16;
+        file.layout.encoding = utf16;
+    }
     return file;
 }
 
@@ -153,6 +228,27 @@ QString notTextMessage(const QString &type)
     return QStringLiteral("Ce fichier n'est pas un fichier texte (") + type +
            QStringLiteral("). Enregistrez-le au format CSV (séparateur point-virgule) puis "
                           "chargez-le.");
+}
+
+QString binaryFileMessage(const QString &path)
+{
+    return QStringLiteral("Le fichier\n") + path +
+           QStringLiteral("\nne contient pas de texte lisible : ni en UTF-8, ni en Windows-1252, "
+                          "ni en UTF-16. Il n'a pas été chargé.");
+}
+
+QString doubtfulTextQuestion(const QString &path)
+{
+    return QStringLiteral("Le fichier\n") + path +
+           QStringLiteral("\ncontient des caractères de contrôle qu'une liste d'adresses ne "
+                          "contient pas : ce n'est peut-être pas un fichier texte.\n\n"
+                          "Le charger quand même ?");
+}
+
+QString firstLineQuestion()
+{
+    return QStringLiteral(
+        "La première ligne ressemble à une adresse. La charger comme une ligne de données ?");
 }
 
 } // namespace gc

@@ -9,27 +9,6 @@ namespace gc {
 
 namespace {
 
-// The names each column is known by, as columnKey() gives them.
-const QHash<QString, int> &knownNames()
-{
-    static const QHash<QString, int> names = [] {
-        QHash<QString, int> hash;
-        const auto add = [&](int column, std::initializer_list<const char16_t *> keys) {
-            for (const char16_t *key : keys)
-                hash.insert(QString::fromUtf16(key), column);
-        };
-        add(ColStreet, {u"rue", u"adresse", u"voie", u"adressepostale", u"address", u"street"});
-        add(ColCity, {u"ville", u"commune", u"localite", u"city", u"town"});
-        add(ColPostcode, {u"cp", u"codepostal", u"postcode", u"zip"});
-        add(ColDescription, {u"description", u"nom", u"libelle", u"raisonsociale", u"name"});
-        add(ColLatitude, {u"latitude", u"lat", u"y"});
-        add(ColLongitude, {u"longitude", u"lon", u"lng", u"long", u"x"});
-        add(kStreetNumberColumn, {u"numero", u"n°", u"num"});
-        return hash;
-    }();
-    return names;
-}
-
 const char16_t *const kTableNames[kColumnCount] = {u"rue",         u"ville",    u"cp",
                                                    u"description", u"latitude", u"longitude"};
 
@@ -65,44 +44,89 @@ qsizetype namedLength(const QStringList &header)
     return length;
 }
 
-QString columnKey(const QString &name)
-{
-    const QString decomposed = name.normalized(QString::NormalizationForm_D);
-    QString key;
-    key.reserve(decomposed.size());
-    for (const QChar c : decomposed) {
-        if (c.category() == QChar::Mark_NonSpacing || c.isSpace() || c == u'_' || c == u'-')
-            continue;
-        key += c.toLower();
-    }
-    return key;
-}
-
 int recognisedColumn(const QString &name)
 {
-    return knownNames().value(columnKey(name), -1);
+    switch (roleOfName(name)) {
+    case ColumnRole::Street:
+        return ColStreet;
+    case ColumnRole::StreetNumber:
+        return kStreetNumberColumn;
+    case ColumnRole::Complement:
+        return kComplementColumn;
+    case ColumnRole::City:
+        return ColCity;
+    case ColumnRole::Postcode:
+        return ColPostcode;
+    case ColumnRole::Label:
+    case ColumnRole::GivenName:
+    case ColumnRole::FamilyName:
+    case ColumnRole::Contact:
+        return ColDescription;
+    case ColumnRole::Latitude:
+        return ColLatitude;
+    case ColumnRole::Longitude:
+        return ColLongitude;
+    case ColumnRole::None:
+        break;
+    }
+    return -1;
+}
+
+QVector<int> descriptionColumns(const ColumnMapping &mapping)
+{
+    QVector<int> columns;
+    for (const int column : {mapping.columns[ColDescription], mapping.moreDescription[0],
+                             mapping.moreDescription[1]}) {
+        if (column >= 0)
+            columns << column;
+    }
+    return columns;
 }
 
 ColumnMapping mappingByNames(const QStringList &header)
 {
     ColumnMapping mapping;
+    // The first column of each role.
+    std::array<int, int(ColumnRole::Longitude) + 1> first;
+    first.fill(-1);
     for (int i = 0; i < header.size(); ++i) {
-        const int column = recognisedColumn(header.at(i));
-        if (column == kStreetNumberColumn) {
-            if (mapping.streetNumber < 0)
-                mapping.streetNumber = i;
-        } else if (column >= 0 && mapping.columns[column] < 0) {
-            mapping.columns[column] = i;
-        }
+        int &column = first[size_t(roleOfName(header.at(i)))];
+        if (column < 0)
+            column = i;
     }
+    const auto of = [&first](ColumnRole role) { return first[size_t(role)]; };
+    mapping.columns[ColStreet] = of(ColumnRole::Street);
+    mapping.columns[ColCity] = of(ColumnRole::City);
+    mapping.columns[ColPostcode] = of(ColumnRole::Postcode);
+    mapping.columns[ColLatitude] = of(ColumnRole::Latitude);
+    mapping.columns[ColLongitude] = of(ColumnRole::Longitude);
+    mapping.streetNumber = of(ColumnRole::StreetNumber);
+    mapping.complement = of(ColumnRole::Complement);
+    // The point's own name, else the person's, first name first, else the
+    // contact's.
+    QVector<int> description;
+    if (of(ColumnRole::Label) >= 0) {
+        description << of(ColumnRole::Label);
+    } else {
+        for (const ColumnRole role : {ColumnRole::GivenName, ColumnRole::FamilyName}) {
+            if (of(role) >= 0)
+                description << of(role);
+        }
+        if (description.isEmpty() && of(ColumnRole::Contact) >= 0)
+            description << of(ColumnRole::Contact);
+    }
+    mapping.columns[ColDescription] = description.value(0, -1);
+    mapping.moreDescription[0] = description.value(1, -1);
     return mapping;
 }
 
-ColumnMapping mappingByPosition(int columnCount)
+ColumnMapping mappingByPosition(const QStringList &header, int columnCount)
 {
     ColumnMapping mapping;
-    for (int c = 0; c < kColumnCount && c < columnCount; ++c)
-        mapping.columns[c] = c;
+    for (int c = 0; c < kColumnCount && c < columnCount; ++c) {
+        if (!isContactDetail(header.value(c)))
+            mapping.columns[c] = c;
+    }
     return mapping;
 }
 
@@ -136,9 +160,12 @@ QVector<int> keptColumns(const ColumnMapping &mapping, int columnCount)
 {
     QVector<int> kept;
     for (int i = 0; i < columnCount; ++i) {
-        const bool used = i == mapping.streetNumber ||
-                          std::find(mapping.columns.cbegin(), mapping.columns.cend(), i) !=
-                              mapping.columns.cend();
+        const bool used =
+            i == mapping.streetNumber || i == mapping.complement ||
+            std::find(mapping.columns.cbegin(), mapping.columns.cend(), i) !=
+                mapping.columns.cend() ||
+            std::find(mapping.moreDescription.cbegin(), mapping.moreDescription.cend(), i) !=
+                mapping.moreDescription.cend();
         if (!used)
             kept << i;
     }
@@ -159,6 +186,41 @@ AddressParts splitAddress(const QString &address)
             trimmedPart(text.mid(last.capturedEnd()))};
 }
 
+QStringList tableCellsOf(const QStringList &record, const ColumnMapping &mapping)
+{
+    QStringList row;
+    row.reserve(kColumnCount);
+    for (const int source : mapping.columns)
+        row << (source >= 0 ? record.value(source) : QString());
+    const QString number =
+        mapping.streetNumber >= 0 ? record.value(mapping.streetNumber).trimmed() : QString();
+    if (!number.isEmpty())
+        row[ColStreet] = row.at(ColStreet).isEmpty() ? number : number + u' ' + row.at(ColStreet);
+    if (splitsAddress(mapping)) {
+        AddressParts parts = splitAddress(row.at(ColStreet));
+        row[ColStreet] = std::move(parts.street);
+        row[ColPostcode] = std::move(parts.postcode);
+        row[ColCity] = std::move(parts.city);
+    }
+    const QString complement =
+        mapping.complement >= 0 ? record.value(mapping.complement).trimmed() : QString();
+    if (!complement.isEmpty()) {
+        row[ColStreet] = row.at(ColStreet).isEmpty()
+                             ? complement
+                             : row.at(ColStreet) + kComplementSeparator + complement;
+    }
+    QStringList description;
+    for (const int source : descriptionColumns(mapping)) {
+        const QString part = record.value(source).trimmed();
+        if (!part.isEmpty())
+            description << part;
+    }
+    // A description of one column stays as the file has it.
+    if (mapping.moreDescription[0] >= 0 || mapping.moreDescription[1] >= 0)
+        row[ColDescription] = description.join(u' ');
+    return row;
+}
+
 MappedRows applyMapping(const SeparatedTable &table, const ColumnMapping &mapping,
                         qsizetype rowLimit)
 {
@@ -169,27 +231,13 @@ MappedRows applyMapping(const SeparatedTable &table, const ColumnMapping &mappin
     MappedRows mapped;
     for (const int i : kept)
         mapped.keptHeader << table.header.value(i);
-    const bool split = splitsAddress(mapping);
     const qsizetype count =
         rowLimit < 0 ? table.rows.size() : std::min(rowLimit, table.rows.size());
     mapped.rows.reserve(count);
     for (qsizetype r = 0; r < count; ++r) {
         const QStringList &record = table.rows.at(r);
-        QStringList &row = mapped.rows.emplace_back();
+        QStringList &row = mapped.rows.emplace_back(tableCellsOf(record, mapping));
         row.reserve(kColumnCount + kept.size());
-        for (const int source : mapping.columns)
-            row << (source >= 0 ? record.value(source) : QString());
-        const QString number =
-            mapping.streetNumber >= 0 ? record.value(mapping.streetNumber).trimmed() : QString();
-        if (!number.isEmpty())
-            row[ColStreet] =
-                row.at(ColStreet).isEmpty() ? number : number + u' ' + row.at(ColStreet);
-        if (split) {
-            AddressParts parts = splitAddress(row.at(ColStreet));
-            row[ColStreet] = std::move(parts.street);
-            row[ColPostcode] = std::move(parts.postcode);
-            row[ColCity] = std::move(parts.city);
-        }
         // The kept cells up to the last one that holds text: no row is
         // padded to the widest record.
         for (const int i : kept) {

@@ -165,17 +165,19 @@ bool DelimitedLineScanner::next()
     return true;
 }
 
-DelimitedScan scanDelimited(const QByteArray &bytes)
+DelimitedScan scanDelimited(const QByteArray &bytes, bool headerLine)
 {
     const EncodingGuess guess = guessEncoding(bytes);
     DelimitedScan scan;
     scan.encoding = guess.encoding;
 
     DelimitedLineScanner lines(QByteArrayView(bytes).sliced(guess.bomLength));
+    // The line number the first data line has.
+    const int firstDataLine = headerLine ? 2 : 1;
     while (lines.next()) {
-        if (lines.lineNumber() < 2)
+        if (lines.lineNumber() < firstDataLine)
             continue; // the header line
-        if (lines.lineNumber() > kMaxDelimitedLines) {
+        if (lines.lineNumber() - firstDataLine + 2 > kMaxDelimitedLines) {
             ++scan.linesLeftOut;
             continue;
         }

@@ -92,7 +92,8 @@ struct DelimitedScan {
 
 // Reads a whole delimited file. The fields are decoded as UTF-8 when the
 // file is well-formed UTF-8 with some non-ASCII byte (a leading byte-order
-// mark is dropped first), as Windows-1252 otherwise.
-DelimitedScan scanDelimited(const QByteArray &bytes);
+// mark is dropped first), as Windows-1252 otherwise. Without `headerLine`
+// the first line is a data line too.
+DelimitedScan scanDelimited(const QByteArray &bytes, bool headerLine = true);
 
 } // namespace gc

@@ -9,16 +9,13 @@ namespace gc {
 
 namespace {
 
-// A cell that holds ";", a double quote, CR or LF goes out between double
-// quotes, its quotes doubled, so that it reads back as the same one cell.
-void appendCell(QString &text, const QString &cell)
+// A cell that holds the separator, a double quote, CR or LF goes out
+// between double quotes, its quotes doubled, so that it reads back as the
+// same one cell.
+void appendCell(QString &text, const QString &cell, QChar separator)
 {
-    // The four characters, as bits of one mask over the first 64 code points.
-    constexpr quint64 kShaping =
-        (quint64(1) << ';') | (quint64(1) << '"') | (quint64(1) << '\r') | (quint64(1) << '\n');
-    const bool quoted = std::any_of(cell.cbegin(), cell.cend(), [](QChar c) {
-        const char16_t u = c.unicode();
-        return u < 64 && (kShaping >> u) & 1;
+    const bool quoted = std::any_of(cell.cbegin(), cell.cend(), [separator](QChar c) {
+        return c == separator || c == u'"' || c == u'\r' || c == u'\n';
     });
     if (!quoted) {
         text += cell;
@@ -35,27 +32,46 @@ void appendCell(QString &text, const QString &cell)
 
 } // namespace
 
+bool holdsText(const QStringList &cells)
+{
+    return std::any_of(cells.cbegin(), cells.cend(),
+                       [](const QString &cell) { return !cell.isEmpty(); });
+}
+
+void appendLine(QString &text, const QStringList &cells, QChar separator, QStringView lineEnd)
+{
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        if (i > 0)
+            text += separator;
+        appendCell(text, cells.at(i), separator);
+    }
+    text += lineEnd;
+}
+
 DelimitedText formatDelimited(const QList<QStringList> &rows, TextEncoding preferred,
                               const QStringList &keptHeader)
 {
-    QString text = QStringLiteral("Rue;Ville;CP;Description;Latitude;Longitude");
-    for (const QString &name : keptHeader) {
-        text += u';';
-        appendCell(text, name);
-    }
-    text += u"\r\n";
-    const int columns = kColumnCount + int(keptHeader.size());
+    QStringList header{QStringLiteral("Rue"),      QStringLiteral("Ville"),
+                       QStringLiteral("CP"),       QStringLiteral("Description"),
+                       QStringLiteral("Latitude"), QStringLiteral("Longitude")};
+    header += keptHeader;
+    QString text;
+    appendLine(text, header, u';', u"\r\n");
+    const int columns = int(header.size());
+    QStringList cells;
     for (const QStringList &row : rows) {
-        if (cellOf(row, ColCity).isEmpty() && cellOf(row, ColPostcode).isEmpty())
+        if (!holdsText(row))
             continue;
-        for (int column = 0; column < columns; ++column) {
-            if (column > 0)
-                text += u';';
-            appendCell(text, cellOf(row, column));
-        }
-        text += u"\r\n";
+        cells.clear();
+        for (int column = 0; column < columns; ++column)
+            cells << cellOf(row, column);
+        appendLine(text, cells, u';', u"\r\n");
     }
+    return encodeDelimited(text, preferred);
+}
 
+DelimitedText encodeDelimited(const QString &text, TextEncoding preferred, bool byteOrderMark)
+{
     DelimitedText result;
     if (preferred == TextEncoding::Utf16Le || preferred == TextEncoding::Utf16Be) {
         result.bytes = encodeUtf16(text, preferred);
@@ -71,6 +87,8 @@ DelimitedText formatDelimited(const QList<QStringList> &rows, TextEncoding prefe
             return result;
     }
     result.bytes = toUtf8Mended(text);
+    if (byteOrderMark)
+        result.bytes.prepend("\xEF\xBB\xBF");
     result.encoding = TextEncoding::Utf8;
     return result;
 }

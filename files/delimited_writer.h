@@ -15,7 +15,7 @@ struct DelimitedText {
 };
 
 // The table as delimited text: the header line, then one line for every data
-// row with a city or a postcode, its six cells joined by ";", each line ended
+// row that holds any text, its six cells joined by ";", each line ended
 // by CR LF. A cell that holds ";", a double quote, CR or LF is enclosed in
 // double quotes with its quotes doubled, which the scanner reads back as the
 // same cell; every other cell goes out as it is (no escaping or trimming). A
@@ -29,5 +29,18 @@ struct DelimitedText {
 // some cell holds a character it lacks.
 DelimitedText formatDelimited(const QList<QStringList> &rows, TextEncoding preferred,
                               const QStringList &keptHeader = {});
+
+// True when some cell of `cells` is not empty.
+bool holdsText(const QStringList &cells);
+
+// Appends `cells` to `text` as one line of fields separated by `separator`,
+// quoted as formatDelimited() quotes them, then `lineEnd`.
+void appendLine(QString &text, const QStringList &cells, QChar separator, QStringView lineEnd);
+
+// `text` as the bytes of a file in `preferred`, as formatDelimited() encodes
+// it; a UTF-8 file starts with a byte-order mark when `byteOrderMark` says
+// so (a UTF-16 file always has one).
+DelimitedText encodeDelimited(const QString &text, TextEncoding preferred,
+                              bool byteOrderMark = false);
 
 } // namespace gc

@@ -1,53 +1,57 @@
 #include "files/precision_columns.h"
 
+#include "files/column_mapping.h"
+
 namespace gc {
 
 QStringList precisionColumnNames()
 {
-    return {QStringLiteral("Précision"), QStringLiteral("Adresse trouvée"),
-            QStringLiteral("Score")};
+    return {QStringLiteral("Précision"),       QStringLiteral("Adresse trouvée"),
+            QStringLiteral("Score"),           QStringLiteral("Ville trouvée"),
+            QStringLiteral("CP trouvé"),       QStringLiteral("Code INSEE trouvé"),
+            QStringLiteral("Second résultat"), QStringLiteral("Score du second")};
 }
 
-bool hasPrecisionColumns(const QStringList &header)
+int precisionColumnsOf(const QStringList &header)
 {
     const qsizetype length = namedLength(header);
-    if (length < kColumnCount + kPrecisionColumnCount || !startsWithTableHeader(header))
-        return false;
     const QStringList names = precisionColumnNames();
-    for (int i = 0; i < kPrecisionColumnCount; ++i) {
-        if (header.at(length - kPrecisionColumnCount + i).trimmed() != names.at(i))
-            return false;
+    for (const int count : {kPrecisionColumnCount, kFirstPrecisionColumnCount}) {
+        if (length < count)
+            continue;
+        bool all = true;
+        for (int i = 0; i < count && all; ++i)
+            all = header.at(length - count + i).trimmed() == names.at(i);
+        if (all)
+            return count;
     }
-    return true;
+    return 0;
 }
 
-QVector<QStringList> takePrecisionColumns(MappedRows &mapped, const QStringList &header,
-                                          const ColumnMapping &mapping)
+QVector<QStringList> takePrecisionColumns(SeparatedTable &table)
 {
-    // The three are the last named columns, and no table column takes them:
-    // the last three of the columns kept up to there. Cells past the header's
-    // names, kept too, come after them.
-    const qsizetype first =
-        keptColumns(mapping, int(namedLength(header))).size() - kPrecisionColumnCount;
+    const int count = precisionColumnsOf(table.header);
     QVector<QStringList> cells;
-    if (first < 0)
+    if (count == 0)
         return cells;
-    // Takes the three from `list` at `at`; a short list gives empty cells.
-    const auto take = [](QStringList &list, qsizetype at) {
+    const qsizetype first = namedLength(table.header) - count;
+    // Takes the columns from `list`; a short list gives empty cells.
+    const auto take = [first, count](QStringList &list) {
         QStringList taken;
-        if (at < list.size()) {
-            taken = list.mid(at, kPrecisionColumnCount);
-            list.remove(at, taken.size());
+        if (first < list.size()) {
+            taken = list.mid(first, count);
+            list.remove(first, taken.size());
         }
         while (taken.size() < kPrecisionColumnCount)
             taken.append(QString());
         return taken;
     };
-    take(mapped.keptHeader, first);
-    cells.reserve(mapped.rows.size());
-    // The rows hold the six table cells before the kept ones.
-    for (QStringList &row : mapped.rows)
-        cells.append(take(row, kColumnCount + first));
+    take(table.header);
+    if (!table.headerAsWritten.isEmpty())
+        take(table.headerAsWritten);
+    cells.reserve(table.rows.size());
+    for (QStringList &row : table.rows)
+        cells.append(take(row));
     return cells;
 }
 

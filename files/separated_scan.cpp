@@ -108,7 +108,8 @@ bool SeparatedRecordScanner::next()
     return true;
 }
 
-SeparatedTable scanSeparated(const QByteArray &bytes, char separator)
+SeparatedTable scanSeparated(const QByteArray &bytes, char separator, bool headerLine,
+                             qsizetype rowLimit)
 {
     const EncodingGuess guess = guessEncoding(bytes);
     SeparatedTable table;
@@ -118,14 +119,21 @@ SeparatedTable scanSeparated(const QByteArray &bytes, char separator)
     bool header = true;
     while (records.next()) {
         if (header) {
-            table.leftOut.columns = table.leftOut.columns || records.textPastLimit();
-            for (qsizetype i = 0; i < records.fieldCount(); ++i)
-                table.header << decodeBoundedCell(records.field(i), guess.encoding,
-                                                  table.leftOut.cells)
-                                    .trimmed();
             header = false;
-            continue;
+            if (!headerLine) {
+                table.header = QStringList(records.fieldCount(), QString());
+            } else {
+                table.leftOut.columns = table.leftOut.columns || records.textPastLimit();
+                for (qsizetype i = 0; i < records.fieldCount(); ++i)
+                    table.headerAsWritten << decodeBoundedCell(records.field(i), guess.encoding,
+                                                               table.leftOut.cells);
+                for (const QString &name : std::as_const(table.headerAsWritten))
+                    table.header << name.trimmed();
+                continue;
+            }
         }
+        if (rowLimit >= 0 && table.rows.size() >= rowLimit)
+            break;
         if (table.rows.size() >= kMaxDelimitedLines - 1) {
             ++table.linesLeftOut;
             continue;

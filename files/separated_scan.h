@@ -66,6 +66,9 @@ private:
 // name or the last column any row fills, whichever comes later.
 struct SeparatedTable {
     QStringList header;
+    // The header's names as the file writes them, blanks kept; empty for a
+    // file read without a header line.
+    QStringList headerAsWritten;
     QVector<QStringList> rows; // at most 10,000
     int linesLeftOut = 0;      // data records past that limit
     TextEncoding encoding = TextEncoding::Windows1252;
@@ -74,8 +77,11 @@ struct SeparatedTable {
 
 // Reads a whole file with `separator`. The fields are decoded as the
 // semicolon files are (see guessEncoding); the header names lose the blanks
-// around them.
-SeparatedTable scanSeparated(const QByteArray &bytes, char separator);
+// around them. Without `headerLine` the first record is a data row too and
+// the header is as many blank names as it has fields. With `rowLimit` at 0
+// or more, reading stops after that many data rows.
+SeparatedTable scanSeparated(const QByteArray &bytes, char separator, bool headerLine = true,
+                             qsizetype rowLimit = -1);
 
 // The number of columns of `table`: its header's or its longest row's.
 qsizetype columnCountOf(const SeparatedTable &table);

@@ -29,12 +29,21 @@ struct RowMark {
     bool fromService = false;
     // A run asked for the row and left it without coordinates.
     bool unplaced = false;
+    // Where the online service's place lies (its commune, postcode and
+    // INSEE code) and the candidate it ranked second, with its score.
+    QString foundCity;
+    QString foundPostcode;
+    QString foundCitycode;
+    QString runnerUpLabel;
+    std::optional<double> runnerUpScore;
 
     bool operator==(const RowMark &o) const
     {
         return precision == o.precision && note == o.note && foundLabel == o.foundLabel &&
                foundType == o.foundType && score == o.score && offline == o.offline &&
-               fromService == o.fromService && unplaced == o.unplaced;
+               fromService == o.fromService && unplaced == o.unplaced && foundCity == o.foundCity &&
+               foundPostcode == o.foundPostcode && foundCitycode == o.foundCitycode &&
+               runnerUpLabel == o.runnerUpLabel && runnerUpScore == o.runnerUpScore;
     }
 };
 

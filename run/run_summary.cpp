@@ -34,6 +34,13 @@ RowMark markOfResult(bool placed, const ServiceAnswer &location, const GeocodeAn
     if (answer->source != GeocodeAnswer::Source::Gazetteer) {
         mark.foundLabel = best->label;
         mark.score = best->score;
+        mark.foundCity = best->city;
+        mark.foundPostcode = best->postcode;
+        mark.foundCitycode = best->citycode;
+        if (answer->candidates.size() > 1) {
+            mark.runnerUpLabel = answer->candidates.at(1).label;
+            mark.runnerUpScore = answer->candidates.at(1).score;
+        }
     }
     return mark;
 }

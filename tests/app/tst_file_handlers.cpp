@@ -613,8 +613,73 @@ private slots:
         QCOMPARE(w->windowTitle(), kCaption);
     }
 
-    // The delimited save writes the rows that have a city or a postcode,
-    // clears PoiListDirty before telling so, and leaves CoordinatesUnsaved.
+    // Bytes that are no text in any encoding the load reads (random bytes,
+    // a program renamed .csv) are refused with the file's name; a text with
+    // more controls than a list holds is loaded only when the user says so.
+    void bytesThatAreNoTextAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("loaded");
+        QByteArray random(20000, Qt::Uninitialized);
+        quint32 state = 12345;
+        for (char &byte : random) {
+            state = state * 1103515245 + 12345;
+            byte = char(state >> 16);
+        }
+        QTest::newRow("random bytes") << random << QString() << false;
+        QTest::newRow("a program") << QByteArray("MZ\x90\0\x03\0\0\0\x04\0\0\0\xFF\xFF", 16) +
+                                          QByteArray(3000, '\0') + random.left(3000)
+                                   << QString() << false;
+        QByteArray doubtful = kHeader + "1 rue A;Paris;75001;Tour;;\r\n";
+        doubtful += QByteArray(12, '\x01') + ";Lyon;;;;\r\n";
+        for (int i = 0; i < 50; ++i)
+            doubtful += "3 rue C;Nantes;44000;Port;;\r\n";
+        QTest::newRow("controls, loaded anyway") << doubtful << "&Oui" << true;
+        QTest::newRow("controls, not loaded") << doubtful << "&Non" << false;
+    }
+    void bytesThatAreNoTextAreRefused()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, answer);
+        QFETCH(bool, loaded);
+        fill(2);
+        w->saveState().coordinatesFound();
+        const Rows before = tableRows(2);
+
+        const auto answerer = load(bytes, {answer}, QStringLiteral("programme.csv"));
+
+        const QString path = pathOf(QStringLiteral("programme.csv"));
+        QCOMPARE(answerer->seen.size(), loaded ? 2 : 1);
+        const DialogAnswerer::Seen &box = answerer->seen.constFirst();
+        if (answer.isEmpty()) {
+            QCOMPARE(box.text, QStringLiteral("Le fichier\n") + path +
+                                   QStringLiteral("\nne contient pas de texte lisible : ni en "
+                                                  "UTF-8, ni en Windows-1252, ni en UTF-16. Il "
+                                                  "n'a pas été chargé."));
+        } else {
+            compareWarningBox(box,
+                              QStringLiteral("Le fichier\n") + path +
+                                  QStringLiteral("\ncontient des caractères de contrôle qu'une "
+                                                 "liste d'adresses ne contient pas : ce n'est "
+                                                 "peut-être pas un fichier texte.\n\nLe charger "
+                                                 "quand même ?"),
+                              {"&Oui", "&Non"});
+        }
+        if (loaded) {
+            QCOMPARE(table(*w)->RowCount(), 53);
+            QCOMPARE(table(*w)->Cells(1, 2), QStringLiteral("Lyon"));
+            QCOMPARE(w->windowTitle(), path);
+        } else {
+            QCOMPARE(tableRows(2), before);
+            QVERIFY(w->saveState().CoordinatesUnsaved());
+            QCOMPARE(w->windowTitle(), kCaption);
+        }
+    }
+
+    // The delimited save writes every row that holds any text (a point with
+    // neither city nor postcode too), clears PoiListDirty before telling
+    // so, and leaves CoordinatesUnsaved.
     void delimitedSave()
     {
         setRows({{"1 rue A", "Paris", "", "Tour", "", ""},
@@ -632,6 +697,7 @@ private slots:
         QTest::mouseClick(control<QPushButton>(*w, form::kSaveTextButton), Qt::LeftButton);
 
         QCOMPARE(readFile(path), kHeader + "1 rue A;Paris;;Tour;;\r\n"
+                                           "2 rue B;;;Pont;48.1;2.1\r\n"
                                            ";;69001;;;\r\n"
                                            "place de l'\xc9glise;Saint-\xc9tienne;42000;Caf\xe9;"
                                            "45.43;4.39\r\n");

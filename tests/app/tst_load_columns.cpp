@@ -9,6 +9,7 @@
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -50,7 +51,28 @@ struct DialogSeen {
     QStringList previewHeader;
     Rows preview;
     bool okIsDefault = false;
+    QString missing; // what the dialog says the points will lack; empty when hidden
 };
+
+QString missingText(const QDialog &dialog)
+{
+    auto *label = dialog.findChild<QLabel *>(QLatin1String(ColumnDialog::kMissingName));
+    return label && !label->isHidden() ? label->text() : QString();
+}
+
+// Chooses `name` in the list `listName` of the dialog, typed as a user
+// picks in a list.
+void choose(QDialog &dialog, const QString &listName, const QString &name)
+{
+    auto *list = dialog.findChild<QComboBox *>(listName);
+    QVERIFY(list);
+    list->setFocus();
+    if (name == QLatin1String("(aucune)"))
+        QTest::keyClick(list, Qt::Key_Home);
+    else
+        QTest::keyClicks(list, name);
+    QCOMPARE(list->currentText(), name);
+}
 
 QStringList listTexts(const QDialog &dialog)
 {
@@ -131,6 +153,7 @@ class TestLoadColumns : public QObject {
             seen.title = dialog->windowTitle();
             seen.lists = listTexts(*dialog);
             readPreview(*dialog, seen);
+            seen.missing = missingText(*dialog);
             for (auto *button : dialog->findChildren<QPushButton *>()) {
                 if (button->text() == QLatin1String("OK"))
                     seen.okIsDefault = button->isDefault();
@@ -181,6 +204,7 @@ private slots:
         QCOMPARE(seen.lists,
                  (QStringList{"Adresse", "Ville", "Code postal", "Nom", "(aucune)", "(aucune)"}));
         QVERIFY(seen.okIsDefault);
+        QCOMPARE(seen.missing, QString());
         QCOMPARE(seen.previewHeader, (QStringList{"Rue", "Ville", "CP", "Description", "Latitude",
                                                   "Longitude", "Téléphone"}));
         QCOMPARE(seen.preview.size(), 5);
@@ -309,6 +333,157 @@ private slots:
         load(path);
         QCOMPARE(tableHeader(),
                  (QStringList{"Rue", "Ville", "CP", "Description", "Latitude", "Longitude"}));
+    }
+    // A header the table did not know over lines of another shape opens
+    // the dialog: "Adresse complète;Client" is no list in the table's own
+    // format. It says what the points lack until the user gives it.
+    void plausibleHeaderOpensTheDialog()
+    {
+        const QString path = pathOf(QStringLiteral("clients.csv"));
+        QVERIFY(writeFile(path, "Adresse compl\xE8te;Client\r\n"
+                                "12 rue de la Paix 75002 Paris;Caf\xE9\r\n"
+                                "3 place Bellecour, 69002 Lyon;Gare\r\n"
+                                "1 quai Sud 29200 Brest;Port\r\n"));
+        QString missingAfter;
+        {
+            const auto answerer = load(path, [&](QDialog &dialog) {
+                choose(dialog, ColumnDialog::listName(gc::ColDescription),
+                       QStringLiteral("Client"));
+                missingAfter = missingText(dialog);
+                pressEnter(dialog);
+            });
+            QCOMPARE(answerer->seen.size(), 0);
+        }
+        QVERIFY(seen.shown);
+        QCOMPARE(seen.lists, (QStringList{"Adresse complète", "(aucune)", "(aucune)", "(aucune)",
+                                          "(aucune)", "(aucune)"}));
+        QCOMPARE(seen.missing, QStringLiteral("Les points n'auront pas de nom dans le GPX"));
+        QCOMPARE(missingAfter, QString());
+        QCOMPARE(tableRows(), (Rows{{"12 rue de la Paix", "Paris", "75002", "Café", "", ""},
+                                    {"3 place Bellecour", "Lyon", "69002", "Gare", "", ""},
+                                    {"1 quai Sud", "Brest", "29200", "Port", "", ""}}));
+
+        // Names it does not know at all, over lines of three fields.
+        QVERIFY(writeFile(path, "Code;Lieu;Remarque\r\nA1;Brest;vu\r\nB2;Lyon;\r\n"));
+        load(path, clickCancel);
+        QVERIFY(seen.shown);
+        QCOMPARE(seen.lists,
+                 (QStringList{"Code", "Lieu", "Remarque", "(aucune)", "(aucune)", "(aucune)"}));
+    }
+
+    // A list without its header line: the user says whether its first line
+    // is data. "&Oui" loads it as row 1; "&Non" takes it as the header.
+    void listWithoutItsHeaderAsks_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<Rows>("rows");
+        const QStringList first{"12 rue A", "Paris", "75001", "Louvre", "48.86", "2.33"};
+        const QStringList second{"3 rue B", "Lyon", "69001", "Gare", "45.76", "4.83"};
+        QTest::newRow("yes") << "&Oui" << Rows{first, second};
+        QTest::newRow("no") << "&Non" << Rows{second};
+    }
+    void listWithoutItsHeaderAsks()
+    {
+        QFETCH(QString, answer);
+        QFETCH(Rows, rows);
+        const QString path = pathOf(QStringLiteral("sans-entete.csv"));
+        QVERIFY(writeFile(path, "12 rue A;Paris;75001;Louvre;48.86;2.33\r\n"
+                                "3 rue B;Lyon;69001;Gare;45.76;4.83\r\n"));
+
+        const auto answerer = load(path, {}, {answer});
+
+        QVERIFY(!seen.shown);
+        QCOMPARE(answerer->seen.size(), 1);
+        compareWarningBox(answerer->seen.constFirst(),
+                          QStringLiteral("La première ligne ressemble à une adresse. La charger "
+                                         "comme une ligne de données ?"),
+                          {"&Oui", "&Non"});
+        QCOMPARE(tableRows(), rows);
+        QCOMPARE(w->windowTitle(), path);
+    }
+
+    // First and last names make the description, joined with a blank; an
+    // e-mail stays a column of its own. The dialog says what the points
+    // will lack as the lists change.
+    void descriptionOfSeveralColumns()
+    {
+        const QString path = pathOf(QStringLiteral("adherents.csv"));
+        QVERIFY(writeFile(path, "Pr\xE9nom;Nom;Adresse;Code postal;Ville;E-mail\r\n"
+                                "Jean;Dupont;1 rue A;75001;Paris;jd@exemple.fr\r\n"
+                                ";Mairie;2 place B;69001;Lyon;\r\n"));
+        QStringList missing;
+        load(path, [&](QDialog &dialog) {
+            const QString second = ColumnDialog::moreDescriptionListName(0);
+            QCOMPARE(dialog.findChild<QComboBox *>(second)->currentText(), QStringLiteral("Nom"));
+            choose(dialog, ColumnDialog::listName(gc::ColCity), QStringLiteral("(aucune)"));
+            choose(dialog, ColumnDialog::listName(gc::ColPostcode), QStringLiteral("(aucune)"));
+            missing << missingText(dialog);
+            choose(dialog, ColumnDialog::listName(gc::ColDescription), QStringLiteral("(aucune)"));
+            choose(dialog, second, QStringLiteral("(aucune)"));
+            missing << missingText(dialog);
+            clickCancel(dialog);
+        });
+        QVERIFY(seen.shown);
+        QCOMPARE(seen.lists, (QStringList{"Adresse", "Ville", "Code postal", "Prénom", "(aucune)",
+                                          "(aucune)"}));
+        QCOMPARE(seen.preview.first().mid(0, 4),
+                 (QStringList{"1 rue A", "Paris", "75001", "Jean Dupont"}));
+        QCOMPARE(seen.previewHeader.mid(6), QStringList{"E-mail"});
+        QCOMPARE(seen.missing, QString());
+        QCOMPARE(missing, (QStringList{QStringLiteral("Aucune colonne ne situe la commune"),
+                                       QStringLiteral("Les points n'auront pas de nom dans le "
+                                                      "GPX\nAucune colonne ne situe la commune")}));
+
+        load(path, pressEnter);
+        QCOMPARE(tableRows(),
+                 (Rows{{"1 rue A", "Paris", "75001", "Jean Dupont", "", "", "jd@exemple.fr"},
+                       {"2 place B", "Lyon", "69001", "Mairie", "", "", ""}}));
+    }
+
+    // A comma file with its byte-order mark and LF line ends, read through
+    // the dialog, comes back in its own shape: its separator, mark, line
+    // ends, names and column order; the cell the user typed goes back to
+    // its column, the other lines as they were.
+    void savedInItsOwnShape()
+    {
+        const QByteArray file =
+            "\xEF\xBB\xBFNom,Adresse,Code postal,Ville,T\xC3\xA9l\xC3\xA9phone\n"
+            "\"Caf\xC3\xA9 \"\"Le Z\"\"\",\"12, rue de la Paix\",75002,Paris,01 40\n"
+            "Gare,1 cours B,69003,Lyon,04 72\n";
+        const QString path = pathOf(QStringLiteral("carnet.csv"));
+        QVERIFY(writeFile(path, file));
+        load(path, pressEnter);
+        QVERIFY(seen.shown);
+
+        // The user types a new city into the second row.
+        gc::StringGrid *grid = table(*w);
+        QApplication::setActiveWindow(w.get());
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(1, gc::ColCity));
+        for (const char c : QByteArrayView("Villeurbanne")) {
+            QTest::keyClick(QApplication::focusWidget(), c);
+            QCoreApplication::processEvents();
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCOMPARE(grid->Cells(gc::ColCity, 2), QStringLiteral("Villeurbanne"));
+
+        const QString saved = pathOf(QStringLiteral("sortie.csv"));
+        {
+            DialogAnswerer answerer({"OK"});
+            answerer.onOtherDialog = [&](QWidget *widget) {
+                QVERIFY(chooseInFileDialog(qobject_cast<QFileDialog *>(widget), saved));
+            };
+            QTest::mouseClick(control<QPushButton>(*w, form::kSaveTextButton), Qt::LeftButton);
+            QCOMPARE(answerer.seen.size(), 1);
+        }
+        QCOMPARE(
+            readFile(saved),
+            QByteArray("\xEF\xBB\xBFNom,Adresse,Code postal,Ville,T\xC3\xA9l\xC3\xA9phone\n"
+                       "\"Caf\xC3\xA9 \"\"Le Z\"\"\",\"12, rue de la Paix\",75002,Paris,01 40\n"
+                       "Gare,1 cours B,69003,Villeurbanne,04 72\n"));
+        QVERIFY(!w->saveState().PoiListDirty());
     }
 };
 

@@ -193,10 +193,15 @@ private slots:
         QVERIFY2(saved.startsWith("Rue;Ville;CP;Description;Latitude;Longitude;\xC9tage;Remarque;"
                                   "Pr\xE9"
                                   "cision;Adresse trouv\xE9"
-                                  "e;Score\r\n"
+                                  "e;Score;Ville trouv\xE9"
+                                  "e;CP trouv\xE9;Code INSEE trouv\xE9;Second r\xE9sultat;"
+                                  "Score du second\r\n"
                                   "12 rue de la Paix;Paris;75002;\"Caf\xE9 \"\"Le Z\xE8\"\";bar\";"
                                   "48.8690;2.3310;2;;num\xE9ro;12 Rue de la Paix 75002 Paris;"
-                                  "0,9723636363636363\r\n"),
+                                  "0.9723636363636363;;;;;\r\n"
+                                  "route de Veynes;Gap;05000;;44.5594;6.0786;;\"a;b\r\nc\";"),
+                 saved.constData());
+        QVERIFY2(saved.contains(";Gap;0.51;Gap;05000;;\"Gap (Hautes-Alpes) ; Vieux\";0.5\r\n"),
                  saved.constData());
 
         // The load below asks nothing once the coordinates count as saved;
@@ -217,6 +222,92 @@ private slots:
             QVERIFY2(back.at(i) == marks.at(i), qPrintable(QString::number(i + 1)));
         QVERIFY(!w->saveState().PoiListDirty());
         QVERIFY(!w->saveState().CoordinatesUnsaved());
+
+        // The type chosen stays chosen for the next save: a save that
+        // chooses no type writes the precision again.
+        const QString againPath = dir.filePath(QStringLiteral("encore.csv"));
+        QString typeShown;
+        {
+            DialogAnswerer answerer({"OK"});
+            answerer.onOtherDialog = [&](QWidget *widget) {
+                auto *dialog = qobject_cast<QFileDialog *>(widget);
+                QVERIFY(dialog);
+                typeShown = dialog->selectedNameFilter();
+                dialog->selectFile(againPath);
+                QVERIFY(chooseInFileDialog(dialog, againPath));
+            };
+            QTest::mouseClick(control<QPushButton>(*w, form::kSaveTextButton), Qt::LeftButton);
+            QCOMPARE(answerer.seen.size(), 1);
+        }
+        QCOMPARE(typeShown, kPrecisionType);
+        QCOMPARE(readFile(againPath), saved);
+    }
+
+    // A file of its own shape saved with the precision: its columns as they
+    // were, the marks after them, and a reload through the column dialog
+    // brings back every cell and every mark.
+    void ownShapeKeepsItsMarks()
+    {
+        const QString loadedPath = dir.filePath(QStringLiteral("clients.csv"));
+        const QByteArray loaded = "\xEF\xBB\xBF"
+                                  "Client,Adresse,CP,Ville\n"
+                                  "Caf\xC3\xA9,12 rue de la Paix,75002,Paris\n"
+                                  "Gare,route de Veynes,05000,Gap\n";
+        {
+            QFile file(loadedPath);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(loaded), loaded.size());
+        }
+        const auto loadThroughDialog = [&](const QString &path) {
+            DialogAnswerer answerer;
+            int columnDialogs = 0;
+            answerer.onOtherDialog = [&](QWidget *widget) {
+                if (auto *files = qobject_cast<QFileDialog *>(widget)) {
+                    // Picked in the list, as the file loaded last is still
+                    // selected there, then typed.
+                    files->selectFile(path);
+                    QVERIFY(chooseInFileDialog(files, path));
+                    return;
+                }
+                ++columnDialogs;
+                QTest::keyClick(widget, Qt::Key_Return);
+            };
+            QTest::mouseClick(control<QPushButton>(*w, form::kLoadButton), Qt::LeftButton);
+            QCOMPARE(answerer.seen.size(), 0);
+            QCOMPARE(columnDialogs, 1);
+        };
+        loadThroughDialog(loadedPath);
+        QCOMPARE(table(*w)->RowCount(), 3);
+        const QList<RowMark> marks = marksOfARun();
+        table(*w)->setCells(gc::ColLatitude, 1, QStringLiteral("48.8690"));
+        table(*w)->setCells(gc::ColLongitude, 1, QStringLiteral("2.3310"));
+        table(*w)->gridModel()->setMark(1, marks.at(0));
+        table(*w)->setCells(gc::ColLatitude, 2, QStringLiteral("44.5594"));
+        table(*w)->setCells(gc::ColLongitude, 2, QStringLiteral("6.0786"));
+        table(*w)->gridModel()->setMark(2, marks.at(1));
+        const Rows rows = tableRows();
+
+        const QString savedPath = dir.filePath(QStringLiteral("clients-precision.csv"));
+        {
+            const auto answerer = clickWithFile(form::kSaveTextButton, savedPath, kPrecisionType);
+            QCOMPARE(answerer->seen.size(), 1);
+        }
+        const QByteArray saved = readFile(savedPath);
+        QVERIFY2(saved.startsWith("\xEF\xBB\xBF"
+                                  "Client,Adresse,CP,Ville,Latitude,Longitude,Pr\xC3\xA9"
+                                  "cision,"),
+                 saved.constData());
+        QVERIFY2(saved.contains("\nCaf\xC3\xA9,12 rue de la Paix,75002,Paris,48.8690,2.3310,"
+                                "num\xC3\xA9ro,12 Rue de la Paix 75002 Paris,0.9723636363636363,"
+                                ",,,,\n"),
+                 saved.constData());
+
+        reachSaveState(w->saveState(), false, false);
+        control<QPushButton>(*w, form::kClearButton)->click();
+        loadThroughDialog(savedPath);
+        QCOMPARE(tableRows(), rows);
+        QVERIFY(tableMarks().at(0) == marks.at(0));
+        QVERIFY(tableMarks().at(1) == marks.at(1));
     }
 };
 

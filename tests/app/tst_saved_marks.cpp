@@ -1,5 +1,5 @@
-// A row's mark as the three cells of a delimited file saved with the
-// precision, and back.
+// A row's mark as the cells of a delimited file saved with the precision,
+// and back.
 #include "app/saved_marks.h"
 
 #include <QtTest>
@@ -34,6 +34,12 @@ RowMark ownMark(Precision precision, const QString &note = QString(), bool offli
     return mark;
 }
 
+// The three first cells, then five empty ones.
+QStringList cellsOf(const QStringList &first)
+{
+    return first + QStringList(5, QString());
+}
+
 } // namespace
 
 class TestSavedMarks : public QObject {
@@ -45,29 +51,45 @@ private slots:
     {
         QTest::addColumn<RowMark>("mark");
         QTest::addColumn<QStringList>("cells");
-        QTest::newRow("no mark") << RowMark() << QStringList{"", "", ""};
+        QTest::newRow("no mark") << RowMark() << QStringList(8, QString());
         QTest::newRow("house number, every digit of the score")
             << answered(Precision::HouseNumber, Precision::HouseNumber,
                         "12 Rue de la Paix 75002 Paris", 0.9723636363636363)
-            << QStringList{u"numéro"_s, "12 Rue de la Paix 75002 Paris", "0,9723636363636363"};
+            << cellsOf({u"numéro"_s, "12 Rue de la Paix 75002 Paris", "0.9723636363636363"});
+        RowMark placed = answered(Precision::Street, Precision::Street,
+                                  u"Rue des Écoles 76690 Fontaine-le-Bourg"_s, 0.71);
+        placed.foundCity = QStringLiteral("Fontaine-le-Bourg");
+        placed.foundPostcode = QStringLiteral("76690");
+        placed.foundCitycode = QStringLiteral("76273");
+        placed.runnerUpLabel = u"Rue des Écoles 76690 Clères"_s;
+        placed.runnerUpScore = 0.4;
+        QTest::newRow("where the place lies and the runner-up")
+            << placed
+            << QStringList{"rue",
+                           u"Rue des Écoles 76690 Fontaine-le-Bourg"_s,
+                           "0.71",
+                           "Fontaine-le-Bourg",
+                           "76690",
+                           "76273",
+                           u"Rue des Écoles 76690 Clères"_s,
+                           "0.4"};
         QTest::newRow("to check, kind found, note with ';' and parentheses")
             << answered(Precision::Check, Precision::Municipality, "Gap", 0.5,
                         u"trouvé à Gap 05000 ; autre résultat proche : Gap (Hautes-Alpes)"_s)
-            << QStringList{u"à vérifier : commune (trouvé à Gap 05000 ; autre résultat proche : "
-                           u"Gap (Hautes-Alpes))"_s,
-                           "Gap", "0,5"};
+            << cellsOf({u"à vérifier : commune (trouvé à Gap 05000 ; autre résultat proche : "
+                        u"Gap (Hautes-Alpes))"_s,
+                        "Gap", "0.5"});
         QTest::newRow("placed offline by the gazetteer, no label, no score")
             << answered(Precision::Postcode, Precision::Postcode, QString(), std::nullopt,
                         "centre du code postal", true)
-            << QStringList{"code postal (centre du code postal) (hors ligne)", "", ""};
-        QTest::newRow("not found offline")
-            << ownMark(Precision::NotFound, QString(), true)
-            << QStringList{"Adresse introuvable (hors ligne)", "", ""};
+            << cellsOf({"code postal (centre du code postal) (hors ligne)", "", ""});
+        QTest::newRow("not found offline") << ownMark(Precision::NotFound, QString(), true)
+                                           << cellsOf({"Adresse introuvable (hors ligne)", "", ""});
         QTest::newRow("moved by hand")
-            << ownMark(Precision::Manual) << QStringList{"manuelle", "", ""};
+            << ownMark(Precision::Manual) << cellsOf({"manuelle", "", ""});
         QTest::newRow("address edited after the point was typed")
             << ownMark(Precision::Check, u"adresse modifiée"_s)
-            << QStringList{u"à vérifier (adresse modifiée)"_s, "", ""};
+            << cellsOf({u"à vérifier (adresse modifiée)"_s, "", ""});
     }
     void marksComeBack()
     {
@@ -89,6 +111,9 @@ private slots:
                                        << u"Précision : rue\nTrouvé : Rue A (score 0,80)"_s;
         QTest::newRow("score with a point") << QStringList{"rue", "Rue A", "0.8"}
                                             << u"Précision : rue\nTrouvé : Rue A (score 0,80)"_s;
+        QTest::newRow("score with a comma, as files saved before wrote it")
+            << QStringList{"rue", "Rue A", "0,8"}
+            << u"Précision : rue\nTrouvé : Rue A (score 0,80)"_s;
         QTest::newRow("score that is no number")
             << QStringList{"rue", "Rue A", "haut"} << u"Précision : rue\nTrouvé : Rue A"_s;
         QTest::newRow("unknown word") << QStringList{"exacte", "Rue A", "0,8"} << QString();

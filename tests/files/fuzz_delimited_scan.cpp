@@ -12,6 +12,7 @@
 
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -84,7 +85,8 @@ void checkWritersWith(const gc::DelimitedScan &scan)
     for (const gc::ScannedRow &row : scan.rows) {
         const QStringList cells(std::begin(row.cells), std::end(row.cells));
         table << cells;
-        if (!cells[1].isEmpty() || !cells[2].isEmpty())
+        if (std::any_of(cells.cbegin(), cells.cend(),
+                        [](const QString &c) { return !c.isEmpty(); }))
             expected << cells;
         if (!cells[3].isEmpty() && !cells[4].isEmpty() && !cells[5].isEmpty())
             ++named;

@@ -110,11 +110,24 @@ void TestAddressFile::readsWhatUsersHave_data()
         << QByteArray("RUE;ville;Cp;DESCRIPTION;latitude;LONGITUDE\r\na;b;c;d;1;2;x\r\n")
         << Shape::Table << false << Rows{{"a", "b", "c", "d", "1", "2x"}} << none << cp1252
         << QString();
-    QTest::newRow("a ';' header that names no column is read by position, as ever")
-        << QByteArray("a;b;c;d;e;f;g\r\n1;2;3;4;5;6;7\r\n") << Shape::Table << false
-        << Rows{{"1", "2", "3", "4", "5", "67"}} << none << cp1252 << QString();
-    QTest::newRow("a ',' header that names no column: the first six by position, the rest kept")
-        << QByteArray("a,b,c,d,e,f,g\r\n1,2,3,4,5,6,7\r\n") << Shape::Columns << false
+    QTest::newRow("a ';' header that names no column over lines of the table's shape: by "
+                  "position, as ever")
+        << QByteArray("a;b;c;d;e;f\r\n1;2;3;4;5;6\r\n1;2;3;4\r\n") << Shape::Table << false
+        << Rows{{"1", "2", "3", "4", "5", "6"}, {"1", "2", "3", "4", "", ""}} << none << cp1252
+        << QString();
+    QTest::newRow("a ';' header that names no column over lines of another shape: asked")
+        << QByteArray("a;b;c;d;e;f;g\r\n1;2;3;4;5;6;7\r\n") << Shape::Columns << true
+        << Rows{{"1", "2", "3", "4", "5", "6", "7"}} << QStringList{"g"} << cp1252 << QString();
+    QTest::newRow("a plausible header the table did not know: asked, not read as its format")
+        << QByteArray("Adresse compl\xE8te;Client\r\n"
+                      "12 rue de la Paix 75002 Paris;Caf\xE9\r\n"
+                      "3 place Bellecour, 69002 Lyon;Gare\r\n")
+        << Shape::Columns << true
+        << Rows{{"12 rue de la Paix", "Paris", "75002", "", "", "", u"Café"_s},
+                {"3 place Bellecour", "Lyon", "69002", "", "", "", "Gare"}}
+        << QStringList{"Client"} << cp1252 << QString();
+    QTest::newRow("a ',' header that names no column: the first six by position, asked")
+        << QByteArray("a,b,c,d,e,f,g\r\n1,2,3,4,5,6,7\r\n") << Shape::Columns << true
         << Rows{{"1", "2", "3", "4", "5", "6", "7"}} << QStringList{"g"} << cp1252 << QString();
     QTest::newRow("the table's six names and more: kept without asking")
         << QByteArray("Rue;Ville;CP;Description;Latitude;Longitude;Tel;Note\r\n"
@@ -269,42 +282,59 @@ void TestAddressFile::savedFileReadsBack()
     QCOMPARE(keptHeader, kept);
 }
 
-// A file saved with the precision is known by its header: the table's
-// names first, the three precision names last. The three columns leave the
-// kept ones and come back by row; cells past the header's names stay kept.
+// A file saved with the precision is known by its header: the precision
+// names last, eight of them or the first three of files saved before the
+// others existed, after the table's names or a file's own. The columns
+// leave the file's and come back by row; cells past the header's names stay.
 void TestAddressFile::precisionColumns_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<bool>("withPrecision");
+    QTest::addColumn<bool>("confirm");
     QTest::addColumn<QStringList>("kept");
     QTest::addColumn<Rows>("rows");
     QTest::addColumn<Rows>("cells");
 
     const QByteArray table = "Rue;Ville;CP;Description;Latitude;Longitude";
-    const QByteArray names = u";Précision;Adresse trouvée;Score"_s.toUtf8();
-    QTest::newRow("six columns and the three")
-        << table + names + "\r\n;Gap;;;44.5;6.07;commune (hors ligne);Gap;0,5\r\n;Nice;;;;\r\n"
-        << true << QStringList()
+    const QByteArray three = u";Précision;Adresse trouvée;Score"_s.toUtf8();
+    const QByteArray eight =
+        three +
+        u";Ville trouvée;CP trouvé;Code INSEE trouvé;Second résultat;Score du second"_s.toUtf8();
+    const QStringList none(5, QString());
+    QTest::newRow("six columns and the eight")
+        << table + eight +
+               "\r\n;Gap;;;44.5;6.07;commune;Gap;0.5;Gap;05000;05061;Gap-Romette;0.41\r\n"
+               ";Nice;;;;\r\n"
+        << true << false << QStringList()
         << Rows{{"", "Gap", "", "", "44.5", "6.07"}, {"", "Nice", "", "", "", ""}}
-        << Rows{{"commune (hors ligne)", "Gap", "0,5"}, {"", "", ""}};
+        << Rows{{"commune", "Gap", "0.5", "Gap", "05000", "05061", "Gap-Romette", "0.41"},
+                QStringList(8, QString())};
+    QTest::newRow("six columns and the first three, as saved before")
+        << table + three + "\r\n;Gap;;;44.5;6.07;commune (hors ligne);Gap;0,5\r\n;Nice;;;;\r\n"
+        << true << false << QStringList()
+        << Rows{{"", "Gap", "", "", "44.5", "6.07"}, {"", "Nice", "", "", "", ""}}
+        << Rows{QStringList{"commune (hors ligne)", "Gap", "0,5"} + none,
+                QStringList(8, QString())};
     QTest::newRow("kept columns before them, a cell past the header after them")
-        << table + ";Bureau" + names + ";\r\n;Gap;;;1;2;B2;rue;R;0,9;en plus\r\n"
-        << true << QStringList{"Bureau", ""} << Rows{{"", "Gap", "", "", "1", "2", "B2", "en plus"}}
-        << Rows{{"rue", "R", "0,9"}};
+        << table + ";Bureau" + three + ";\r\n;Gap;;;1;2;B2;rue;R;0,9;en plus\r\n"
+        << true << false << QStringList{"Bureau", ""}
+        << Rows{{"", "Gap", "", "", "1", "2", "B2", "en plus"}}
+        << Rows{QStringList{"rue", "R", "0,9"} + none};
     QTest::newRow("the three, not last")
-        << table + names + ";Bureau\r\n;Gap;;;1;2;rue;R;0,9;B2\r\n"
-        << false << QStringList{u"Précision"_s, u"Adresse trouvée"_s, "Score", "Bureau"}
+        << table + three + ";Bureau\r\n;Gap;;;1;2;rue;R;0,9;B2\r\n"
+        << false << false << QStringList{u"Précision"_s, u"Adresse trouvée"_s, "Score", "Bureau"}
         << Rows{{"", "Gap", "", "", "1", "2", "rue", "R", "0,9", "B2"}} << Rows();
-    QTest::newRow("other names before them")
-        << QByteArray("Adresse;Ville;CP;Nom;Lat;Lon") + names + "\r\n;Gap;;;1;2;rue;R;0,9\r\n"
-        << false << QStringList{u"Précision"_s, u"Adresse trouvée"_s, "Score"}
-        << Rows{{"", "Gap", "", "", "1", "2", "rue", "R", "0,9"}} << Rows();
+    QTest::newRow("a file's own names before them: the columns asked for, the marks kept")
+        << QByteArray("Adresse;Ville;CP;Nom;Lat;Lon") + eight + "\r\n;Gap;;;1;2;rue;R;0.9;;;;;\r\n"
+        << true << true << QStringList() << Rows{{"", "Gap", "", "", "1", "2"}}
+        << Rows{QStringList{"rue", "R", "0.9"} + none};
 }
 
 void TestAddressFile::precisionColumns()
 {
     QFETCH(QByteArray, file);
     QFETCH(bool, withPrecision);
+    QFETCH(bool, confirm);
     QFETCH(QStringList, kept);
     QFETCH(Rows, rows);
     QFETCH(Rows, cells);
@@ -312,13 +342,9 @@ void TestAddressFile::precisionColumns()
     const AddressFile read = readAddressFile(file);
     QCOMPARE(read.shape, Shape::Columns);
     QCOMPARE(read.withPrecision, withPrecision);
-    MappedRows mapped = applyMapping(read.columns, read.proposed);
-    if (withPrecision) {
-        QVERIFY(!read.confirm);
-        const QVector<QStringList> taken =
-            takePrecisionColumns(mapped, read.columns.header, read.proposed);
-        QCOMPARE(Rows(taken.cbegin(), taken.cend()), cells);
-    }
+    QCOMPARE(read.confirm, confirm);
+    QCOMPARE(Rows(read.precisionCells.cbegin(), read.precisionCells.cend()), cells);
+    const MappedRows mapped = applyMapping(read.columns, read.proposed);
     QCOMPARE(mapped.keptHeader, kept);
     QCOMPARE(Rows(mapped.rows.cbegin(), mapped.rows.cend()), rows);
 }

@@ -16,11 +16,12 @@ using Rows = QList<QStringList>;
 const QByteArray kHeader = "Rue;Ville;CP;Description;Latitude;Longitude\r\n";
 
 // A small table with the cells that go wrong most easily: accents, a ";" and
-// an "&" inside cells, empty cells, short rows, rows that must be left out.
-// The cell with ";" is quoted.
+// an "&" inside cells, empty cells, short rows, a row without city or
+// postcode (written, as every row with text), an empty row (left out). The
+// cell with ";" is quoted.
 const Rows kTrickyTable = {
     {u"1 rue de l'Église"_s, u"Pont-l'Évêque"_s, "14130", u"Café & tabac"_s, "", ""},
-    {"rue sans ville", "", "", "desc", "48.1", "2.2"}, // no city, no postcode: left out
+    {"rue sans ville", "", "", "desc", "48.1", "2.2"}, // no city, no postcode: written
     {"", "", "75001"},                                 // postcode only, short row
     {"", "Paris", "", "a;b", "48,85", "2,35"},         // ";" quoted
     {},                                                // empty row: left out
@@ -59,6 +60,7 @@ void TestDelimitedWriter::writesExactBytes_data()
     QTest::newRow("tricky table in Windows-1252")
         << kTrickyTable << cp1252
         << kHeader + "1 rue de l'\xC9glise;Pont-l'\xC9v\xEAque;14130;Caf\xE9 & tabac;;\r\n"
+                     "rue sans ville;;;desc;48.1;2.2\r\n"
                      ";;75001;;;\r\n"
                      ";Paris;;\"a;b\";48,85;2,35\r\n"
                      "\x8Cuvre;Chaumont;52000;\x80 5;48.1;5.1\r\n"
@@ -67,6 +69,7 @@ void TestDelimitedWriter::writesExactBytes_data()
         << kTrickyTable << utf8
         << kHeader + "1 rue de l'\xC3\x89glise;Pont-l'\xC3\x89v\xC3\xAAque;14130;Caf\xC3\xA9 & "
                      "tabac;;\r\n"
+                     "rue sans ville;;;desc;48.1;2.2\r\n"
                      ";;75001;;;\r\n"
                      ";Paris;;\"a;b\";48,85;2,35\r\n"
                      "\xC5\x92uvre;Chaumont;52000;\xE2\x82\xAC 5;48.1;5.1\r\n"
@@ -76,10 +79,18 @@ void TestDelimitedWriter::writesExactBytes_data()
         << kHeader + "\xC3\xA9;Lyon;;;;\r\n;Wroc\xC5\x82"
                      "aw;;;;\r\n"
         << utf8 << QStringList();
-    QTest::newRow("a left-out row does not decide the encoding")
+    QTest::newRow("a row without city or postcode is written, in the encoding it needs")
         << Rows{{u"é"_s, "Lyon", "", "", "", ""}, {u"東京"_s, "", "", "", "", ""}} << cp1252
-        << kHeader + "\xE9;Lyon;;;;\r\n"
+        << kHeader + "\xC3\xA9;Lyon;;;;\r\n\xE6\x9D\xB1\xE4\xBA\xAC;;;;;\r\n"
+        << utf8 << QStringList();
+    QTest::newRow("a GPS point with a description alone is written")
+        << Rows{{"", "", "", "Borne 12", "45.1", "5.7"}} << cp1252
+        << kHeader + ";;;Borne 12;45.1;5.7\r\n"
         << cp1252 << QStringList();
+    QTest::newRow("a row whose only text is in a kept column is written, an empty one not")
+        << Rows{{"", "", "", "", "", "", "note"}, {"", "", "", "", "", "", ""}} << cp1252
+        << kHeader.chopped(2) + ";Remarque\r\n;;;;;;note\r\n"
+        << cp1252 << QStringList{"Remarque"};
     QTest::newRow("lone surrogate written as U+FFFD, not '?'")
         << Rows{{QString(QChar(0xDC00)), "Nice", "", "", "", ""}} << cp1252
         << kHeader + "\xEF\xBF\xBD;Nice;;;;\r\n"

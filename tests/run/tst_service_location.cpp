@@ -280,6 +280,22 @@ private slots:
         GeocodeAnswer none;
         none.offline = true;
         QVERIFY(markOfResult(false, nothing, &none).offline);
+
+        // Where the place lies and the runner-up go into the mark as the
+        // service gave them.
+        found.city = QStringLiteral("Fontaine-le-Bourg");
+        found.postcode = QStringLiteral("76690");
+        found.citycode = QStringLiteral("76271");
+        Candidate runnerUp = found;
+        runnerUp.label = QStringLiteral("Rue des Écoles 76690 Clères");
+        runnerUp.score = 0.41;
+        online.candidates = {found, runnerUp};
+        mark = markOfResult(true, street, &online);
+        QCOMPARE(mark.foundCity, found.city);
+        QCOMPARE(mark.foundPostcode, found.postcode);
+        QCOMPARE(mark.foundCitycode, found.citycode);
+        QCOMPARE(mark.runnerUpLabel, runnerUp.label);
+        QCOMPARE(mark.runnerUpScore, runnerUp.score);
     }
 
     void summary_data()
