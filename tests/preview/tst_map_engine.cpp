@@ -42,6 +42,18 @@ QList<MapPlace> placesAround(double, double, double, int limit)
     return places.mid(0, limit);
 }
 
+// Places crowded around Fontainebleau, smallest first: at zoom 14 the
+// names of the two small ones next to the large one would cover it.
+QList<MapPlace> crowdedPlaces(double, double, double, int limit)
+{
+    const QList<MapPlace> places{
+        {QStringLiteral("Petit-Bourg"), 48.4049, 2.7021, 900},
+        {QStringLiteral("Hameau-Voisin"), 48.4045, 2.7008, 4000},
+        {QStringLiteral("Avon"), 48.4097, 2.7247, 14000},
+        {QStringLiteral("Grande-Ville-sur-Seine"), 48.4047, 2.7016, 150000}};
+    return places.mid(0, limit);
+}
+
 // Shows one row and waits until its map carries the marker.
 struct Preview {
     explicit Preview(const QString &latitude, const QString &longitude, const QString &description)
@@ -199,6 +211,47 @@ private slots:
                 .toInt(),
             0);
         QCOMPARE(m_network.blocked, QStringList());
+    }
+
+    // Place names never cover each other: the most populous are written
+    // first, and a name that would cover one of them is left out.
+    void placeNamesNeverOverlap()
+    {
+        MapsLayerOptions options;
+        options.online = false;
+        options.placesNear = crowdedPlaces;
+        installMapsLayer(SchemeHandler::forProfile(), options);
+        Preview preview(QStringLiteral("48.4047"), QStringLiteral("2.7016"),
+                        QStringLiteral("Centre"));
+        QVERIFY(preview.waitForMarker());
+        const auto names = [&] {
+            return preview
+                .js(QStringLiteral("Array.from(document.querySelectorAll('.gc-place-name'),"
+                                   " e => e.textContent)"))
+                .toStringList();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(names().contains(QStringLiteral("Grande-Ville-sur-Seine")), 10000);
+        QVERIFY(names().contains(QStringLiteral("Avon")));
+        QVERIFY(!names().contains(QStringLiteral("Petit-Bourg")));
+        QVERIFY(!names().contains(QStringLiteral("Hameau-Voisin")));
+        const auto noneOverlap = [&] {
+            return preview
+                .js(QStringLiteral("(() => { const boxes = Array.from(document.querySelectorAll("
+                                   "'.gc-place-name'), e => e.getBoundingClientRect());"
+                                   " return boxes.every((a, i) => boxes.every((b, j) => i === j"
+                                   " || a.right <= b.left || b.right <= a.left || a.bottom <= b.top"
+                                   " || b.bottom <= a.top)); })()"))
+                .toBool();
+        };
+        QVERIFY(noneOverlap());
+        // Zoomed out, the names draw nearer: still none covers another.
+        preview.js(QStringLiteral("void map._leaflet().setZoom(11, { animate: false })"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            preview.js(QStringLiteral("map.getZoom()")).toInt() == 11 && !names().isEmpty(), 10000);
+        QVERIFY(noneOverlap());
+        QVERIFY(names().contains(QStringLiteral("Grande-Ville-sur-Seine")));
+        QVERIFY(!names().contains(QStringLiteral("Avon")));
+        installOfflineLayer();
     }
 
     // The description is text in the info window, whatever it holds; the
