@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWebEnginePage>
@@ -252,6 +253,50 @@ private slots:
         QVERIFY(names().contains(QStringLiteral("Grande-Ville-sur-Seine")));
         QVERIFY(!names().contains(QStringLiteral("Avon")));
         installOfflineLayer();
+    }
+
+    // The info window is at least 240 pixels wide and opens within the map
+    // area, under the marker when the room above is too short, and the map
+    // stays where it was.
+    void infoWindowOpensInsideTheMap_data()
+    {
+        QTest::addColumn<QString>("description");
+        QTest::newRow("short") << QStringLiteral("Ici");
+        QTest::newRow("long") << QString(1000, QLatin1Char('x'))
+                                     .replace(QRegularExpression(QStringLiteral("x{9}")),
+                                              QStringLiteral("mot long "));
+    }
+    void infoWindowOpensInsideTheMap()
+    {
+        QFETCH(QString, description);
+        Preview preview(QStringLiteral("48.4047"), QStringLiteral("2.7016"), description);
+        QVERIFY(preview.waitForMarker());
+        const QVariant centre = preview.js(QStringLiteral("map.getCenter().toString()"));
+        preview.js(QStringLiteral("document.querySelector('#map .leaflet-marker-icon').click()"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            preview.js(QStringLiteral("!!document.querySelector('.leaflet-popup-content')"))
+                .toBool(),
+            10000);
+        const QVariantList box =
+            preview
+                .js(QStringLiteral(
+                    "(() => { const m = document.getElementById('map').getBoundingClientRect();"
+                    " const p = document.querySelector('.leaflet-popup-content-wrapper')"
+                    ".getBoundingClientRect();"
+                    " return [p.left - m.left, p.top - m.top, p.right - m.left,"
+                    " p.bottom - m.top, m.width, m.height]; })()"))
+                .toList();
+        QCOMPARE(box.size(), 6);
+        const QRectF popup(QPointF(box[0].toDouble(), box[1].toDouble()),
+                           QPointF(box[2].toDouble(), box[3].toDouble()));
+        QVERIFY2(popup.width() >= 240, qPrintable(QString::number(popup.width())));
+        QVERIFY2(QRectF(0, 0, box[4].toDouble(), box[5].toDouble()).contains(popup),
+                 qPrintable(QStringLiteral("%1 %2 %3 %4")
+                                .arg(popup.left())
+                                .arg(popup.top())
+                                .arg(popup.right())
+                                .arg(popup.bottom())));
+        QCOMPARE(preview.js(QStringLiteral("map.getCenter().toString()")), centre);
     }
 
     // The description is text in the info window, whatever it holds; the
