@@ -153,7 +153,9 @@ private:
     // Shows a row in the map preview and remembers it as the row shown;
     // false, and no row remembered, when its coordinates are no position or
     // when its page could not be written (which a message then tells).
-    bool showRowOnMap(int row);
+    // `again`: the row shown once more after its marker moved, at the zoom
+    // the user chose.
+    bool showRowOnMap(int row, bool again = false);
     // The data rows' texts, rows 1 to RowCount() - 1: the six cells, then
     // those of the columns kept from the file loaded.
     QList<QStringList> dataRows() const;

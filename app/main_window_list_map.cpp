@@ -4,12 +4,12 @@
 #include "app/main_window.h"
 
 #include "app/framework.h"
-#include "app/precision_look.h"
+#include "app/list_map_looks.h"
+#include "browser/web_browser.h"
 #include "preview/list_map_window.h"
 #include "preview/marker_position.h"
 #include "run/row_mark.h"
 
-#include <QBuffer>
 #include <QItemSelectionModel>
 #include <QPushButton>
 #include <QShortcut>
@@ -24,32 +24,6 @@ namespace {
 
 // Rows written close together (a run, a paste) go to the map together.
 constexpr int kBatchDelayMs = 100;
-
-QString lookKey(Precision precision)
-{
-    return QString::number(int(precision));
-}
-
-QByteArray png(const QPixmap &pixmap)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    pixmap.save(&buffer, "PNG");
-    return bytes;
-}
-
-// The legend: every class of the table, best first, then rows without a mark.
-QList<preview::ListMapLook> listMapLooks()
-{
-    QList<preview::ListMapLook> looks;
-    for (const Precision precision : kMarkedPrecisions)
-        looks.append(
-            {lookKey(precision), precisionWord(precision), png(precisionMarker(precision))});
-    looks.append({lookKey(Precision::None), QStringLiteral("sans précision"),
-                  png(precisionMarker(Precision::None))});
-    return looks;
-}
 
 // `parts` that are more than blanks, joined by `separator`.
 QString joinedNonBlank(std::initializer_list<QString> parts, QStringView separator)
@@ -84,7 +58,7 @@ std::optional<preview::ListMapPoint> listMapPoint(const StringGrid &table, int r
     point.row = row;
     point.latitude = position->latitude;
     point.longitude = position->longitude;
-    point.look = lookKey(mark.precision);
+    point.look = listMapLookKey(mark.precision);
     point.description = table.Cells(ColDescription, row);
     point.address = addressOf(table, row);
     point.precision = markText(mark);
@@ -134,6 +108,9 @@ void MainWindow::openListMap()
     if (!m_listMap) {
         m_listMap = new preview::ListMapWindow(this);
         m_listMap->setWindowIcon(windowIcon());
+        m_listMap->browser()->setAccessibleName(QStringLiteral("Carte de la liste"));
+        m_listMap->browser()->setAccessibleDescription(
+            QString::fromUtf16(preview::kMarkerKeysHint));
         m_listMap->setLooks(listMapLooks());
         connect(m_listMap, &preview::ListMapWindow::markerClicked, this, [this](int row) {
             runHandler([=] {

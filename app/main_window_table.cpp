@@ -53,13 +53,16 @@ void MainWindow::previewRow(int row)
     showRowOnMap(row);
 }
 
-bool MainWindow::showRowOnMap(int row)
+bool MainWindow::showRowOnMap(int row, bool again)
 {
     m_previewRow = 0;
-    if (!m_preview->showRow(
-            m_table->Cells(ColLatitude, row), m_table->Cells(ColLongitude, row),
-            m_table->Cells(ColDescription, row),
-            markText(m_table->mark(row)).replace(QLatin1Char('\n'), QStringLiteral(" — ")))) {
+    const QString latitude = m_table->Cells(ColLatitude, row);
+    const QString longitude = m_table->Cells(ColLongitude, row);
+    const QString description = m_table->Cells(ColDescription, row);
+    const QString precision =
+        markText(m_table->mark(row)).replace(QLatin1Char('\n'), QStringLiteral(" — "));
+    if (!(again ? m_preview->showRowAgain(latitude, longitude, description, precision)
+                : m_preview->showRow(latitude, longitude, description, precision))) {
         const QString failure = m_preview->pageFailure();
         if (!failure.isEmpty())
             ShowMessage(QStringLiteral("La carte ne peut pas être affichée : la page\n") +
@@ -93,7 +96,7 @@ void MainWindow::moveRowToMarker(const preview::MarkerPosition &position)
     if (row < 1 || row >= m_table->RowCount() || !m_preview)
         return; // the row has gone since it was shown
     placeRowByHand(row, position);
-    showRowOnMap(row);
+    showRowOnMap(row, true);
 }
 
 void MainWindow::placeRowByHand(int row, const preview::MarkerPosition &position)

@@ -134,6 +134,11 @@ QColor precisionBackground(Precision precision)
     return QColor();
 }
 
+QColor precisionInk(Precision precision)
+{
+    return glyphInk(precision);
+}
+
 QIcon precisionGlyph(Precision precision)
 {
     if (precision == Precision::None)

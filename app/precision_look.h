@@ -27,6 +27,10 @@ QColor precisionBackground(Precision precision);
 // no mark. Needs a GUI application.
 QIcon precisionGlyph(Precision precision);
 
+// The dark shade of the class's own hue its glyph is drawn in; invalid for
+// no mark.
+QColor precisionInk(Precision precision);
+
 // A map marker of the class: a disc of its background with its glyph, a
 // dark rim; for no mark, a white disc with a grey rim. Square, `size`
 // pixels. Needs a GUI application.

@@ -24,6 +24,9 @@ const QHash<QString, SchemeReply> &listMapFiles()
         };
         add(ListMapWindow::kPagePath, "text/html; charset=utf-8", ":/gc/preview/liste.html");
         add("/liste.js", "text/javascript; charset=utf-8", ":/gc/preview/liste.js");
+        add("/liste_legende.js", "text/javascript; charset=utf-8", ":/gc/preview/liste_legende.js");
+        add("/liste_grappes.js", "text/javascript; charset=utf-8", ":/gc/preview/liste_grappes.js");
+        add("/liste_vue.js", "text/javascript; charset=utf-8", ":/gc/preview/liste_vue.js");
         add("/liste.css", "text/css", ":/gc/preview/liste.css");
         add("/markercluster/leaflet.markercluster.js", "text/javascript; charset=utf-8",
             ":/gc/markercluster/leaflet.markercluster.min.js");

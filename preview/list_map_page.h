@@ -8,7 +8,7 @@
 namespace gc::preview {
 
 // The files of the map of the list, served by the maps host beside the
-// maps API, by path: the page itself (/liste), its script and style, the
+// maps API, by path: the page itself (/liste), its scripts and style, the
 // marker clustering plugin (/markercluster/...) and the web channel's
 // script (/qwebchannel.js).
 const QHash<QString, SchemeReply> &listMapFiles();

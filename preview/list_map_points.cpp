@@ -40,11 +40,17 @@ std::optional<MarkerPosition> positionFromCells(const QString &latitude, const Q
     return MarkerPosition{*lat, *lon};
 }
 
+bool inMainlandFrance(double latitude, double longitude)
+{
+    return latitude >= 41.2 && latitude <= 51.2 && longitude >= -5.3 && longitude <= 9.7;
+}
+
 QByteArray pointsJson(const QList<ListMapPoint> &points)
 {
     QJsonArray list;
     for (const ListMapPoint &point : points)
-        list.append(QJsonArray{point.row, point.latitude, point.longitude, point.look});
+        list.append(QJsonArray{point.row, point.latitude, point.longitude, point.look,
+                               inMainlandFrance(point.latitude, point.longitude) ? 0 : 1});
     return QJsonDocument(list).toJson(QJsonDocument::Compact);
 }
 
@@ -56,7 +62,10 @@ QByteArray looksJson(const QList<ListMapLook> &looks)
             QJsonObject{{QStringLiteral("cle"), look.key},
                         {QStringLiteral("nom"), look.name},
                         {QStringLiteral("image"),
-                         QString::fromLatin1("data:image/png;base64," + look.picture.toBase64())}});
+                         QString::fromLatin1("data:image/png;base64," + look.picture.toBase64())},
+                        {QStringLiteral("fond"), look.fill.name()},
+                        {QStringLiteral("encre"), look.ink.name()},
+                        {QStringLiteral("rang"), look.rank}});
     }
     return QJsonDocument(list).toJson(QJsonDocument::Compact);
 }

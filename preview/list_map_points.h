@@ -23,12 +23,23 @@ struct ListMapPoint {
 };
 
 // How one class of points looks on the map and in its legend: a picture
-// (PNG) drawn by the program, under a name.
+// (PNG) drawn by the program, under a name; the colours a cluster takes
+// when this is the class that calls most for a look among its points, the
+// one of highest `rank`. The legend lists the looks in their order, each
+// with a box that shows or hides its points.
 struct ListMapLook {
     QString key;
     QString name;
     QByteArray picture;
+    QColor fill; // a cluster's ground
+    QColor ink;  // its rim and count
+    int rank = 0;
 };
+
+// True for a position within the box around mainland France and Corsica
+// (latitudes 41.2 to 51.2, longitudes -5.3 to 9.7): the box the first view
+// of a list is fitted to when most of its points lie there.
+bool inMainlandFrance(double latitude, double longitude);
 
 // The position written in a row's latitude and longitude cells, when they
 // are plain decimal numbers (a decimal comma counts as a point, spaces
@@ -36,11 +47,13 @@ struct ListMapLook {
 std::optional<MarkerPosition> positionFromCells(const QString &latitude, const QString &longitude);
 
 // The points as the page takes them: a JSON array of [row, latitude,
-// longitude, look]. Their texts go to the page only with the point shown.
+// longitude, look, 1 when outside mainland France else 0]. Their texts go
+// to the page only with the point shown.
 QByteArray pointsJson(const QList<ListMapPoint> &points);
 
 // The looks as the page takes them: a JSON array of objects
-// {cle, nom, image}, the picture as a data: address.
+// {cle, nom, image, fond, encre, rang}, the picture as a data: address,
+// the colours as "#rrggbb".
 QByteArray looksJson(const QList<ListMapLook> &looks);
 
 } // namespace gc::preview

@@ -96,6 +96,19 @@ void ListMapWindow::updatePoints(const QList<ListMapPoint> &points, const QList<
         emit m_bridge->somePoints(
             QString::fromUtf8(pointsJson(points)),
             QString::fromUtf8(QJsonDocument(goneRows).toJson(QJsonDocument::Compact)));
+    retellShownRow(points);
+}
+
+void ListMapWindow::retellShownRow(const QList<ListMapPoint> &points)
+{
+    if (!m_ready || m_shownRow <= 0)
+        return;
+    for (const ListMapPoint &point : points) {
+        if (point.row == m_shownRow) {
+            emit m_bridge->retell(point.row, point.description, point.address, point.precision);
+            return;
+        }
+    }
 }
 
 void ListMapWindow::showRow(int row)

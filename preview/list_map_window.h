@@ -39,10 +39,12 @@ public:
     // Shows `points` and nothing else, the view fitted to them, no popup open.
     void setPoints(const QList<ListMapPoint> &points);
     // Puts `points` in place of the markers of their rows and takes away
-    // those of `gone`, leaving the others and the view as they are.
+    // those of `gone`, leaving the others and the view as they are; the
+    // popup of the row shown, when open, takes its new texts.
     void updatePoints(const QList<ListMapPoint> &points, const QList<int> &gone);
-    // Centres the marker of `row` and opens its popup; a row without a
-    // marker closes any popup.
+    // Opens the popup of `row` over its marker, panning the map to it only
+    // when it is out of view, at the same zoom; a row without a marker
+    // closes any popup.
     void showRow(int row);
 
     int pointCount() const { return int(m_points.size()); }
@@ -58,6 +60,7 @@ private:
     void pageReady();
     void sendAll();
     void sendShownRow();
+    void retellShownRow(const QList<ListMapPoint> &points);
     void updateTitle();
 
     WebBrowser *const m_browser;
@@ -93,6 +96,9 @@ signals:
     void somePoints(const QString &json, const QString &goneJson);
     void show(int row, const QString &description, const QString &address,
               const QString &precision);
+    // New texts for the row shown, for its popup if it is open.
+    void retell(int row, const QString &description, const QString &address,
+                const QString &precision);
 
 private:
     // The row of a marker that `value` names exactly; 0 for none.

@@ -34,8 +34,12 @@ void MapPreview::pageAddressChanged(const QUrl &address)
     if (!address.hasFragment() || !address.isLocalFile() || m_pagePath.isEmpty() ||
         QFileInfo(address.toLocalFile()) != QFileInfo(m_pagePath))
         return;
-    const auto position =
-        markerPositionFromFragment(address.fragment(QUrl::FullyDecoded), m_pageKey);
+    const QString fragment = address.fragment(QUrl::FullyDecoded);
+    if (const auto zoom = pageZoomFromFragment(fragment, m_pageKey)) {
+        m_pageZoom = QString::number(*zoom);
+        return;
+    }
+    const auto position = markerPositionFromFragment(fragment, m_pageKey);
     if (!position) {
         qCDebug(lcPreview) << "ignored page report" << address.fragment();
         return;
@@ -47,6 +51,7 @@ void MapPreview::pageAddressChanged(const QUrl &address)
 void MapPreview::hideWindow()
 {
     m_pageKey.clear();
+    m_pageZoom.clear();
     m_window->hide();
 }
 
@@ -57,6 +62,19 @@ void MapPreview::setEnvironment(const QProcessEnvironment &environment)
 
 bool MapPreview::showRow(const QString &latitude, const QString &longitude,
                          const QString &description, const QString &precision)
+{
+    return show(latitude, longitude, description, precision, QString::fromLatin1(kPreviewZoom));
+}
+
+bool MapPreview::showRowAgain(const QString &latitude, const QString &longitude,
+                              const QString &description, const QString &precision)
+{
+    const QString zoom = m_pageZoom.isEmpty() ? QString::fromLatin1(kPreviewZoom) : m_pageZoom;
+    return show(latitude, longitude, description, precision, zoom);
+}
+
+bool MapPreview::show(const QString &latitude, const QString &longitude, const QString &description,
+                      const QString &precision, const QString &zoom)
 {
     m_pageFailure.clear();
     m_latitude = latitude;
@@ -74,7 +92,7 @@ bool MapPreview::showRow(const QString &latitude, const QString &longitude,
     m_latitude = withDecimalPoints(m_latitude);
     m_longitude = withDecimalPoints(m_longitude);
     m_label = escapeLabel(m_label);
-    m_zoom = QString::fromLatin1(kPreviewZoom);
+    m_zoom = zoom;
     MapPageContent content;
     content.latitude = m_latitude;
     content.longitude = m_longitude;
@@ -86,6 +104,7 @@ bool MapPreview::showRow(const QString &latitude, const QString &longitude,
 
     // Until the new page is there, no report is taken from any page.
     m_pageKey.clear();
+    m_pageZoom.clear();
     m_pagePath =
         mapPagePath(m_environment ? *m_environment : QProcessEnvironment::systemEnvironment());
     if (!writeMapPage(m_pagePath, page, &m_pageFailure)) {

@@ -37,6 +37,11 @@ public:
     // description in the marker's info window.
     bool showRow(const QString &latitude, const QString &longitude, const QString &description,
                  const QString &precision = QString());
+    // As showRow(), for the row shown again once the user has moved its
+    // marker: the new page opens at the zoom the user chose on the page
+    // shown, when they zoomed there.
+    bool showRowAgain(const QString &latitude, const QString &longitude, const QString &description,
+                      const QString &precision = QString());
 
     // Hides the window and takes no more reports from its page: the row it
     // showed is gone (another file was loaded).
@@ -65,6 +70,8 @@ public:
     const QString &pageFailure() const { return m_pageFailure; }
 
 private:
+    bool show(const QString &latitude, const QString &longitude, const QString &description,
+              const QString &precision, const QString &zoom);
     void pageAddressChanged(const QUrl &address);
 
     PreviewWindow *m_window;
@@ -77,6 +84,7 @@ private:
     QString m_zoom;
     QString m_pagePath;
     QString m_pageKey;
+    QString m_pageZoom; // the zoom the user chose on the page shown; empty for none
     QString m_pageFailure;
 };
 

@@ -49,8 +49,9 @@ const QHash<QString, SchemeReply> &leafletFiles()
 }
 
 // The API script: Leaflet, then the settings of this run, then our layer on
-// top. One response, so that everything is defined before the page's own
-// script runs.
+// top (the offline base, popups that fit the view, markers moved with the
+// keyboard, the v2 names). One response, so that everything is defined
+// before the page's own script runs.
 QByteArray apiScript(bool online)
 {
     QJsonObject config;
@@ -66,6 +67,8 @@ QByteArray apiScript(bool online)
     return readResource(QStringLiteral(":/gc/leaflet/leaflet.min.js")) +
            "\nvar gcMapsConfig = " + QJsonDocument(config).toJson(QJsonDocument::Compact) + ";\n" +
            readResource(QStringLiteral(":/gc/preview/offline_base.js")) + '\n' +
+           readResource(QStringLiteral(":/gc/preview/map_popup.js")) + '\n' +
+           readResource(QStringLiteral(":/gc/preview/marker_keys.js")) + '\n' +
            readResource(QStringLiteral(":/gc/preview/maps_api.js"));
 }
 

@@ -34,6 +34,20 @@ std::optional<MarkerPosition> markerPositionFromFragment(const QString &fragment
     return position;
 }
 
+std::optional<int> pageZoomFromFragment(const QString &fragment, const QString &pageKey)
+{
+    static const QRegularExpression form(
+        QStringLiteral("^%1([0-9a-zA-Z]+),([0-9]{1,2})$")
+            .arg(QRegularExpression::escape(QLatin1String(kPageZoomKey))));
+    const QRegularExpressionMatch match = form.match(fragment);
+    if (pageKey.isEmpty() || !match.hasMatch() || match.capturedView(1) != pageKey)
+        return std::nullopt;
+    const int zoom = match.capturedView(2).toInt();
+    if (zoom > kDeepestZoom)
+        return std::nullopt;
+    return zoom;
+}
+
 QString newPageKey()
 {
     quint64 bits[2];

@@ -12,6 +12,12 @@ struct MarkerPosition {
     double longitude = 0;
 };
 
+// What the keys do on a map whose chosen marker they move (the map page's
+// and the map of the list's), as told to assistive technology.
+inline constexpr char16_t kMarkerKeysHint[] =
+    u"Flèches : déplacer le point choisi (Maj : grands pas), Entrée : placer la ligne ici, "
+    u"Échap : annuler.";
+
 // The fragment the map page sets on its own address when the marker is
 // dropped: "gc-position=", the page's key, then the latitude and the
 // longitude as plain decimal numbers with a point, all three separated by
@@ -23,6 +29,15 @@ inline constexpr char kMarkerPositionKey[] = "gc-position=";
 // within ±180; nothing otherwise.
 std::optional<MarkerPosition> markerPositionFromFragment(const QString &fragment,
                                                          const QString &pageKey);
+
+// The fragment the map page sets when the user has zoomed: "gc-zoom=",
+// the page's key, a comma and the zoom level, a whole number.
+inline constexpr char kPageZoomKey[] = "gc-zoom=";
+
+// The zoom a fragment reports, when it is exactly that form, signed with
+// `pageKey` (not empty), a level from 0 to kDeepestZoom; nothing otherwise.
+std::optional<int> pageZoomFromFragment(const QString &fragment, const QString &pageKey);
+inline constexpr int kDeepestZoom = 24;
 
 // A fresh key for a map page: 32 hexadecimal digits from the system's
 // random source, so that no other page can know it.

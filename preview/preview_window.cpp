@@ -1,6 +1,7 @@
 #include "preview/preview_window.h"
 
 #include "browser/web_browser.h"
+#include "preview/marker_position.h"
 
 #include <QMenu>
 #include <QScreen>
@@ -23,6 +24,8 @@ PreviewWindow::PreviewWindow(QWidget *parent)
 
     m_browser->setObjectName(QStringLiteral("CppWebBrowser1"));
     m_browser->setGeometry(kBrowserGeometry);
+    m_browser->setAccessibleName(QStringLiteral("Carte de la ligne"));
+    m_browser->setAccessibleDescription(QString::fromUtf16(kMarkerKeysHint));
     QWebEngineSettings *settings = m_browser->settings();
     // The page is a local file that loads the maps API from the built-in
     // scheme; it has no business reading other local files.

@@ -2,7 +2,9 @@
 // window as a user would: Ctrl+M, then rows selected in the table. Reports
 //   - from Ctrl+M to the map drawn (every marker on the page, markers or clusters and
 //     the offline base on screen);
-//   - from a row selected to its marker centred with its popup open;
+//   - from a row selected to its popup open over its marker, in view;
+//   - from a click on a class of the legend to its markers hidden, or shown
+//     again, and the next frame drawn;
 //   - the memory the map adds to the program holding the table: the
 //     proportional set size (PSS) and the resident set size (RSS) summed
 //     over this process and every process it started (the web engine's).
@@ -123,6 +125,24 @@ double median(QList<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// Until `done` holds in the page and a frame has been drawn after it.
+bool waitForPageAndFrame(QWebEnginePage *page, const QString &done, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!evaluate(page, done).toBool()) {
+        if (clock.elapsed() > ms)
+            return false;
+    }
+    evaluate(page, QStringLiteral("window.gcFramed = false; void requestAnimationFrame(() =>"
+                                  " setTimeout(() => { window.gcFramed = true; }))"));
+    while (!evaluate(page, QStringLiteral("window.gcFramed")).toBool()) {
+        if (clock.elapsed() > ms)
+            return false;
+    }
+    return true;
+}
+
 // Waits for events for a moment.
 void settle(int ms)
 {
@@ -205,31 +225,79 @@ int main(int argc, char **argv)
     settle(1000);
     const Memory opened = memoryOfTree();
 
-    // Row selected to marker centred.
+    // A class of the legend unticked, then ticked again, with the mouse.
+    QWidget *input = map->browser()->focusProxy();
+    QList<double> hideTimes;
+    QList<double> showTimes;
+    const QString key = QString::number(int(gc::Precision::Municipality));
+    const QVariantList box =
+        evaluate(page, QStringLiteral("(() => { const r = document.querySelector("
+                                      "'.gc-legende-ligne[data-cle=\"%1\"] input')"
+                                      ".getBoundingClientRect(); return [r.left + r.width / 2,"
+                                      " r.top + r.height / 2]; })()")
+                           .arg(key))
+            .toList();
+    if (!input || box.size() != 2) {
+        out << "no legend\n";
+        return 1;
+    }
+    const QPoint boxAt(qRound(box[0].toDouble()), qRound(box[1].toDouble()));
+    const int classPoints =
+        evaluate(page, QStringLiteral("[...gcListMap.markers.values()].filter(m => m.gcLook"
+                                      " === '%1').length")
+                           .arg(key))
+            .toInt();
+    for (int i = 0; i < 5; ++i) {
+        for (const bool hide : {true, false}) {
+            const QString done =
+                QStringLiteral("gcListMap.hidden.has('%1') === %2"
+                               " && [...gcListMap.markers.values()].filter(m => m.gcLook === '%1'"
+                               " && gcListMap.cluster.hasLayer(m)).length === %3")
+                    .arg(key)
+                    .arg(hide ? QStringLiteral("true") : QStringLiteral("false"))
+                    .arg(hide ? 0 : classPoints);
+            clock.restart();
+            QTest::mouseClick(input, Qt::LeftButton, {}, boxAt);
+            if (!waitForPageAndFrame(page, done, 10000)) {
+                out << "legend class not toggled after 10 s\n";
+                return 1;
+            }
+            (hide ? hideTimes : showTimes).append(clock.nsecsElapsed() / 1e6);
+            settle(200);
+        }
+    }
+    out << "legend class of " << classPoints << " points unticked to its markers gone: median "
+        << QString::number(median(hideTimes), 'f', 1) << " ms, max "
+        << QString::number(*std::max_element(hideTimes.begin(), hideTimes.end()), 'f', 1)
+        << " ms; ticked again to them back: median " << QString::number(median(showTimes), 'f', 1)
+        << " ms, max "
+        << QString::number(*std::max_element(showTimes.begin(), showTimes.end()), 'f', 1) << " ms ("
+        << hideTimes.size() << " each)\n";
+
+    // Row selected to its popup open over its marker, in view.
     QList<double> times;
     for (int i = 0; i < selections; ++i) {
         const int row = 1 + int(random.bounded(points));
-        const QString centred =
+        const QString shown =
             QStringLiteral("(() => { const m = gcListMap.markers.get(%1);"
-                           " const map = gcListMap.map;"
-                           " const at = map.latLngToContainerPoint(m.getLatLng());"
                            " return gcListMap.selected() === %1 && gcListMap.popup.isOpen()"
                            " && gcListMap.popup.getLatLng().equals(m.getLatLng())"
-                           " && at.distanceTo(map.getSize().divideBy(2)) <= 1; })()")
+                           " && gcListMap.map.getBounds().contains(m.getLatLng()); })()")
                 .arg(row);
         clock.restart();
         grid->setCurrentIndex(grid->model()->index(row - 1, 0));
-        while (!evaluate(page, centred).toBool()) {
+        while (!evaluate(page, shown).toBool()) {
             if (clock.elapsed() > 10000) {
-                out << "row " << row << " not centred after 10 s\n";
+                out << "row " << row << " not shown after 10 s\n";
                 return 1;
             }
         }
         times.append(clock.nsecsElapsed() / 1e6);
     }
-    out << "row selected to marker centred: median " << QString::number(median(times), 'f', 1)
-        << " ms, max " << QString::number(*std::max_element(times.begin(), times.end()), 'f', 1)
-        << " ms (" << times.size() << " rows)\n";
+    out << "row selected to its popup open over its marker: median "
+        << QString::number(median(times), 'f', 1) << " ms, max "
+        << QString::number(*std::max_element(times.begin(), times.end()), 'f', 1) << " ms ("
+        << times.size() << " rows)\n";
 
     settle(1000);
     const Memory after = memoryOfTree();

@@ -1,14 +1,14 @@
 // The map of the whole list: the program sends the rows that have a
 // position through the web channel, in batches; the page draws them as
 // markers of their class, clustered where dense, and tells the program of a
-// marker clicked or dropped. The rows' texts are outside input: they only
-// ever go into the page as text, never as markup.
+// marker clicked, dropped or moved with the keys. The map keeps its place
+// (liste_vue.js): showing a row pans only when its marker is out of view,
+// and nothing but the user changes the zoom. The rows' texts are outside
+// input: they only ever go into the page as text, never as markup.
 (function (global) {
     'use strict';
 
     const L = global.L;
-    const FRANCE = [46.6, 2.5];
-    const SINGLE_POINT_ZOOM = 16;
     const TOP_ZOOM = 19;
 
     const gmap = new global.GMap2(document.getElementById('map'));
@@ -18,43 +18,32 @@
     // The offline base has no zoom limit of its own; clustering needs one.
     map.setMaxZoom(TOP_ZOOM);
 
+    const markers = new Map(); // by row
+    let looks = new Map();     // by key
+    const hidden = new Set();  // the keys of the classes not shown
+    let bridge = null;
+    let selected = 0;
+    // The marker of the row selected stands apart from the clusters, so
+    // that it shows, and moves, at any zoom.
+    let chosen = null;
+    const chosenLayer = L.layerGroup().addTo(map);
+
     const cluster = L.markerClusterGroup({
         animate: false,
         showCoverageOnHover: false,
         spiderfyOnMaxZoom: true,
-        disableClusteringAtZoom: 18
+        disableClusteringAtZoom: 18,
+        iconCreateFunction: global.gcClusterIcon(() => looks)
     });
     cluster.addTo(map);
-
-    const markers = new Map(); // by row
-    let icons = new Map();     // by look
-    let legend = null;
-    let bridge = null;
-    let selected = 0;
-    // The view follows new points until the user moves it.
-    let userMoved = false;
-    let moving = false;
-
-    function programmatic(move) {
-        moving = true;
-        try {
-            move();
-        } finally {
-            moving = false;
-        }
-    }
-    map.on('movestart zoomstart', function () {
-        if (!moving)
-            userMoved = true;
-    });
-    programmatic(() => map.setView(FRANCE, 6, { animate: false }));
+    const view = global.gcListView(map, markers);
 
     function wrapLongitude(lng) {
         return lng >= -180 && lng < 180 ? lng : ((lng + 180) % 360 + 360) % 360 - 180;
     }
 
     // The popup of the row shown: its texts come with the order to show it.
-    const popup = L.popup({ autoPan: false, maxWidth: 320, offset: [0, -6] });
+    const popup = global.gcInsidePopup({ maxWidth: 360, offset: [0, -6], reachBelow: 10 });
 
     function popupContent(texts) {
         const box = document.createElement('div');
@@ -74,84 +63,145 @@
         return box;
     }
 
+    function inClusters(marker) {
+        return marker !== chosen && !hidden.has(marker.gcLook);
+    }
+
+    // Makes `marker` (or none) the one shown apart; the one before goes
+    // back into its cluster.
+    function choose(marker) {
+        if (marker === chosen)
+            return;
+        const before = chosen;
+        chosen = marker || null;
+        if (before) {
+            chosenLayer.removeLayer(before);
+            before.setZIndexOffset(0);
+            if (inClusters(before))
+                cluster.addLayer(before);
+        }
+        if (chosen) {
+            if (cluster.hasLayer(chosen))
+                cluster.removeLayer(chosen);
+            chosen.setZIndexOffset(1000);
+            chosenLayer.addLayer(chosen);
+            L.DomUtil.addClass(chosen.getElement(), 'gc-choisi');
+        }
+    }
+
     // Shared by every marker: `this` is the marker.
     function markerClicked() {
+        view.userActed();
         if (bridge)
             bridge.clicked(this.gcRow);
     }
     function markerDropped() {
+        view.userActed();
         const at = this.getLatLng();
         if (bridge)
             bridge.dropped(this.gcRow, at.lat, wrapLongitude(at.lng));
     }
+    function markerMoved() {
+        if (this === chosen && popup.isOpen())
+            popup.setLatLng(this.getLatLng());
+    }
 
-    // A point is [row, latitude, longitude, look].
+    // A point is [row, latitude, longitude, look, 1 outside mainland France].
     function makeMarker(point) {
+        const look = looks.get(point[3]);
         const marker = L.marker([point[1], point[2]], {
-            icon: icons.get(point[3]) || new L.Icon.Default(),
+            icon: look ? look.icon : new L.Icon.Default(),
             draggable: true,
-            keyboard: false
+            keyboard: false,
+            alt: 'Ligne ' + point[0] + (look ? ', ' + look.nom : '')
         });
         marker.gcRow = point[0];
+        marker.gcLook = point[3];
+        marker.gcRank = look ? look.rang : 0;
+        marker.gcElsewhere = point[4] === 1;
         marker.on('click', markerClicked);
         marker.on('dragend', markerDropped);
+        marker.on('move', markerMoved);
         return marker;
     }
 
-    function fitAll() {
-        if (!markers.size)
-            return;
-        programmatic(() => map.fitBounds(cluster.getBounds(),
-            { animate: false, padding: [24, 24], maxZoom: SINGLE_POINT_ZOOM }));
-        userMoved = false;
+    let legend = null;
+
+    function countByLook() {
+        const counts = new Map();
+        for (const marker of markers.values())
+            counts.set(marker.gcLook, (counts.get(marker.gcLook) || 0) + 1);
+        return counts;
     }
 
-    const Legend = L.Control.extend({
-        options: { position: 'bottomleft' },
-        onAdd: function () {
-            const box = L.DomUtil.create('div', 'gc-legende leaflet-bar');
-            for (const look of this.options.looks) {
-                const line = L.DomUtil.create('div', 'gc-legende-ligne', box);
-                const picture = L.DomUtil.create('img', '', line);
-                picture.src = look.image;
-                picture.alt = '';
-                const name = L.DomUtil.create('span', '', line);
-                name.textContent = look.nom;
-            }
-            L.DomEvent.disableClickPropagation(box);
-            return box;
+    function setShown(key, shown) {
+        if (shown === !hidden.has(key))
+            return;
+        const list = [];
+        for (const marker of markers.values()) {
+            if (marker.gcLook === key && marker !== chosen)
+                list.push(marker);
         }
-    });
+        if (shown) {
+            hidden.delete(key);
+            cluster.addLayers(list);
+        } else {
+            hidden.add(key);
+            cluster.removeLayers(list);
+        }
+    }
 
     function setLooks(json) {
-        const looks = JSON.parse(json);
-        icons = new Map();
-        for (const look of looks) {
-            icons.set(look.cle, L.icon({
+        looks = new Map();
+        const list = JSON.parse(json);
+        for (const look of list) {
+            look.icon = L.icon({
                 iconUrl: look.image,
                 iconSize: [20, 20],
                 iconAnchor: [10, 10],
                 popupAnchor: [0, -8]
-            }));
+            });
+            looks.set(look.cle, look);
         }
         if (legend)
             legend.remove();
-        legend = new Legend({ looks: looks }).addTo(map);
+        legend = global.gcListLegend(list, key => !hidden.has(key), setShown).addTo(map);
+        legend.update(countByLook());
     }
 
     function setAll(json) {
         const points = JSON.parse(json);
+        keys.forget();
         map.closePopup();
+        chosenLayer.clearLayers();
+        chosen = null;
+        selected = 0;
         cluster.clearLayers();
         markers.clear();
         const added = [];
         for (const point of points) {
             const marker = makeMarker(point);
             markers.set(point[0], marker);
-            added.push(marker);
+            if (inClusters(marker))
+                added.push(marker);
         }
         cluster.addLayers(added);
-        fitAll();
+        view.restart();
+        if (legend)
+            legend.update(countByLook());
+    }
+
+    // The marker `old` leaves the map; those to take out of the clusters
+    // go into `out`.
+    function takeOff(old, out) {
+        if (keys.moving() === old)
+            keys.forget();
+        if (old === chosen) {
+            chosenLayer.removeLayer(old);
+            chosen = null;
+        } else if (inClusters(old)) {
+            out.push(old);
+        }
     }
 
     function setSome(json, goneJson) {
@@ -159,67 +209,94 @@
         const gone = JSON.parse(goneJson);
         const out = [];
         const added = [];
+        let fresh = false;
         for (const row of gone) {
             const marker = markers.get(row);
             if (marker) {
-                out.push(marker);
+                takeOff(marker, out);
                 markers.delete(row);
             }
         }
         for (const point of points) {
             const old = markers.get(point[0]);
             if (old)
-                out.push(old);
+                takeOff(old, out);
+            else
+                fresh = true;
             const marker = makeMarker(point);
             markers.set(point[0], marker);
-            added.push(marker);
+            if (point[0] !== selected && inClusters(marker))
+                added.push(marker);
         }
-        const popupMoves = popup.isOpen() && markers.has(selected);
         if (out.length)
             cluster.removeLayers(out);
         if (added.length)
             cluster.addLayers(added);
-        if (!userMoved)
-            fitAll();
-        if (popupMoves && markers.has(selected))
-            popup.setLatLng(markers.get(selected).getLatLng());
-        else if (selected && !markers.has(selected))
+        const shown = markers.get(selected);
+        if (shown && !chosen)
+            choose(shown);
+        if (fresh)
+            view.pointsAdded();
+        if (shown && popup.isOpen())
+            popup.setLatLng(shown.getLatLng());
+        else if (selected && !shown)
             map.closePopup(popup);
+        if (legend)
+            legend.update(countByLook());
     }
 
-    // Centres the marker of `row`, zoomed in until no cluster hides it, and
-    // opens the popup with `texts` over it.
+    // Opens the popup of `row` with `texts` over its marker, which stands
+    // apart from the clusters; the map pans to it only when it is out of
+    // view, and keeps its zoom.
     function show(row, texts) {
+        if (keys.moving())
+            keys.cancel();
         selected = row;
+        view.userActed();
         const marker = markers.get(row);
+        choose(marker);
         if (!marker) {
             map.closePopup(popup);
             return;
         }
         const at = marker.getLatLng();
-        const top = map.getMaxZoom();
-        programmatic(function () {
-            // The clustering knows the zoom at which the marker stands alone:
-            // one above that of the cluster that holds it. Going there at
-            // once spares drawing every level in between.
-            const alone = marker.__parent ? marker.__parent._zoom + 1 : 0;
-            let zoom = Math.min(Math.max(map.getZoom(), alone), top);
-            map.setView(at, zoom, { animate: false });
-            while (cluster.getVisibleParent(marker) !== marker && zoom < top) {
-                ++zoom;
-                map.setView(at, zoom, { animate: false });
-            }
-        });
+        view.bringIntoView(at);
         popup.setLatLng(at).setContent(popupContent(texts)).openOn(map);
     }
+
+    // New texts for the row shown: an open popup takes them.
+    function retell(row, texts) {
+        if (row === selected && popup.isOpen())
+            popup.setContent(popupContent(texts));
+    }
+
+    const keys = global.gcMarkerKeys(map, {
+        chosen: () => chosen,
+        set: function (marker, at) {
+            view.userActed();
+            if (bridge)
+                bridge.dropped(marker.gcRow, at.lat, wrapLongitude(at.lng));
+        },
+        name: marker => 'Ligne ' + marker.gcRow,
+        escape: function () {
+            selected = 0;
+            choose(null);
+            map.closePopup(popup);
+        }
+    }, 'Carte de la liste');
 
     new global.QWebChannel(global.qt.webChannelTransport, function (channel) {
         bridge = channel.objects.carte;
         bridge.looks.connect(setLooks);
         bridge.allPoints.connect(setAll);
         bridge.somePoints.connect(setSome);
+        const texts = (description, address, precision) =>
+            ({ description: description, adresse: address, precision: precision });
         bridge.show.connect(function (row, description, address, precision) {
-            show(row, { description: description, adresse: address, precision: precision });
+            show(row, texts(description, address, precision));
+        });
+        bridge.retell.connect(function (row, description, address, precision) {
+            retell(row, texts(description, address, precision));
         });
         bridge.ready();
     });
@@ -230,6 +307,10 @@
         cluster: cluster,
         markers: markers,
         selected: () => selected,
-        popup: popup
+        chosen: () => chosen,
+        hidden: hidden,
+        popup: popup,
+        keys: keys,
+        follows: view.follows
     };
 })(window);

@@ -54,10 +54,23 @@
         location.replace('#gc-position=' + pageKey + ',' + lat.toFixed(7) + ',' + lng.toFixed(7));
     }
 
-    // `options.draggable`: the user may move the marker; a drop is reported.
+    // Tells the program the zoom the user chose, which a page written again
+    // for the same row keeps.
+    function reportZoom(zoom) {
+        if (pageKey && Number.isInteger(zoom))
+            location.replace('#gc-zoom=' + pageKey + ',' + zoom);
+    }
+
+    // `options.draggable`: the user may move the marker, with the mouse or
+    // the keyboard; a drop is reported.
     function GMarker(point, options) {
         const draggable = Boolean(options && options.draggable);
-        this._marker = L.marker(point._latLng, { keyboard: false, draggable: draggable });
+        this._marker = L.marker(point._latLng, {
+            keyboard: false,
+            draggable: draggable,
+            alt: draggable ? 'Position de la ligne, à déplacer' : 'Position de la ligne'
+        });
+        this._draggable = draggable;
         if (draggable) {
             const marker = this._marker;
             marker.on('dragend', function () { reportDrop(marker.getLatLng()); });
@@ -71,11 +84,16 @@
         if (this._marker.getPopup())
             this._marker.setPopupContent(html);
         else
-            this._marker.bindPopup(html, { maxWidth: 300, maxHeight: 250 });
+            this._marker.bindPopup(global.gcInsidePopup({ maxWidth: 300, maxHeight: 250 }))
+                .setPopupContent(html);
         this._marker.openPopup();
     };
     GMarker.prototype._leaflet = function () { return this._marker; };
-    GMarker.prototype._addTo = function (gmap) { this._marker.addTo(gmap._map); };
+    GMarker.prototype._addTo = function (gmap) {
+        this._marker.addTo(gmap._map);
+        if (this._draggable)
+            gmap._chooseForKeys(this._marker);
+    };
 
     function GMap2(container) {
         const map = L.map(container, { zoomControl: false, fadeAnimation: false });
@@ -96,12 +114,36 @@
         this._mapTypes[first].addTo(map);
 
         this._map = map;
+        this._chosen = null;
+        this._keys = null;
+        // Zooms after the first view are the user's.
+        this._zoomShown = null;
+        map.on('zoomend', function () {
+            const zoom = map.getZoom();
+            if (this._zoomShown !== null && zoom !== this._zoomShown) {
+                this._zoomShown = zoom;
+                reportZoom(zoom);
+            }
+        }, this);
         maps.push(this);
     }
+    // A draggable marker is the one the keys move.
+    GMap2.prototype._chooseForKeys = function (marker) {
+        this._chosen = marker;
+        if (!this._keys) {
+            this._keys = global.gcMarkerKeys(this._map, {
+                chosen: () => this._chosen,
+                set: (chosen, at) => reportDrop(at),
+                name: () => 'Ligne'
+            }, 'Carte de la ligne');
+        }
+    };
     GMap2.prototype.addControl = function (control) { control._addTo(this); };
     GMap2.prototype.setCenter = function (point, zoom) {
         this._map.setView(point._latLng, zoom === undefined ? this._map.getZoom() : zoom,
             { animate: false });
+        if (this._zoomShown === null)
+            this._zoomShown = this._map.getZoom();
     };
     GMap2.prototype.getCenter = function () { return GLatLng.fromLeaflet(this._map.getCenter()); };
     GMap2.prototype.getZoom = function () { return this._map.getZoom(); };

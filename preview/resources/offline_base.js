@@ -77,6 +77,37 @@
         }
     });
 
+    // The three sizes of names, as carte.css draws them.
+    const SIZES = [
+        { least: 100000, font: 'bold 15px sans-serif', height: 15, className: 'gc-place-large' },
+        { least: 10000, font: '13px sans-serif', height: 13, className: 'gc-place-medium' },
+        { least: 0, font: '11px sans-serif', height: 11, className: '' }
+    ];
+    // Room kept around a name, for its halo.
+    const NAME_MARGIN = 3;
+    const measure = document.createElement('canvas').getContext('2d');
+
+    function sizeOf(population) {
+        return SIZES.find(size => population >= size.least) || SIZES[SIZES.length - 1];
+    }
+
+    // The box a name takes, centred on its place.
+    function labelBox(name, size, at) {
+        measure.font = size.font;
+        const halfWidth = measure.measureText(name).width / 2 + NAME_MARGIN;
+        const halfHeight = size.height * 0.6 + NAME_MARGIN;
+        return {
+            left: at.x - halfWidth,
+            right: at.x + halfWidth,
+            top: at.y - halfHeight,
+            bottom: at.y + halfHeight
+        };
+    }
+
+    function overlap(a, b) {
+        return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    }
+
     // The names of the places around the view, asked of the program at each
     // move. The answer is a script that calls gcPlacesFound(request, places);
     // an answer that comes after a newer move is dropped.
@@ -100,11 +131,13 @@
         onAdd: function (map) {
             L.LayerGroup.prototype.onAdd.call(this, map);
             map.on('moveend', this._refresh, this);
+            map.on('zoomend', this._relayout, this);
             this._refresh();
         },
 
         onRemove: function (map) {
             map.off('moveend', this._refresh, this);
+            map.off('zoomend', this._relayout, this);
             this._request = 0;
             L.LayerGroup.prototype.onRemove.call(this, map);
         },
@@ -130,16 +163,28 @@
             document.head.appendChild(script);
         },
 
+        // Names the places, the most populous first; a name that would
+        // cover one already written is left out.
         _show: function (places) {
             this.clearLayers();
-            for (const place of places) {
+            this._places = places;
+            const map = this._map;
+            if (!map)
+                return;
+            const written = [];
+            const byPopulation = places.slice().sort((a, b) => b.population - a.population);
+            for (const place of byPopulation) {
+                const size = sizeOf(place.population);
+                const at = map.latLngToContainerPoint([place.lat, place.lon]);
+                const box = labelBox(place.nom, size, at);
+                if (written.some(other => overlap(box, other)))
+                    continue;
+                written.push(box);
                 const label = document.createElement('span');
                 label.className = 'gc-place-name';
                 label.textContent = place.nom;
-                if (place.population >= 100000)
-                    label.classList.add('gc-place-large');
-                else if (place.population >= 10000)
-                    label.classList.add('gc-place-medium');
+                if (size.className)
+                    label.classList.add(size.className);
                 this.addLayer(L.marker([place.lat, place.lon], {
                     pane: this.options.pane,
                     interactive: false,
@@ -147,6 +192,13 @@
                     icon: L.divIcon({ className: 'gc-place', html: label, iconSize: null })
                 }));
             }
+        },
+
+        // Until the names of the new view come, those shown are laid out
+        // again for the new zoom.
+        _relayout: function () {
+            if (this._places)
+                this._show(this._places);
         }
     });
 

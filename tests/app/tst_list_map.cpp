@@ -1,104 +1,23 @@
-#include "app/main_window.h"
-#include "browser/scheme_handler.h"
-#include "browser/web_browser.h"
-#include "files/table_columns.h"
-#include "preview/list_map_window.h"
-#include "preview/map_preview.h"
-#include "preview/maps_layer.h"
-#include "preview/preview_window.h"
 #include "support/dialog_answerer.h"
 #include "support/file_dialog_choice.h"
-#include "support/page_script.h"
+#include "support/list_map_fixture.h"
 #include "support/test_main.h"
-#include "support/wait_until.h"
-#include "support/window_controls.h"
-#include "support/window_with_preview.h"
 
 #include <QFile>
 #include <QFileDialog>
 #include <QPushButton>
-#include <QTemporaryDir>
 
-using gc::MainWindow;
 using gc::Precision;
-using gc::preview::ListMapWindow;
-using gc::preview::MapPreview;
-using gc::preview::PreviewWindow;
-
-namespace {
-
-// A description that would run a script if the page took it as markup.
-const QString kHostileDescription =
-    QStringLiteral("<img src=x onerror=\"document.title='pris'\">Gare & quai");
-
-} // namespace
 
 // The map of the whole list, through the real window, the real engine and
-// the offline maps layer.
-class TestListMap : public QObject {
+// the offline maps layer: its markers, its legend and its clusters.
+class TestListMap : public ListMapFixture {
     Q_OBJECT
 
-    QTemporaryDir m_temp;
-    std::unique_ptr<MainWindow> w;
-    std::unique_ptr<PreviewWindow> form2;
-    std::unique_ptr<MapPreview> preview;
-
-    ListMapWindow *listMap() const { return w->findChild<ListMapWindow *>(); }
-    QVariant js(const QString &script) const
-    {
-        return evaluate(listMap()->browser()->page(), script);
-    }
-    // The rows that have a marker on the page, in order.
-    QVariantList markerRows() const
-    {
-        return js(QStringLiteral("typeof gcListMap === 'object' ?"
-                                 " [...gcListMap.markers.keys()].sort((a, b) => a - b) : null"))
-            .toList();
-    }
-    bool markersAre(const QVariantList &rows) const
-    {
-        return waitUntil([&] { return markerRows() == rows; }, 15000);
-    }
-
-    // Ctrl+M in the main window, as the user presses it there.
-    void openWithShortcut()
-    {
-        w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w.get()));
-        QTest::keyClick(w.get(), Qt::Key_M, Qt::ControlModifier);
-        QVERIFY(listMap());
-    }
-
 private slots:
-    void initTestCase()
-    {
-        gc::preview::MapsLayerOptions options;
-        options.online = false;
-        gc::preview::installMapsLayer(gc::SchemeHandler::forProfile(), options);
-    }
-
-    void init()
-    {
-        openWithPreview(w, form2, preview, m_temp.path());
-        if (QTest::currentTestFailed())
-            return;
-        fillTable(*w, {{QStringLiteral("1 place Bellecour"), QStringLiteral("Lyon"),
-                        QStringLiteral("69002"), kHostileDescription, QStringLiteral("45,75781"),
-                        QStringLiteral("4.83201")},
-                       {QStringLiteral("2 rue Inconnue"), QStringLiteral("Nulle-Part"), QString(),
-                        QStringLiteral("Sans position")},
-                       {QString(), QStringLiteral("Marseille"), QStringLiteral("13001"),
-                        QStringLiteral("Vieux-Port"), QStringLiteral("43.29695"),
-                        QStringLiteral("5.38107")}});
-        table(*w)->setPrecision(1, Precision::Street);
-        table(*w)->setPrecision(3, Precision::Municipality);
-    }
-    void cleanup()
-    {
-        w.reset();
-        preview.reset();
-        form2.reset();
-    }
+    void initTestCase() { installOfflineMaps(); }
+    void init() { setUp(); }
+    void cleanup() { tearDown(); }
 
     // Ctrl+M and the button both open the map, titled with the number of
     // rows that have a position, one marker for each.
@@ -130,7 +49,8 @@ private slots:
                               "gcListMap.markers.get(row).options.icon.options.iconUrl;"
                               " const entry = [...document.querySelectorAll('.gc-legende-ligne')]"
                               ".find(line => line.querySelector('img').src === url);"
-                              " return entry ? entry.textContent : null; })"))
+                              " return entry ? entry.querySelector('.gc-legende-nom').textContent"
+                              " : null; })"))
                 .toList();
         QCOMPARE(classes, QVariantList({QStringLiteral("rue"), QStringLiteral("commune")}));
         // The view holds every point.
@@ -166,47 +86,95 @@ private slots:
                 table(*w)->selectionModel()->isSelected(table(*w)->currentIndex()));
     }
 
-    // A row selected, with the mouse or the keyboard, centres its marker and
-    // opens its popup, whose texts are shown as text.
-    void rowSelectedShowsItsMarker()
+    // A cluster wears the look of its class that most calls for a look,
+    // with its count inside.
+    void clusterWearsItsWorstClass_data()
+    {
+        QTest::addColumn<Precision>("first");
+        QTest::addColumn<Precision>("third");
+        QTest::addColumn<QString>("worst");
+        QTest::newRow("numéro, rue") << Precision::HouseNumber << Precision::Street << "rue";
+        QTest::newRow("rue, commune") << Precision::Street << Precision::Municipality << "commune";
+        QTest::newRow("commune, à vérifier")
+            << Precision::Municipality << Precision::Check << "à vérifier";
+        QTest::newRow("lieu-dit, code postal")
+            << Precision::Locality << Precision::Postcode << "code postal";
+        QTest::newRow("introuvable, à vérifier")
+            << Precision::NotFound << Precision::Check << "introuvable";
+        QTest::newRow("manuelle, numéro")
+            << Precision::Manual << Precision::HouseNumber << "numéro";
+        QTest::newRow("manuelle, sans précision")
+            << Precision::Manual << Precision::None << "sans précision";
+    }
+    void clusterWearsItsWorstClass()
+    {
+        QFETCH(Precision, first);
+        QFETCH(Precision, third);
+        QFETCH(QString, worst);
+        table(*w)->setPrecision(1, first);
+        table(*w)->setPrecision(3, third);
+        openWithShortcut();
+        QVERIFY(markersAre({1, 3}));
+        js(QStringLiteral("void gcListMap.map.setView([44.5, 4.9], 4, { animate: false })"));
+        QVERIFY(waitUntil([&] {
+            return js(QStringLiteral("document.querySelectorAll('.gc-grappe').length")).toInt() ==
+                   1;
+        }));
+        QCOMPARE(legendNameOf(QStringLiteral("document.querySelector('.gc-grappe').dataset.cle")),
+                 worst);
+        QCOMPARE(js(QStringLiteral("document.querySelector('.gc-grappe').textContent")).toString(),
+                 QStringLiteral("2"));
+        // Its ground is the colour of that class, its glyph the class's picture.
+        QVERIFY(js(QStringLiteral(
+                       "(() => { const disc = document.querySelector('.gc-grappe');"
+                       " const line = document.querySelector(`.gc-legende-ligne[data-cle="
+                       "\"${disc.dataset.cle}\"]`);"
+                       " return disc.querySelector('img').src === line.querySelector('img').src"
+                       " && getComputedStyle(disc).backgroundColor !== 'rgba(0, 0, 0, 0)'; })()"))
+                    .toBool());
+    }
+
+    // The legend's classes are check boxes that say how many rows each
+    // holds; unticked, a class's markers leave the map, rows of it written
+    // later too; ticked again, they come back.
+    void legendShowsAndHidesAClass()
     {
         openWithShortcut();
         QVERIFY(markersAre({1, 3}));
-        clickCell(table(*w), 1, 0, Qt::LeftButton);
-        const auto shown = [&](int row) {
-            return waitUntil([&] {
-                // Centred to the pixel: the marker's point is the map's middle.
-                return js(QStringLiteral(
-                              "(() => { const m = gcListMap.markers.get(%1);"
-                              " const map = gcListMap.map;"
-                              " const at = map.latLngToContainerPoint(m.getLatLng());"
-                              " return gcListMap.selected() === %1 && gcListMap.popup.isOpen()"
-                              " && gcListMap.popup.getLatLng().equals(m.getLatLng())"
-                              " && at.distanceTo(map.getSize().divideBy(2)) <= 1; })()")
-                              .arg(row))
-                    .toBool();
-            });
+        const auto count = [&](const QString &name) {
+            return js(QStringLiteral("(() => { const line = [...document.querySelectorAll("
+                                     "'.gc-legende-ligne')].find(l => l.querySelector("
+                                     "'.gc-legende-nom').textContent === '%1');"
+                                     " return line.querySelector('.gc-legende-nombre').textContent"
+                                     " + '|' + line.querySelector('input').checked + '|'"
+                                     " + line.querySelector('input').getAttribute('aria-label');"
+                                     " })()")
+                          .arg(name))
+                .toString();
         };
-        QVERIFY(shown(1));
-        const QVariantList texts =
-            js(QStringLiteral("[...document.querySelectorAll('.leaflet-popup-content div div')]"
-                              ".map(e => e.textContent)"))
-                .toList();
-        QCOMPARE(texts,
-                 QVariantList({kHostileDescription, QStringLiteral("1 place Bellecour, 69002 Lyon"),
-                               QStringLiteral("Précision : rue")}));
-        QCOMPARE(
-            js(QStringLiteral("document.querySelectorAll('.leaflet-popup-content img').length"))
-                .toInt(),
-            0);
-        QVERIFY(js(QStringLiteral("document.title")).toString() != QStringLiteral("pris"));
+        QVERIFY(waitUntil([&] {
+            return count(QStringLiteral("commune")) == QStringLiteral("1|true|commune : 1 point");
+        }));
+        QCOMPARE(count(QStringLiteral("rue")), QStringLiteral("1|true|rue : 1 point"));
+        QCOMPARE(count(QStringLiteral("numéro")), QStringLiteral("0|true|numéro : 0 point"));
+        const QString onMap =
+            QStringLiteral("[1, 2, 3].filter(row => gcListMap.markers.has(row) &&"
+                           " gcListMap.cluster.hasLayer(gcListMap.markers.get(row)))");
 
-        // Down twice, from row 1 to row 3, the table keeping the focus.
-        table(*w)->setFocus();
-        QTest::keyClick(table(*w), Qt::Key_Down);
-        QTest::keyClick(table(*w), Qt::Key_Down);
-        QCOMPARE(table(*w)->Row(), 3);
-        QVERIFY(shown(3));
+        clickInPage(QStringLiteral(".gc-legende-ligne[data-cle=\"4\"] input"));
+        QVERIFY(waitUntil([&] { return js(onMap).toList() == QVariantList{1}; }));
+        QCOMPARE(count(QStringLiteral("commune")), QStringLiteral("1|false|commune : 1 point"));
+        // A row of the hidden class written now stays off the map.
+        table(*w)->setCells(gc::ColLatitude, 2, QStringLiteral("45.18"));
+        table(*w)->setCells(gc::ColLongitude, 2, QStringLiteral("5.72"));
+        table(*w)->setPrecision(2, Precision::Municipality);
+        QVERIFY(markersAre({1, 2, 3}));
+        QVERIFY(waitUntil([&] { return count(QStringLiteral("commune")).startsWith('2'); }));
+        QCOMPARE(js(onMap).toList(), QVariantList{1});
+
+        clickInPage(QStringLiteral(".gc-legende-ligne[data-cle=\"4\"] input"));
+        QVERIFY(waitUntil([&] { return js(onMap).toList() == QVariantList({1, 2, 3}); }));
+        QCOMPARE(count(QStringLiteral("commune")), QStringLiteral("2|true|commune : 2 points"));
     }
 
     // A base tile that leaves the view gives its pixels back at once: a
@@ -280,7 +248,8 @@ private slots:
                           "gcListMap.markers.get(3).options.icon.options.iconUrl;"
                           " const entry = [...document.querySelectorAll('.gc-legende-ligne')]"
                           ".find(line => line.querySelector('img').src === url);"
-                          " return entry ? entry.textContent : null; })()"))
+                          " return entry ? entry.querySelector('.gc-legende-nom').textContent"
+                          " : null; })()"))
                        .toString() == QStringLiteral("manuelle");
         }));
     }

@@ -4,6 +4,7 @@
 #include "files/table_columns.h"
 #include "preview/map_preview.h"
 #include "preview/maps_layer.h"
+#include "preview/marker_position.h"
 #include "preview/preview_window.h"
 #include "support/dialog_answerer.h"
 #include "support/page_script.h"
@@ -19,6 +20,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QLineF>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -179,6 +181,99 @@ private slots:
                                     "cision : manuelle<br>"));
         QTRY_COMPARE_WITH_TIMEOUT(js(QStringLiteral("marker.getLatLng().lat()")).toDouble(),
                                   latitude.toDouble(), 15000);
+    }
+
+    // Where the marker stands in the map's pixels.
+    QPointF markerPoint() const
+    {
+        const QVariantList at =
+            js(QStringLiteral("(() => { const p = map._leaflet().latLngToContainerPoint("
+                              "marker._leaflet().getLatLng()); return [p.x, p.y]; })()"))
+                .toList();
+        return at.size() == 2 ? QPointF(at[0].toDouble(), at[1].toDouble()) : QPointF(-1, -1);
+    }
+
+    // The marker moves with the arrow keys, far with Shift; Enter sets the
+    // row there, by hand, as a drop does; Escape puts the marker back and
+    // writes nothing.
+    void keysMoveTheMarker_data()
+    {
+        QTest::addColumn<QList<int>>("keys"); // arrows, with Shift when negative
+        QTest::addColumn<bool>("set");        // Enter after them, else Escape
+        QTest::addColumn<QPointF>("shift");   // pixels the marker moved
+        QTest::newRow("two up, one far right, Enter")
+            << QList<int>{Qt::Key_Up, Qt::Key_Up, -Qt::Key_Right} << true << QPointF(40, -8);
+        QTest::newRow("down, Escape") << QList<int>{Qt::Key_Down} << false << QPointF(0, 4);
+    }
+    void keysMoveTheMarker()
+    {
+        QFETCH(QList<int>, keys);
+        QFETCH(bool, set);
+        QFETCH(QPointF, shift);
+        QVERIFY(showOnTheMap(2));
+        form2->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form2.get()));
+        QWidget *input = form2->browser()->focusProxy();
+        QVERIFY(input);
+        input->setFocus();
+        const QPointF start = markerPoint();
+        for (const int key : keys)
+            QTest::keyClick(input, Qt::Key(qAbs(key)),
+                            key < 0 ? Qt::ShiftModifier : Qt::NoModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(QLineF(markerPoint(), start + shift).length() <= 1, 10000);
+        QCOMPARE(table(*w)->precision(2), Precision::Municipality);
+        const QVariantList moved =
+            js(QStringLiteral("[marker.getLatLng().lat(), marker.getLatLng().lng()]")).toList();
+        QCOMPARE(moved.size(), 2);
+
+        QTest::keyClick(input, set ? Qt::Key_Return : Qt::Key_Escape);
+        if (set) {
+            QTRY_VERIFY_WITH_TIMEOUT(table(*w)->precision(2) == Precision::Manual, 10000);
+            QVERIFY(qAbs(table(*w)->Cells(gc::ColLatitude, 2).toDouble() - moved.at(0).toDouble()) <
+                    1e-5);
+            QVERIFY(qAbs(table(*w)->Cells(gc::ColLongitude, 2).toDouble() -
+                         moved.at(1).toDouble()) < 1e-5);
+            QVERIFY(w->saveState().CoordinatesUnsaved());
+            QTRY_VERIFY_WITH_TIMEOUT(pageFile().contains("cision : manuelle<br>"), 10000);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(QLineF(markerPoint(), start).length() <= 0.5, 10000);
+            QTest::qWait(300);
+            QCOMPARE(table(*w)->precision(2), Precision::Municipality);
+            QCOMPARE(table(*w)->Cells(gc::ColLatitude, 2), QStringLiteral("45.76"));
+            QVERIFY(!w->saveState().CoordinatesUnsaved());
+        }
+        QCOMPARE(form2->browser()->accessibleName(), QStringLiteral("Carte de la ligne"));
+        QCOMPARE(form2->browser()->accessibleDescription(),
+                 QString::fromUtf16(gc::preview::kMarkerKeysHint));
+    }
+
+    // A row set by a drop shows again at the zoom the user chose on its
+    // map; another row opens at zoom 14.
+    void dropKeepsTheZoom()
+    {
+        QVERIFY(showOnTheMap(2));
+        js(QStringLiteral("document.querySelector('.gc-pan-zoom a[title=\"Zoom avant\"]')"
+                          ".click()"));
+        QTRY_COMPARE_WITH_TIMEOUT(js(QStringLiteral("map.getZoom()")).toInt(), 15, 10000);
+        js(QStringLiteral("document.querySelector('.gc-pan-zoom a[title=\"Zoom avant\"]')"
+                          ".click()"));
+        QTRY_COMPARE_WITH_TIMEOUT(js(QStringLiteral("map.getZoom()")).toInt(), 16, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(form2->browser()->url().fragment() == QStringLiteral("gc-zoom=") +
+                                                                           preview->pageKey() +
+                                                                           QStringLiteral(",16"),
+                                 10000);
+        report(QStringLiteral("gc-position={key},45.7610000,4.8310000"));
+        QTRY_COMPARE_WITH_TIMEOUT(table(*w)->precision(2), Precision::Manual, 10000);
+        QCOMPARE(preview->zoom(), QStringLiteral("16"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            js(QStringLiteral("typeof marker === 'object' && marker.getLatLng().lat() === 45.761"
+                              " && map.getZoom() === 16"))
+                .toBool(),
+            15000);
+
+        QVERIFY(showOnTheMap(3));
+        QCOMPARE(preview->zoom(), QStringLiteral("14"));
+        QTRY_COMPARE_WITH_TIMEOUT(js(QStringLiteral("map.getZoom()")).toInt(), 14, 10000);
     }
 
     // Only two numbers in range, in exactly the page's form, are taken.

@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWebEnginePage>
@@ -39,6 +40,18 @@ QList<MapPlace> placesAround(double, double, double, int limit)
     const QList<MapPlace> places{{QStringLiteral("Fontainebleau"), 48.4047, 2.7016, 15000},
                                  {QStringLiteral("Avon"), 48.4097, 2.7247, 14000},
                                  {QStringLiteral("Samois-sur-Seine"), 48.4539, 2.7525, 2100}};
+    return places.mid(0, limit);
+}
+
+// Places crowded around Fontainebleau, smallest first: at zoom 14 the
+// names of the two small ones next to the large one would cover it.
+QList<MapPlace> crowdedPlaces(double, double, double, int limit)
+{
+    const QList<MapPlace> places{
+        {QStringLiteral("Petit-Bourg"), 48.4049, 2.7021, 900},
+        {QStringLiteral("Hameau-Voisin"), 48.4045, 2.7008, 4000},
+        {QStringLiteral("Avon"), 48.4097, 2.7247, 14000},
+        {QStringLiteral("Grande-Ville-sur-Seine"), 48.4047, 2.7016, 150000}};
     return places.mid(0, limit);
 }
 
@@ -199,6 +212,91 @@ private slots:
                 .toInt(),
             0);
         QCOMPARE(m_network.blocked, QStringList());
+    }
+
+    // Place names never cover each other: the most populous are written
+    // first, and a name that would cover one of them is left out.
+    void placeNamesNeverOverlap()
+    {
+        MapsLayerOptions options;
+        options.online = false;
+        options.placesNear = crowdedPlaces;
+        installMapsLayer(SchemeHandler::forProfile(), options);
+        Preview preview(QStringLiteral("48.4047"), QStringLiteral("2.7016"),
+                        QStringLiteral("Centre"));
+        QVERIFY(preview.waitForMarker());
+        const auto names = [&] {
+            return preview
+                .js(QStringLiteral("Array.from(document.querySelectorAll('.gc-place-name'),"
+                                   " e => e.textContent)"))
+                .toStringList();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(names().contains(QStringLiteral("Grande-Ville-sur-Seine")), 10000);
+        QVERIFY(names().contains(QStringLiteral("Avon")));
+        QVERIFY(!names().contains(QStringLiteral("Petit-Bourg")));
+        QVERIFY(!names().contains(QStringLiteral("Hameau-Voisin")));
+        const auto noneOverlap = [&] {
+            return preview
+                .js(QStringLiteral("(() => { const boxes = Array.from(document.querySelectorAll("
+                                   "'.gc-place-name'), e => e.getBoundingClientRect());"
+                                   " return boxes.every((a, i) => boxes.every((b, j) => i === j"
+                                   " || a.right <= b.left || b.right <= a.left || a.bottom <= b.top"
+                                   " || b.bottom <= a.top)); })()"))
+                .toBool();
+        };
+        QVERIFY(noneOverlap());
+        // Zoomed out, the names draw nearer: still none covers another.
+        preview.js(QStringLiteral("void map._leaflet().setZoom(11, { animate: false })"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            preview.js(QStringLiteral("map.getZoom()")).toInt() == 11 && !names().isEmpty(), 10000);
+        QVERIFY(noneOverlap());
+        QVERIFY(names().contains(QStringLiteral("Grande-Ville-sur-Seine")));
+        QVERIFY(!names().contains(QStringLiteral("Avon")));
+        installOfflineLayer();
+    }
+
+    // The info window is at least 240 pixels wide and opens within the map
+    // area, under the marker when the room above is too short, and the map
+    // stays where it was.
+    void infoWindowOpensInsideTheMap_data()
+    {
+        QTest::addColumn<QString>("description");
+        QTest::newRow("short") << QStringLiteral("Ici");
+        QTest::newRow("long") << QString(1000, QLatin1Char('x'))
+                                     .replace(QRegularExpression(QStringLiteral("x{9}")),
+                                              QStringLiteral("mot long "));
+    }
+    void infoWindowOpensInsideTheMap()
+    {
+        QFETCH(QString, description);
+        Preview preview(QStringLiteral("48.4047"), QStringLiteral("2.7016"), description);
+        QVERIFY(preview.waitForMarker());
+        const QVariant centre = preview.js(QStringLiteral("map.getCenter().toString()"));
+        preview.js(QStringLiteral("document.querySelector('#map .leaflet-marker-icon').click()"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            preview.js(QStringLiteral("!!document.querySelector('.leaflet-popup-content')"))
+                .toBool(),
+            10000);
+        const QVariantList box =
+            preview
+                .js(QStringLiteral(
+                    "(() => { const m = document.getElementById('map').getBoundingClientRect();"
+                    " const p = document.querySelector('.leaflet-popup-content-wrapper')"
+                    ".getBoundingClientRect();"
+                    " return [p.left - m.left, p.top - m.top, p.right - m.left,"
+                    " p.bottom - m.top, m.width, m.height]; })()"))
+                .toList();
+        QCOMPARE(box.size(), 6);
+        const QRectF popup(QPointF(box[0].toDouble(), box[1].toDouble()),
+                           QPointF(box[2].toDouble(), box[3].toDouble()));
+        QVERIFY2(popup.width() >= 240, qPrintable(QString::number(popup.width())));
+        QVERIFY2(QRectF(0, 0, box[4].toDouble(), box[5].toDouble()).contains(popup),
+                 qPrintable(QStringLiteral("%1 %2 %3 %4")
+                                .arg(popup.left())
+                                .arg(popup.top())
+                                .arg(popup.right())
+                                .arg(popup.bottom())));
+        QCOMPARE(preview.js(QStringLiteral("map.getCenter().toString()")), centre);
     }
 
     // The description is text in the info window, whatever it holds; the
