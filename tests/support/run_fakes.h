@@ -116,6 +116,7 @@ public:
     struct Answer {
         QString fields;
         Token token = Token::Fresh;
+        QString details = QString(); // after the token: "offline=injoignable", …
     };
     QHash<QString, Answer> answers{
         {"Paris", {"48.85837,2.294481|18|housenumber"}},
@@ -187,6 +188,8 @@ private:
         else if (found->token == Token::Stale)
             token = QStringLiteral("|0badf00d");
         m_location = kBase + QStringLiteral("maps/#pt=FR|") + found->fields + token;
+        if (!found->details.isEmpty())
+            m_location += QLatin1Char('|') + found->details;
         m_loaded = true;
     }
 
