@@ -121,6 +121,8 @@ void describeControls(MainWindow &w)
         QStringLiteral("Avancement de l'importation des coordonnées"));
     say(form::kTable, QStringLiteral("Liste des POI"));
     box(form::kToCheckOnlyCheck);
+    // Relancer shows its name; its hint says which rows it runs again.
+    say(form::kRerunButton, QStringLiteral("Relancer"));
     // The summary is read out by its text, which changes with the table.
     byName<QLabel>(w, form::kSummaryLabel)
         ->setAccessibleDescription(QStringLiteral("Précision des coordonnées de la liste"));
@@ -158,8 +160,9 @@ void orderForKeyboard(MainWindow &w)
         form::kSaveTextButton,   form::kStartButton,          form::kStopButton,
         form::kSaveGpxButton,    form::kServiceButton,        form::kRowCountEdit,
         form::kRequestedEdit,    form::kExtractedEdit,        form::kTable,
-        form::kToCheckOnlyCheck, form::kListMapButton,        form::kPageSourceMemo,
-        form::kClearButton,      form::kPageSourceButton,     form::kExtractButton,
+        form::kToCheckOnlyCheck, form::kRerunButton,          form::kListMapButton,
+        form::kPageSourceMemo,   form::kClearButton,          form::kPageSourceButton,
+        form::kExtractButton,
     };
     for (std::size_t i = 1; i < std::size(order); ++i)
         QWidget::setTabOrder(byName<QWidget>(w, order[i - 1]), byName<QWidget>(w, order[i]));

@@ -28,6 +28,7 @@ class QTimer;
 
 namespace gc {
 
+class RerunButton;
 class RunController;
 class WebBrowser;
 namespace preview {
@@ -79,6 +80,7 @@ private:
     void stopRun();                                                // Stop
     void showPageSource();                                         // page-source probe
     void startRun();                                               // Start
+    void rerunRows();                                              // Relancer
     void extractResult();                                          // result extraction
     void loadDelimitedText();                                      // load delimited text
     void saveGpx();                                                // save GPX
@@ -117,6 +119,11 @@ private:
     void createStatusRow();
     // The run controller, with its pacing timer, wired to the controls.
     void createRun();
+    // Relancer and the notice of an outage of the online service, wired to
+    // the run (app/main_window_rerun.cpp).
+    void wireRerun();
+    // The rows Relancer runs again, as its choice stands.
+    QList<int> rowsToRerun() const;
     void wireHandlers();
     void wireRowsToCheck();
     // The shortcuts of the buttons and of the map preview.
@@ -190,7 +197,9 @@ private:
     QPushButton *m_serviceButton;
     QPushButton *m_listMapButton;
     QCheckBox *m_toCheckOnlyCheck;
+    QLabel *m_outageLabel;
     QLabel *m_summaryLabel;
+    RerunButton *m_rerunButton;
     // The status row's layout; buttons added to it line up at its right end.
     QHBoxLayout *m_statusRow;
 

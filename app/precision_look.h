@@ -1,6 +1,7 @@
 #pragma once
 
 #include "run/precision.h"
+#include "run/row_mark.h"
 
 #include <QColor>
 #include <QIcon>
@@ -26,6 +27,11 @@ QColor precisionBackground(Precision precision);
 // vérifier), a cross (introuvable), a diamond (manuelle); a null icon for
 // no mark. Needs a GUI application.
 QIcon precisionGlyph(Precision precision);
+
+// The glyph of a row's mark: its class's, and after it, for a point placed
+// offline because the online service failed, a crossed-out signal of its
+// own (26 x 12 then). Needs a GUI application.
+QIcon markGlyph(const RowMark &mark);
 
 // A map marker of the class: a disc of its background with its glyph, a
 // dark rim; for no mark, a white disc with a grey rim. Square, `size`

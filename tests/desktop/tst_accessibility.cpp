@@ -145,6 +145,10 @@ private slots:
         row("BitBtn4", QAccessible::Button, QStringLiteral("Extraire les coordonnées"), none);
         row("Memo1", QAccessible::EditableText, QStringLiteral("Source de la page"), none);
         row("CheckBox4", QAccessible::CheckBox, QStringLiteral("À vérifier seulement"), none);
+        // Relancer is named by its text and described by its hint, which
+        // says which rows it runs again and its key.
+        row("BitBtn11", QAccessible::ButtonMenu, QStringLiteral("Relancer"),
+            QStringLiteral("Relancer les lignes à vérifier (Maj+F5)"));
         row("Label7", QAccessible::StaticText,
             QStringLiteral("1 ligne : 0 à l'adresse, 0 à la commune, 0 à vérifier, 0 introuvable"),
             QStringLiteral("Précision des coordonnées de la liste"));
@@ -262,9 +266,10 @@ private slots:
     {
         MainWindow w;
         const QStringList expected{
-            "CheckBox1", "CheckBox2", "CheckBox3", "Edit1",   "Edit5",   "BitBtn5", "BitBtn8",
-            "BitBtn3",   "BitBtn1",   "BitBtn6",   "BitBtn9", "Edit6",   "Edit3",   "Edit4",
-            "SG1",       "CheckBox4", "BitBtn10",  "Memo1",   "BitBtn7", "BitBtn2", "BitBtn4",
+            "CheckBox1", "CheckBox2", "CheckBox3", "Edit1",     "Edit5",    "BitBtn5",
+            "BitBtn8",   "BitBtn3",   "BitBtn1",   "BitBtn6",   "BitBtn9",  "Edit6",
+            "Edit3",     "Edit4",     "SG1",       "CheckBox4", "BitBtn11", "BitBtn10",
+            "Memo1",     "BitBtn7",   "BitBtn2",   "BitBtn4",
         };
         const QStringList chain = focusChain(w, control<QCheckBox>(w, form::kNoRetryCheck));
         QCOMPARE(chain.mid(0, expected.size()), expected);
@@ -278,9 +283,10 @@ private slots:
         QTest::addColumn<bool>("running");
         QTest::addColumn<bool>("backwards");
         QTest::addColumn<QStringList>("visits");
-        const QStringList idle{"CheckBox1", "CheckBox2", "CheckBox3", "Edit1",   "Edit5", "BitBtn5",
-                               "BitBtn8",   "BitBtn3",   "BitBtn6",   "BitBtn9", "Edit6", "Edit3",
-                               "Edit4",     "SG1",       "CheckBox4", "BitBtn10"};
+        const QStringList idle{"CheckBox1", "CheckBox2", "CheckBox3", "Edit1",   "Edit5",
+                               "BitBtn5",   "BitBtn8",   "BitBtn3",   "BitBtn6", "BitBtn9",
+                               "Edit6",     "Edit3",     "Edit4",     "SG1",     "CheckBox4",
+                               "BitBtn11",  "BitBtn10"};
         QStringList running = idle;
         running.replace(running.indexOf("BitBtn3"), "BitBtn1");
         const auto reversed = [](QStringList names) {
