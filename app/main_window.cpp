@@ -151,8 +151,9 @@ void MainWindow::createControls()
     m_browser->setGeometry(36, 112, 697, 409);
     m_browser->setVisible(false);
     // The window gets its final kind of surface before it is first shown:
-    // made later, the engine's render widget would have it made anew.
-    m_browser->startEngine();
+    // made later, the engine's render widget would have it made anew. The
+    // engine itself starts later, at startEngine() or the first page.
+    m_browser->prepareWindowSurface();
     m_delayEdit = makeEdit(this, form::kDelayEdit, QRect(132, 24, 49, 21));
     m_delayEdit->setText(QStringLiteral("4000"));
     m_delayEdit->setMaxLength(5);
@@ -336,6 +337,21 @@ void MainWindow::prepareOnFirstShow()
     m_saveState.windowShown();
     m_table->setToolTip(QStringLiteral("- Click gauche pour afficher la carte\n"
                                        "- Click droit pour la supprimer la dernière ligne"));
+}
+
+void MainWindow::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    if (m_drawn)
+        return;
+    m_drawn = true;
+    qCInfo(lcApp) << "main window drawn";
+    emit firstDrawn();
+}
+
+void MainWindow::startEngine()
+{
+    m_browser->startEngine();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

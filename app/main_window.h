@@ -63,12 +63,19 @@ public:
     // How many runs are under way (a Start click during a run nests a run).
     int runDepth() const;
 
+    // Starts the web engine with the browser's page, so that a first run
+    // need not wait for it.
+    void startEngine();
+
 signals:
     // The window has agreed to close: the program ends.
     void closed();
+    // The window has been drawn on screen for the first time.
+    void firstDrawn();
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -216,6 +223,7 @@ private:
     QSet<int> m_listMapRows;
     bool m_listMapWhole = false;
     bool m_shown = false;
+    bool m_drawn = false; // painted once
     bool m_reviewPending = false;
     bool m_closing = false;
     // The geocoding run and its views of the table and the browser.

@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QOpenGLContext>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -272,9 +273,13 @@ private slots:
     void firstRunKeepsTheWindow()
     {
         MainWindow w;
-        // The engine's render widget, which decides the window's surface,
-        // is there before the window is first made.
-        QVERIFY(!control<gc::WebBrowser>(w, form::kBrowser)->findChildren<QWidget *>().isEmpty());
+        // Where OpenGL is shared, as the engine's render widget will compose
+        // with it, a widget that composes so is there before the window is
+        // first made; the engine itself starts at the run.
+        const QOpenGLContext *shared = QOpenGLContext::globalShareContext();
+        QCOMPARE(control<gc::WebBrowser>(w, form::kBrowser)
+                         ->findChild<QWidget *>(QStringLiteral("surfaceStandIn")) != nullptr,
+                 shared && shared->isValid());
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         const QPoint moved = w.pos() + QPoint(37, 23);
