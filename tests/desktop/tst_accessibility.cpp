@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -322,6 +323,34 @@ private slots:
             seen << now->objectName();
         }
         QCOMPARE(seen, visits);
+    }
+
+    // Each of the web engine's views draws into a hidden window of its own,
+    // which Qt lists among the application's windows; assistive technology
+    // sees the program's own windows only.
+    void hiddenDrawingWindowsAreNoWindows()
+    {
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.startEngine();
+        const auto drawingWindowListed = [] {
+            const QWindowList windows = QGuiApplication::topLevelWindows();
+            return std::any_of(windows.cbegin(), windows.cend(), [](const QWindow *window) {
+                return window->title() == QLatin1String("Offscreen");
+            });
+        };
+        QTRY_VERIFY(drawingWindowListed());
+        QAccessibleInterface *application = accessible(qApp);
+        QStringList names;
+        for (int i = 0; i < application->childCount(); ++i) {
+            QAccessibleInterface *child = application->child(i);
+            QVERIFY(child);
+            names << child->text(QAccessible::Name);
+            QCOMPARE(application->indexOfChild(child), i);
+        }
+        QVERIFY2(!names.contains(QStringLiteral("Offscreen")), qPrintable(names.join(", ")));
+        QVERIFY2(names.contains(w.windowTitle()), qPrintable(names.join(", ")));
     }
 
     // A message box is an alert that carries its text: screen readers speak
