@@ -3,12 +3,16 @@
 #include "app/form_names.h"
 #include "app/main_window.h"
 
+#include <QAccessibleObject>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
 #include <QHash>
 #include <QLabel>
 #include <QPushButton>
+#include <QQuickRenderControl>
+#include <QQuickWindow>
 
 #include <iterator>
 #include <utility>
@@ -77,6 +81,53 @@ QAccessibleInterface *mainWindowInterface(const QString &, QObject *object)
     return nullptr;
 }
 
+// The application as assistive technology sees it: its windows, but for
+// those a widget draws a scene into and shows inside another window (the web
+// engine's views do so, each with a hidden "Offscreen" window of its own),
+// which are no windows to the user.
+class ApplicationOfShownWindows : public QAccessibleApplication {
+public:
+    int childCount() const override { return int(windows().size()); }
+
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return child ? int(windows().indexOf(child->object())) : -1;
+    }
+
+    QAccessibleInterface *child(int index) const override
+    {
+        const QObjectList list = windows();
+        return index >= 0 && index < list.size()
+                   ? QAccessible::queryAccessibleInterface(list.at(index))
+                   : nullptr;
+    }
+
+private:
+    // As Qt lists the application's windows, less those drawn elsewhere.
+    static QObjectList windows()
+    {
+        QObjectList list;
+        const QWindowList windows = QGuiApplication::topLevelWindows();
+        for (QWindow *window : windows) {
+            if (window->type() == Qt::Popup || window->type() == Qt::Desktop)
+                continue;
+            if (auto *scene = qobject_cast<QQuickWindow *>(window);
+                scene && QQuickRenderControl::renderWindowFor(scene))
+                continue;
+            if (QAccessibleInterface *root = window->accessibleRoot(); root && root->object())
+                list.append(root->object());
+        }
+        return list;
+    }
+};
+
+QAccessibleInterface *applicationInterface(const QString &, QObject *object)
+{
+    if (object && object == QCoreApplication::instance())
+        return new ApplicationOfShownWindows;
+    return nullptr;
+}
+
 void describeControls(MainWindow &w)
 {
     auto *follower = new HintFollower(&w);
@@ -121,6 +172,8 @@ void describeControls(MainWindow &w)
         QStringLiteral("Avancement de l'importation des coordonnées"));
     say(form::kTable, QStringLiteral("Liste des POI"));
     box(form::kToCheckOnlyCheck);
+    // Relancer shows its name; its hint says which rows it runs again.
+    say(form::kRerunButton, QStringLiteral("Relancer"));
     // The summary is read out by its text, which changes with the table.
     byName<QLabel>(w, form::kSummaryLabel)
         ->setAccessibleDescription(QStringLiteral("Précision des coordonnées de la liste"));
@@ -158,8 +211,9 @@ void orderForKeyboard(MainWindow &w)
         form::kSaveTextButton,   form::kStartButton,          form::kStopButton,
         form::kSaveGpxButton,    form::kServiceButton,        form::kRowCountEdit,
         form::kRequestedEdit,    form::kExtractedEdit,        form::kTable,
-        form::kToCheckOnlyCheck, form::kListMapButton,        form::kPageSourceMemo,
-        form::kClearButton,      form::kPageSourceButton,     form::kExtractButton,
+        form::kToCheckOnlyCheck, form::kRerunButton,          form::kListMapButton,
+        form::kPageSourceMemo,   form::kClearButton,          form::kPageSourceButton,
+        form::kExtractButton,
     };
     for (std::size_t i = 1; i < std::size(order); ++i)
         QWidget::setTabOrder(byName<QWidget>(w, order[i - 1]), byName<QWidget>(w, order[i]));
@@ -171,6 +225,7 @@ void describeForAssistiveTechnology(MainWindow &window)
 {
     static const bool factoryInstalled = [] {
         QAccessible::installFactory(mainWindowInterface);
+        QAccessible::installFactory(applicationInterface);
         return true;
     }();
     Q_UNUSED(factoryInstalled);

@@ -237,7 +237,7 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
         // characters it would crowd them out of their narrow column.
         if (index.column() != ColLongitude)
             return {};
-        return precisionGlyph(rowMark.precision);
+        return markGlyph(rowMark);
     case Qt::ToolTipRole:
         // The service's texts are outside input: Qt would take a tooltip
         // that looks like markup for rich text, so it always gets rich text
@@ -270,10 +270,13 @@ bool GridModel::setData(const QModelIndex &index, const QVariant &value, int rol
 
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Horizontal)
         return shownText(section >= kColumns ? m_keptHeader.value(section - kColumns)
                                              : cell(section, 0));
-    return {};
+    // Rows are numbered as the user and the reports see them.
+    return section + 1;
 }
 
 Qt::ItemFlags GridModel::flags(const QModelIndex &index) const

@@ -11,6 +11,8 @@
 #include <QIcon>
 #include <QTimer>
 
+#include <memory>
+
 int main(int argc, char **argv)
 {
     gc::registerScheme();
@@ -25,19 +27,32 @@ int main(int argc, char **argv)
 
     int status = 0;
     gc::runHandler([&] {
-        gc::SchemeHandler *scheme = gc::SchemeHandler::forProfile();
         // A stored choice that cannot be used as it is keeps the geocoding
         // offline, and the user is told once the window shows.
         const QString serviceWarning = gc::settleServiceChoice();
-        // The environment variable, when set, wins over the user's choice.
-        gc::service::installGeocoder(scheme, gc::effectiveServiceSetting());
-        gc::preview::installMapsLayer(scheme, gc::preview::mapsLayerOptions());
-
         gc::MainWindow form1;
-        gc::preview::PreviewWindow form2;
-        form2.setWindowIcon(icon);
-        gc::preview::MapPreview preview(&form2);
-        form1.setMapPreview(&preview);
+        // The web engine takes a few hundred milliseconds to start: the main
+        // window is drawn first, and the engine, the built-in services behind
+        // its scheme and the map preview come right after, before any page
+        // is asked for.
+        std::unique_ptr<gc::preview::PreviewWindow> form2;
+        std::unique_ptr<gc::preview::MapPreview> preview;
+        QObject::connect(
+            &form1, &gc::MainWindow::firstDrawn, &form1,
+            [&] {
+                gc::runHandler([&] {
+                    gc::SchemeHandler *scheme = gc::SchemeHandler::forProfile();
+                    // The environment variable, when set, wins over the user's choice.
+                    gc::service::installGeocoder(scheme, gc::effectiveServiceSetting());
+                    gc::preview::installMapsLayer(scheme, gc::preview::mapsLayerOptions());
+                    form2 = std::make_unique<gc::preview::PreviewWindow>();
+                    form2->setWindowIcon(icon);
+                    preview = std::make_unique<gc::preview::MapPreview>(form2.get());
+                    form1.setMapPreview(preview.get());
+                    form1.startEngine();
+                });
+            },
+            Qt::QueuedConnection);
         QObject::connect(&form1, &gc::MainWindow::closed, &app, &QCoreApplication::quit,
                          Qt::QueuedConnection);
         form1.show();

@@ -4,6 +4,7 @@
 #include "app/app_logging.h"
 #include "app/form_names.h"
 #include "app/framework.h"
+#include "app/rerun_button.h"
 #include "browser/web_browser.h"
 #include "run/event_pump.h"
 #include "run/request_address.h"
@@ -38,6 +39,11 @@ constexpr QMargins kTableMargins(12, 52, 17, 2);
 constexpr int kStatusRowHeight = 22;
 constexpr int kStatusRowGap = 5;
 constexpr QSize kGlyphButtonSize(29, 25);
+// The least client area at which every control shows whole: the width of
+// the top row of controls to the progress bar's right end and the margin of
+// the left, and the height of that row, a table of a header and four rows
+// with a scroll bar under them, and the row under the table.
+constexpr QSize kMinimumClientSize(608 + 173 + 12, 52 + 18 + 4 * 18 + 2 + 16 + 5 + 22 + 2);
 
 QLabel *makeLabel(QWidget *parent, const char *name, const QString &text, int x, int y)
 {
@@ -100,10 +106,12 @@ MainWindow::MainWindow(QWidget *parent)
     font.setPixelSize(11);
     setFont(font);
     resize(kClientSize);
+    setMinimumSize(kMinimumClientSize);
     createControls();
     wireHandlers();
     wireRowsToCheck();
     wireKeyboard();
+    wireRerun();
     describeForAssistiveTechnology(*this);
 }
 
@@ -143,8 +151,9 @@ void MainWindow::createControls()
     m_browser->setGeometry(36, 112, 697, 409);
     m_browser->setVisible(false);
     // The window gets its final kind of surface before it is first shown:
-    // made later, the engine's render widget would have it made anew.
-    m_browser->startEngine();
+    // made later, the engine's render widget would have it made anew. The
+    // engine itself starts later, at startEngine() or the first page.
+    m_browser->prepareWindowSurface();
     m_delayEdit = makeEdit(this, form::kDelayEdit, QRect(132, 24, 49, 21));
     m_delayEdit->setText(QStringLiteral("4000"));
     m_delayEdit->setMaxLength(5);
@@ -206,6 +215,10 @@ void MainWindow::createControls()
     m_serviceButton = makeGlyphButton(this, form::kServiceButton, "service.svg",
                                       QStringLiteral("Choisir le service de géocodage"), {410, 20});
     createStatusRow();
+    m_rerunButton = new RerunButton(QStringLiteral("Maj+F5"), this);
+    m_rerunButton->setObjectName(QLatin1String(form::kRerunButton));
+    m_rerunButton->setFixedHeight(kStatusRowHeight);
+    m_statusRow->addWidget(m_rerunButton);
     m_listMapButton = new QPushButton(QStringLiteral("Carte de la liste"), this);
     m_listMapButton->setObjectName(QLatin1String(form::kListMapButton));
     m_listMapButton->setFixedSize(100, kStatusRowHeight);
@@ -238,10 +251,18 @@ void MainWindow::createStatusRow()
 {
     m_toCheckOnlyCheck = makeCheckBox(this, form::kToCheckOnlyCheck,
                                       QStringLiteral("À vérifier seulement"), false, QRect());
+    // While the online service fails, a notice before the summary says so.
+    m_outageLabel = new QLabel(this);
+    m_outageLabel->setObjectName(QLatin1String(form::kOutageLabel));
+    m_outageLabel->setStyleSheet(QStringLiteral("color: #a00000;"));
+    m_outageLabel->hide();
     m_summaryLabel = new QLabel(this);
     m_summaryLabel->setObjectName(QLatin1String(form::kSummaryLabel));
+    // The summary gives way to the controls beside it in a narrow window.
+    m_summaryLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     for (QWidget *control :
-         {static_cast<QWidget *>(m_toCheckOnlyCheck), static_cast<QWidget *>(m_summaryLabel)})
+         {static_cast<QWidget *>(m_toCheckOnlyCheck), static_cast<QWidget *>(m_outageLabel),
+          static_cast<QWidget *>(m_summaryLabel)})
         control->setFixedHeight(kStatusRowHeight);
     // The controls above the table keep their places; the table and the
     // row under it take what the window gives.
@@ -254,6 +275,7 @@ void MainWindow::createStatusRow()
     m_statusRow->setContentsMargins(QMargins());
     m_statusRow->setSpacing(8);
     m_statusRow->addWidget(m_toCheckOnlyCheck);
+    m_statusRow->addWidget(m_outageLabel);
     // The summary takes the room between the check box and the row's
     // right end, where buttons go.
     m_statusRow->addWidget(m_summaryLabel, 1);
@@ -315,6 +337,21 @@ void MainWindow::prepareOnFirstShow()
     m_saveState.windowShown();
     m_table->setToolTip(QStringLiteral("- Click gauche pour afficher la carte\n"
                                        "- Click droit pour la supprimer la dernière ligne"));
+}
+
+void MainWindow::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    if (m_drawn)
+        return;
+    m_drawn = true;
+    qCInfo(lcApp) << "main window drawn";
+    emit firstDrawn();
+}
+
+void MainWindow::startEngine()
+{
+    m_browser->startEngine();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

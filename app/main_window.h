@@ -30,6 +30,7 @@ class QTimer;
 
 namespace gc {
 
+class RerunButton;
 class RunController;
 class WebBrowser;
 struct AddressFile;
@@ -65,12 +66,19 @@ public:
     // How many runs are under way (a Start click during a run nests a run).
     int runDepth() const;
 
+    // Starts the web engine with the browser's page, so that a first run
+    // need not wait for it.
+    void startEngine();
+
 signals:
     // The window has agreed to close: the program ends.
     void closed();
+    // The window has been drawn on screen for the first time.
+    void firstDrawn();
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -82,6 +90,7 @@ private:
     void stopRun();                                                // Stop
     void showPageSource();                                         // page-source probe
     void startRun();                                               // Start
+    void rerunRows();                                              // Relancer
     void extractResult();                                          // result extraction
     void loadDelimitedText();                                      // load delimited text
     void saveGpx();                                                // save GPX
@@ -120,6 +129,11 @@ private:
     void createStatusRow();
     // The run controller, with its pacing timer, wired to the controls.
     void createRun();
+    // Relancer and the notice of an outage of the online service, wired to
+    // the run (app/main_window_rerun.cpp).
+    void wireRerun();
+    // The rows Relancer runs again, as its choice stands.
+    QList<int> rowsToRerun() const;
     void wireHandlers();
     void wireRowsToCheck();
     // The shortcuts of the buttons and of the map preview.
@@ -203,7 +217,9 @@ private:
     QPushButton *m_serviceButton;
     QPushButton *m_listMapButton;
     QCheckBox *m_toCheckOnlyCheck;
+    QLabel *m_outageLabel;
     QLabel *m_summaryLabel;
+    RerunButton *m_rerunButton;
     // The status row's layout; buttons added to it line up at its right end.
     QHBoxLayout *m_statusRow;
 
@@ -220,6 +236,7 @@ private:
     QSet<int> m_listMapRows;
     bool m_listMapWhole = false;
     bool m_shown = false;
+    bool m_drawn = false; // painted once
     bool m_reviewPending = false;
     bool m_closing = false;
     // The geocoding run and its views of the table and the browser.

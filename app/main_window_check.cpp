@@ -48,8 +48,11 @@ void MainWindow::scheduleTableReview()
 
 void MainWindow::reviewTable()
 {
-    m_summaryLabel->setText(precisionSummaryText(
-        countMarks(m_table->RowCount(), [this](int row) { return m_table->mark(row); })));
+    const QString summary = precisionSummaryText(
+        countMarks(m_table->RowCount(), [this](int row) { return m_table->mark(row); }));
+    m_summaryLabel->setText(summary);
+    // Whole in its hint when a narrow window cuts it short.
+    m_summaryLabel->setToolTip(summary);
     applyRowFilter();
 }
 

@@ -101,6 +101,28 @@ private:
     QList<QPointer<service::GeocoderService>> m_runs;
 };
 
+// "2 positions venues du fichier ou saisies et 1 placée à la main seront
+// remplacées.", each part said only when there are such positions.
+QString replaceQuestion(int elsewhere, int byHand)
+{
+    const QString fromFile =
+        elsewhere == 1 ? QStringLiteral("1 position venue du fichier ou saisie")
+                       : QStringLiteral("%1 positions venues du fichier ou saisies").arg(elsewhere);
+    const bool many = elsewhere + byHand > 1;
+    const QString replaced =
+        many ? QStringLiteral(" seront remplacées.") : QStringLiteral(" sera remplacée.");
+    if (byHand == 0)
+        return fromFile + replaced;
+    const QString placed = byHand == 1
+                               ? QStringLiteral("1 position placée à la main")
+                               : QStringLiteral("%1 positions placées à la main").arg(byHand);
+    if (elsewhere == 0)
+        return placed + replaced;
+    const QString alsoPlaced = byHand == 1 ? QStringLiteral(" et 1 placée à la main")
+                                           : QStringLiteral(" et %1 placées à la main").arg(byHand);
+    return fromFile + alsoPlaced + replaced;
+}
+
 } // namespace
 
 void MainWindow::createRun()
@@ -114,19 +136,15 @@ void MainWindow::createRun()
     settings.delayText = [this] { return m_delayEdit->text(); };
     settings.retriesAllowed = [this] { return !m_noRetryCheck->isChecked(); };
     settings.recalculate = [this] { return !m_noRecalculationCheck->isChecked(); };
-    settings.askReplaceHandPlaced = [](int count) {
-        const QString question = count == 1
-                                     ? QStringLiteral("1 position placée à la main sera remplacée.")
-                                     : QStringLiteral("%1 positions placées à la main seront "
-                                                      "remplacées.")
-                                           .arg(count);
-        switch (MessageDlg(question, DialogKind::Warning, ButtonYes | ButtonNo | ButtonCancel)) {
+    settings.askReplaceOwnPositions = [](int elsewhere, int byHand) {
+        switch (MessageDlg(replaceQuestion(elsewhere, byHand), DialogKind::Warning,
+                           ButtonYes | ButtonNo | ButtonCancel)) {
         case DialogResult::Yes:
-            return HandPlacedAnswer::Replace;
+            return ReplaceAnswer::Replace;
         case DialogResult::No:
-            return HandPlacedAnswer::Keep;
+            return ReplaceAnswer::Keep;
         default:
-            return HandPlacedAnswer::Cancel;
+            return ReplaceAnswer::Cancel;
         }
     };
     m_run = new RunController(*m_runTable, *m_runBrowser, std::move(settings), this);
@@ -199,6 +217,8 @@ void MainWindow::chooseService()
     saveServiceChoice(dialog.choice());
     if (serviceEnvironmentValue().isEmpty()) {
         service::installGeocoder(SchemeHandler::forProfile(), effectiveServiceSetting());
+        // An outage of the service before is no news of this one.
+        m_run->serviceChanged();
         // The page shown was made for the service before: the next
         // navigation loads it anew.
         m_browser->routeWithinPage(QUrl(ServiceBaseAddress));

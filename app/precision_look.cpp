@@ -107,6 +107,25 @@ QIcon drawGlyph(Precision precision)
     return QIcon(pixmap);
 }
 
+// A signal's waves over a dot, crossed out: the online service was not
+// reached.
+void drawOffline(QPainter &painter, const QRectF &box)
+{
+    const QColor ink(0x45, 0x45, 0x45);
+    painter.setPen(QPen(ink, 1.4, Qt::SolidLine, Qt::RoundCap));
+    painter.setBrush(Qt::NoBrush);
+    const QPointF base(box.center().x(), box.bottom() - 0.5);
+    for (const qreal radius : {4.0, 7.5}) {
+        const QRectF arc(base.x() - radius, base.y() - radius, 2 * radius, 2 * radius);
+        painter.drawArc(arc, 50 * 16, 80 * 16);
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ink);
+    painter.drawEllipse(base, 1.3, 1.3);
+    painter.setPen(QPen(QColor(0xb0, 0x00, 0x00), 1.6, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(box.topLeft(), box.bottomRight());
+}
+
 } // namespace
 
 QColor precisionBackground(Precision precision)
@@ -148,6 +167,28 @@ QIcon precisionGlyph(Precision precision)
     QIcon &glyph = glyphs.at(size_t(precision));
     if (glyph.isNull())
         glyph = drawGlyph(precision);
+    return glyph;
+}
+
+QIcon markGlyph(const RowMark &mark)
+{
+    if (!mark.offline)
+        return precisionGlyph(mark.precision);
+    static std::array<QIcon, size_t(Precision::Manual) + 1> glyphs;
+    QIcon &glyph = glyphs.at(size_t(mark.precision));
+    if (glyph.isNull()) {
+        constexpr int kGap = 2;
+        QPixmap pixmap(2 * kGlyphSize + kGap, kGlyphSize);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QIcon own = precisionGlyph(mark.precision);
+        if (!own.isNull())
+            painter.drawPixmap(0, 0, own.pixmap(kGlyphSize, kGlyphSize));
+        drawOffline(painter, QRectF(kGlyphSize + kGap + 1.5, 1.5, kGlyphSize - 3, kGlyphSize - 3));
+        painter.end();
+        glyph = QIcon(pixmap);
+    }
     return glyph;
 }
 

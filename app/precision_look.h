@@ -1,6 +1,7 @@
 #pragma once
 
 #include "geocoding/precision.h"
+#include "run/row_mark.h"
 
 #include <QColor>
 #include <QIcon>
@@ -30,6 +31,11 @@ QIcon precisionGlyph(Precision precision);
 // The dark shade of the class's own hue its glyph is drawn in; invalid for
 // no mark.
 QColor precisionInk(Precision precision);
+
+// The glyph of a row's mark: its class's, and after it, for a point placed
+// offline because the online service failed, a crossed-out signal of its
+// own (26 x 12 then). Needs a GUI application.
+QIcon markGlyph(const RowMark &mark);
 
 // A map marker of the class: a disc of its background with its glyph, a
 // dark rim; for no mark, a white disc with a grey rim. Square, `size`

@@ -56,8 +56,10 @@ StringGrid::StringGrid(QWidget *parent)
     , m_model(new GridModel(this))
 {
     setModel(m_model);
-    verticalHeader()->hide();
+    // Row numbers at the left, as reports name the rows ("Ligne 177").
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setSectionsClickable(true);
+    verticalHeader()->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
     verticalHeader()->setMinimumSectionSize(kRowHeight);
     verticalHeader()->setDefaultSectionSize(kRowHeight);
     horizontalHeader()->setFixedHeight(kRowHeight);
@@ -79,6 +81,9 @@ StringGrid::StringGrid(QWidget *parent)
     // Tab and Shift+Tab leave the table for the next control.
     setTabKeyNavigation(false);
     setItemDelegate(new CellDelegate(this));
+    // Room for a class's glyph and the offline one beside it; each shows at
+    // its own size.
+    setIconSize(QSize(28, 12));
     horizontalHeader()->viewport()->installEventFilter(this);
     // The six columns fill the table's width; columns kept from a file
     // reach past it.
@@ -109,12 +114,36 @@ void StringGrid::resizeEvent(QResizeEvent *event)
     spreadColumns();
 }
 
+int StringGrid::rowNumbersWidth() const
+{
+    const QHeaderView *header = verticalHeader();
+    if (header->isHidden())
+        return 0;
+    // As the view sizes its header.
+    return qMin(qMax(header->minimumWidth(), header->sizeHint().width()), header->maximumWidth());
+}
+
+void StringGrid::updateGeometries()
+{
+    QTableView::updateGeometries();
+    // The row numbers' header widens with their digits.
+    if (rowNumbersWidth() != m_numbersWidth)
+        spreadColumns();
+}
+
 void StringGrid::spreadColumns()
 {
     if (m_sizedByHand || m_naturalWidth <= 0)
         return;
-    // Columns kept from a file reach past the table's width already.
-    const int extra = m_model->keptColumnCount() > 0 ? 0 : qMax(0, width() - m_naturalWidth);
+    // The row numbers take their width from the street, the widest column,
+    // so that the six columns still fit at the natural width.
+    const int numbers = rowNumbersWidth();
+    m_numbersWidth = numbers;
+    // Columns kept from a file are there before any extra width is shared.
+    int kept = 0;
+    for (int c = GridModel::kColumns; c < m_model->columnCount(); ++c)
+        kept += columnWidth(c);
+    const int extra = qMax(0, width() - m_naturalWidth - kept);
     const int natural = std::accumulate(std::begin(kColumnWidths), std::end(kColumnWidths), 0);
     m_spreading = true;
     int given = 0;
@@ -124,7 +153,7 @@ void StringGrid::spreadColumns()
         naturalSoFar += kColumnWidths[c];
         const int share = int(qint64(extra) * naturalSoFar / natural) - given;
         given += share;
-        setColumnWidth(c, kColumnWidths[c] + share);
+        setColumnWidth(c, kColumnWidths[c] + share - (c == ColStreet ? numbers : 0));
     }
     m_spreading = false;
 }

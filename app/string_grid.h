@@ -16,9 +16,11 @@ class StringGrid : public QTableView {
 public:
     explicit StringGrid(QWidget *parent = nullptr);
 
-    // The table's width at which the six columns have their own widths:
-    // wider, they share the extra width in proportion to their own, until
-    // the user sets a column's width by hand. 0 (the default) keeps them.
+    // The table's width at which the six columns have their own widths
+    // (the street's less the row numbers'): wider, they share the width
+    // beyond it and beyond the kept columns in proportion to their own,
+    // until the user sets a column's width by hand. 0 (the default) keeps
+    // them.
     void setNaturalWidth(int width);
 
     QString Cells(int column, int row) const { return m_model->cell(column, row); }
@@ -84,6 +86,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void updateGeometries() override;
     // The view's own selection by rectangle stays as it is beside the
     // grid's selection by cells.
     using QTableView::setSelection;
@@ -110,11 +113,15 @@ private:
     // Puts the open editor away, keeping its text in its cell.
     void putEditorAway();
 
-    // Gives the six columns their share of the width beyond the natural one.
+    // Gives the six columns their share of the width beyond the natural one
+    // and the kept columns.
     void spreadColumns();
+    // The width of the header of row numbers.
+    int rowNumbersWidth() const;
 
     GridModel *m_model;
     int m_naturalWidth = 0;
+    int m_numbersWidth = -1;    // the row numbers' width the columns were spread for
     bool m_spreading = false;   // spreadColumns() is setting the widths
     bool m_sizedByHand = false; // the user has set a column's width
     QPersistentModelIndex m_editing;

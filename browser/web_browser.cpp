@@ -7,10 +7,15 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMenu>
+#include <QOpenGLContext>
+#include <QOpenGLWidget>
 #include <QPointer>
 #include <QTimer>
+#include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
+#include <QWebEngineSettings>
 
 namespace gc {
 
@@ -84,11 +89,18 @@ protected:
 WebBrowser::WebBrowser(QWidget *parent)
     : QWebEngineView(parent)
 {
-    setPage(new LoggingPage(this));
+}
+
+void WebBrowser::makePage()
+{
+    if (m_page)
+        return;
+    m_page = new LoggingPage(this);
+    setPage(m_page);
     // The engine drops a navigation asked while the page's own script is
     // changing its location (the service's page writes its answer so):
     // such a navigation is asked again, a few times at most.
-    connect(page(), &QWebEnginePage::loadingChanged, this,
+    connect(m_page, &QWebEnginePage::loadingChanged, this,
             [this](const QWebEngineLoadingInfo &info) {
                 const bool dropped = info.status() == QWebEngineLoadingInfo::LoadFailedStatus &&
                                      (info.errorDomain() == QWebEngineLoadingInfo::NoErrorDomain ||
@@ -110,6 +122,43 @@ WebBrowser::WebBrowser(QWidget *parent)
         qCDebug(lcBrowser) << "navigation complete" << ok << LocationURL();
         emit loadedOrFailed();
     });
+}
+
+QWebEnginePage *WebBrowser::page() const
+{
+    const_cast<WebBrowser *>(this)->makePage();
+    return m_page;
+}
+
+QWebEngineSettings *WebBrowser::settings() const
+{
+    return page()->settings();
+}
+
+QWebEngineHistory *WebBrowser::history() const
+{
+    return page()->history();
+}
+
+QUrl WebBrowser::url() const
+{
+    return page()->url();
+}
+
+QString WebBrowser::title() const
+{
+    return page()->title();
+}
+
+void WebBrowser::load(const QUrl &url)
+{
+    page()->load(url);
+}
+
+QMenu *WebBrowser::createStandardContextMenu()
+{
+    makePage();
+    return QWebEngineView::createStandardContextMenu();
 }
 
 void WebBrowser::Navigate(const QString &address)
@@ -175,7 +224,10 @@ QString WebBrowser::LocationURL() const
 {
     // The default toString() would turn "|" into "%7C"; the page itself
     // shows reserved characters as they are.
-    return page()->url().toString(QUrl::DecodeReserved | QUrl::EncodeSpaces | QUrl::EncodeUnicode);
+    // A browser that has shown nothing has no address, and no page yet.
+    if (!m_page)
+        return QString();
+    return m_page->url().toString(QUrl::DecodeReserved | QUrl::EncodeSpaces | QUrl::EncodeUnicode);
 }
 
 void WebBrowser::startEngine()
@@ -183,6 +235,23 @@ void WebBrowser::startEngine()
     // Any call into the page starts it; this script does nothing to the
     // empty page, whose address stays empty.
     page()->runJavaScript(QStringLiteral("undefined"));
+}
+
+void WebBrowser::prepareWindowSurface()
+{
+    // The render widget composes its pictures into the window with OpenGL
+    // when the program shares an OpenGL context, and draws them as plain
+    // pixels when there is none to share (no OpenGL where it runs): then
+    // the window's surface never changes. Any widget that composes with
+    // OpenGL in a window, shown or not, has the window made for it; this one
+    // is never shown, so it never sets up OpenGL itself.
+    const QOpenGLContext *shared = QOpenGLContext::globalShareContext();
+    if (!shared || !shared->isValid())
+        return;
+    auto *standIn = new QOpenGLWidget(this);
+    standIn->setObjectName(QStringLiteral("surfaceStandIn"));
+    standIn->setGeometry(0, 0, 1, 1);
+    standIn->hide();
 }
 
 void WebBrowser::keepToLocalPages(bool keep)
@@ -199,7 +268,7 @@ void WebBrowser::keepToPage(const QUrl &page)
 
 void WebBrowser::requestPageSource(std::function<void(const PageSource &)> done)
 {
-    if (page()->url().isEmpty()) {
+    if (!m_page || m_page->url().isEmpty()) {
         done(PageSource{true, false, QString()});
         return;
     }

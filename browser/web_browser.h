@@ -9,10 +9,23 @@ namespace gc {
 
 // The embedded browser of a window: a thin view/page pair that offers what
 // the windows need of it (navigate, read the location, read the markup).
+//
+// Its page is made at its first need, through page() or any call below:
+// making the first page of the process starts the web engine, which takes a
+// few hundred milliseconds, so a window can be made and shown before. The
+// view's own calls that go to the page are taken over here to that end.
 class WebBrowser : public QWebEngineView {
     Q_OBJECT
 public:
     explicit WebBrowser(QWidget *parent = nullptr);
+
+    QWebEnginePage *page() const;
+    QWebEngineSettings *settings() const;
+    QWebEngineHistory *history() const;
+    QUrl url() const;
+    QString title() const;
+    void load(const QUrl &url);
+    QMenu *createStandardContextMenu();
 
     // Starts loading `address` and returns at once. An absolute local path is
     // opened as a file; anything else is taken as a URL.
@@ -38,12 +51,20 @@ public:
     // asynchronously: `done` runs later, on the UI thread.
     void requestPageSource(std::function<void(const PageSource &)> done);
 
-    // Starts the engine's page at once, loading nothing, so that the view's
-    // render widget is made now. That widget needs a window surface of
+    // Makes the page and starts it at once, loading nothing, so that the
+    // engine runs and the view's render widget is made now. That widget needs a window surface of
     // another kind than plain widgets: made while its window is on screen,
     // Qt makes the window anew (a new native window, back at its first
-    // place). A window calls this before it is first shown.
+    // place), unless the window was given that kind of surface before it
+    // was first shown (prepareWindowSurface()).
     void startEngine();
+
+    // Gives the view's window the kind of surface the engine's render
+    // widget needs, without starting the engine: a hidden widget that draws
+    // through the same means stands in for it. Called before the window is
+    // first shown, the engine may start any time after, at its first page
+    // or by startEngine(), and the window keeps its native window.
+    void prepareWindowSurface();
 
     // Lets a page shown at `origin` (scheme and host) move itself to
     // another address of that origin when asked to navigate there: a page
@@ -69,9 +90,12 @@ signals:
     void loadedOrFailed();
 
 private:
+    // Makes the view's page, once.
+    void makePage();
     bool routes(const QUrl &url) const;
     void route(const QUrl &url);
 
+    QWebEnginePage *m_page = nullptr; // the view's page, once made
     bool m_loaded = false;
     QUrl m_routedOrigin;
     bool m_loadedSinceRouting = false; // a page has loaded since routeWithinPage()

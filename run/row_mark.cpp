@@ -27,7 +27,9 @@ bool isToCheck(const RowMark &mark)
     case Precision::Manual:
         break;
     }
-    return mark.unplaced;
+    // A point placed offline while the online service failed is no better
+    // than the offline lookup, whatever its class.
+    return mark.unplaced || mark.offline;
 }
 
 QString scoreText(double score)

@@ -59,8 +59,8 @@ QString markNoteSuffix(const RowMark &mark);
 QString markText(const RowMark &mark);
 
 // A row to check: placed no better than the commune (lieu-dit, commune,
-// code postal), marked to be checked, not found, or left without
-// coordinates by a run.
+// code postal), marked to be checked, not found, left without coordinates
+// by a run, or placed offline because the online service failed.
 bool isToCheck(const RowMark &mark);
 
 // What editing a row's street, city or postcode does to its point.

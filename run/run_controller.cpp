@@ -11,7 +11,9 @@
 #include <QScopeGuard>
 #include <QTimer>
 
+#include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace gc {
 
@@ -82,31 +84,59 @@ void RunController::start()
 {
     ++m_depth;
     const auto guard = qScopeGuard([this] { --m_depth; });
-    run();
+    run(std::nullopt);
 }
 
-void RunController::run()
+void RunController::rerun(const QList<int> &rows)
 {
-    const bool recalculate = m_settings.recalculate();
-    bool handPlacedToo = true;
-    if (recalculate && m_settings.askReplaceHandPlaced) {
-        int handPlaced = 0;
-        for (int r = 1; r < m_table.rowCount(); ++r) {
-            if (m_table.precision(r) == Precision::Manual && hasCoordinate(r))
-                ++handPlaced;
-        }
-        if (handPlaced > 0) {
-            switch (m_settings.askReplaceHandPlaced(handPlaced)) {
-            case HandPlacedAnswer::Cancel:
-                return;
-            case HandPlacedAnswer::Keep:
-                handPlacedToo = false;
-                break;
-            case HandPlacedAnswer::Replace:
-                break;
-            }
-        }
+    ++m_depth;
+    const auto guard = qScopeGuard([this] { --m_depth; });
+    run(QSet<int>(rows.cbegin(), rows.cend()));
+}
+
+bool RunController::agreeToEmpty(QList<int> &rows)
+{
+    if (!m_settings.askReplaceOwnPositions)
+        return true;
+    int elsewhere = 0;
+    int byHand = 0;
+    for (const int r : std::as_const(rows)) {
+        if (!hasCoordinate(r) || m_table.mark(r).fromService)
+            continue;
+        ++(m_table.precision(r) == Precision::Manual ? byHand : elsewhere);
     }
+    if (elsewhere + byHand == 0)
+        return true;
+    switch (m_settings.askReplaceOwnPositions(elsewhere, byHand)) {
+    case ReplaceAnswer::Cancel:
+        return false;
+    case ReplaceAnswer::Keep:
+        rows.removeIf([this](int r) { return hasCoordinate(r) && !m_table.mark(r).fromService; });
+        break;
+    case ReplaceAnswer::Replace:
+        break;
+    }
+    return true;
+}
+
+void RunController::run(std::optional<QSet<int>> chosen)
+{
+    // A recalculation empties every row; a run over chosen rows, those.
+    QList<int> toEmpty;
+    if (chosen) {
+        toEmpty = QList<int>(chosen->cbegin(), chosen->cend());
+        std::sort(toEmpty.begin(), toEmpty.end());
+    } else if (m_settings.recalculate()) {
+        for (int r = 1; r < m_table.rowCount(); ++r)
+            toEmpty << r;
+    }
+    if (!toEmpty.isEmpty() && !agreeToEmpty(toEmpty))
+        return;
+
+    // A run started inside this one asks for its own rows; this one goes on
+    // with its own afterwards.
+    std::optional<QSet<int>> outer = std::exchange(m_chosen, std::move(chosen));
+    const auto chosenBack = qScopeGuard([this, &outer] { m_chosen = std::move(outer); });
 
     m_table.selectRow(1);
     m_state.resetForRun();
@@ -124,8 +154,7 @@ void RunController::run()
     emit countersChanged(0, 0);
     handleEvents();
 
-    if (recalculate)
-        emptyCoordinates(handPlacedToo);
+    emptyCoordinates(toEmpty);
 
     m_state.RequestedCount = 0;
     int row = 1;
@@ -134,18 +163,15 @@ void RunController::run()
             ++row;
             continue;
         }
+        // Nothing to ask for: the row is said not found, and the run goes on.
+        if (!hasAddress(row)) {
+            markAddressless(row);
+            ++row;
+            continue;
+        }
         ++m_state.RequestedCount;
         m_table.selectRow(row);
         handleEvents();
-        if (stopsAt(row)) {
-            emit beepRequested();
-            stopWithReport(
-                QStringLiteral("Arrêt suite à case vide rencontrée (Ville ou description).\n"),
-                QStringLiteral("Ligne %1.").arg(row));
-            emit startAvailable(true);
-            emit progressChanged(0);
-            return;
-        }
         if (m_state.StopRequested) {
             emit beepRequested();
             emit stopNoticeShown(false);
@@ -154,7 +180,8 @@ void RunController::run()
             emit progressChanged(0);
             return;
         }
-        if (m_state.RetryPending && m_state.RetryCount < kRetryLimit && row > 1)
+        if (m_state.RetryPending && m_state.RetryCount < kRetryLimit && row > 1 &&
+            mayGoBackTo(row - 1))
             --row;
         m_state.RetryPending = false;
 
@@ -172,8 +199,10 @@ void RunController::run()
     QString report =
         QStringLiteral("Coordonnées demandées = ") + QString::number(m_state.RequestedCount) +
         QStringLiteral("\nCoordonnées extraites = ") + QString::number(m_state.ExtractedCount);
-    if (const QString offline = offlineLine(); !offline.isEmpty())
-        report += QLatin1Char('\n') + offline;
+    for (const QString &lines : {addresslessLines(), offlineLine()}) {
+        if (!lines.isEmpty())
+            report += QLatin1Char('\n') + lines;
+    }
     emit reportReady(report);
     emit startAvailable(true);
     emit progressChanged(0);
@@ -325,8 +354,7 @@ void RunController::extract()
         // Written after the cells, since writing a coordinate clears the mark.
         const RowMark mark = markOfResult(found, ownAnswer, typed ? &*typed : nullptr);
         m_table.setMark(row, mark);
-        if (typed && typed->offline)
-            noteOffline(typed->failure);
+        noteServiceAnswer(typed ? &*typed : nullptr);
         if (found && mark.offline)
             ++m_state.OfflineCount;
         if (found) {
@@ -349,10 +377,8 @@ void RunController::handAhead(int row)
         return;
     QStringList addresses;
     for (int r = row; r < m_table.rowCount() && addresses.size() < kLookAheadRows; ++r) {
-        if (passesOver(r))
+        if (passesOver(r) || !hasAddress(r))
             continue;
-        if (stopsAt(r))
-            break;
         addresses << rowRequestAddress(r);
     }
     m_service->resolveAhead(addresses);
@@ -360,16 +386,33 @@ void RunController::handAhead(int row)
 }
 
 // A row with a coordinate is not asked for; nor is a row without a single
-// cell (Enter adds such rows), which is no address.
+// cell (Enter adds such rows), which is no address, nor, in a run over
+// chosen rows, a row not chosen.
 bool RunController::passesOver(int row) const
 {
-    return hasCoordinate(row) || isEmptyRow(row);
+    return hasCoordinate(row) || isEmptyRow(row) || (m_chosen && !m_chosen->contains(row));
 }
 
-// The run stops at a row without its city or description.
-bool RunController::stopsAt(int row) const
+// Any of the three is enough: the service is asked with what the row has.
+bool RunController::hasAddress(int row) const
 {
-    return m_table.cell(ColCity, row).isEmpty() || m_table.cell(ColDescription, row).isEmpty();
+    return !m_table.cell(ColStreet, row).isEmpty() || !m_table.cell(ColCity, row).isEmpty() ||
+           !m_table.cell(ColPostcode, row).isEmpty();
+}
+
+bool RunController::mayGoBackTo(int row) const
+{
+    return (!m_chosen || m_chosen->contains(row)) && hasAddress(row);
+}
+
+void RunController::markAddressless(int row)
+{
+    RowMark mark;
+    mark.precision = Precision::NotFound;
+    mark.note = QStringLiteral("adresse vide");
+    m_table.setMark(row, mark);
+    if (m_state.AddresslessCount++ == 0)
+        m_state.FirstAddressless = row;
 }
 
 QString RunController::rowRequestAddress(int row) const
@@ -379,14 +422,41 @@ QString RunController::rowRequestAddress(int row) const
                           normalPostcode(m_table.cell(ColPostcode, row)));
 }
 
-void RunController::emptyCoordinates(bool handPlacedToo)
+void RunController::emptyCoordinates(const QList<int> &rows)
 {
-    for (int r = 1; r < m_table.rowCount(); ++r) {
-        if (!handPlacedToo && m_table.precision(r) == Precision::Manual)
-            continue;
+    for (const int r : rows) {
         m_table.setCell(ColLatitude, r, QString());
         m_table.setCell(ColLongitude, r, QString());
     }
+}
+
+void RunController::noteServiceAnswer(const GeocodeAnswer *answer)
+{
+    if (!answer)
+        return;
+    if (!answer->offline) {
+        // An answer with no failure in it: the online service answered, or
+        // none is asked.
+        if (m_outageSince.isValid()) {
+            m_outageSince = QDateTime();
+            qCInfo(lcRun) << "the online geocoding service answers again";
+            emit onlineServiceBack();
+        }
+        return;
+    }
+    noteOffline(answer->failure);
+    if (!m_outageSince.isValid()) {
+        m_outageSince = m_settings.now ? m_settings.now() : QDateTime::currentDateTime();
+        emit onlineServiceDown(m_outageSince);
+    }
+}
+
+void RunController::serviceChanged()
+{
+    if (!m_outageSince.isValid())
+        return;
+    m_outageSince = QDateTime();
+    emit onlineServiceBack();
 }
 
 void RunController::noteOffline(const QString &reason)
@@ -408,6 +478,16 @@ QString RunController::offlineLine() const
                         .arg(n);
 }
 
+QString RunController::addresslessLines() const
+{
+    const int n = m_state.AddresslessCount;
+    if (n <= 0)
+        return QString();
+    const QString count = n == 1 ? QStringLiteral("1 ligne sans adresse : non cherchée.")
+                                 : QStringLiteral("%1 lignes sans adresse : non cherchées.").arg(n);
+    return count + QStringLiteral("\nLigne %1.").arg(m_state.FirstAddressless);
+}
+
 bool RunController::isEmptyRow(int row) const
 {
     for (int c = 0; c < kColumnCount; ++c) {
@@ -424,15 +504,15 @@ bool RunController::hasCoordinate(int row) const
 }
 
 // Shows the figures of a stop report in the counters, then reports them.
-void RunController::stopWithReport(const QString &reason, const QString &rowLine)
+void RunController::stopWithReport(const QString &reason)
 {
     const int requested = requestsSent(m_state);
     emit countersChanged(requested, m_state.ExtractedCount);
     emit precisionSummaryChanged(precisionSummary());
     QString report = stopReport(reason, requested, m_state.ExtractedCount);
-    for (const QString &line : {rowLine, offlineLine()}) {
-        if (!line.isEmpty())
-            report += QLatin1Char('\n') + line;
+    for (const QString &lines : {addresslessLines(), offlineLine()}) {
+        if (!lines.isEmpty())
+            report += QLatin1Char('\n') + lines;
     }
     emit reportReady(report);
 }

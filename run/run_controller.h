@@ -3,12 +3,17 @@
 #include "run/run_browser.h"
 #include "run/run_state.h"
 #include "run/run_table.h"
+#include "run/service_location.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
+#include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QTimer;
 
@@ -16,10 +21,11 @@ namespace gc {
 
 class RunService;
 
-// The answer to "N positions placées à la main seront remplacées."
-enum class HandPlacedAnswer {
+// The answer to "N positions venues du fichier ou saisies et M placées à la
+// main seront remplacées."
+enum class ReplaceAnswer {
     Replace, // recalculate every row
-    Keep,    // recalculate every row but those placed by hand
+    Keep,    // recalculate every row but those whose position no run gave
     Cancel,  // start nothing
 };
 
@@ -30,9 +36,12 @@ struct RunSettings {
     std::function<QString()> delayText;      // the pacing delay in ms, as typed
     std::function<bool()> retriesAllowed;    // a failed row may be asked again
     std::function<bool()> recalculate;       // a run first empties every coordinate
-    // Asked before a recalculation would replace `count` positions placed
-    // by hand; unset, they are replaced.
-    std::function<HandPlacedAnswer(int count)> askReplaceHandPlaced;
+    // Asked before a run empties positions that no run gave: `elsewhere`
+    // came with the file or were typed, `byHand` were placed on a map.
+    // Unset, they are replaced.
+    std::function<ReplaceAnswer(int elsewhere, int byHand)> askReplaceOwnPositions;
+    // The time of day, for the moment an outage starts; unset: the clock's.
+    std::function<QDateTime()> now;
 };
 
 // The geocoding run: walks the table and, for every row without
@@ -54,6 +63,10 @@ public:
 
     // Runs a whole run; returns when it has ended, whichever way.
     void start();
+    // Runs again the data rows `rows` only, as start() runs every row: their
+    // coordinates are emptied first (those no run gave once the user
+    // agrees), then each is asked for anew at the run's pace.
+    void rerun(const QList<int> &rows);
     // The run stops at the next row that needs coordinates; the waits in
     // progress run to their end.
     void requestStop();
@@ -63,6 +76,9 @@ public:
     // Ends every run under way, for good: each wait returns at once and its
     // run ends without sending or reporting anything more.
     void abandon();
+    // Another service answers from now on: an outage of the one before is
+    // over for the window.
+    void serviceChanged();
     // The geocoding service behind the browser's page: it resolves the rows
     // ahead of the one shown and gives the typed answers; none by default
     // (the marks then come from the location alone). It must outlive every
@@ -97,9 +113,18 @@ signals:
     void coordinatesUnsaved();
     // The extraction of a tick failed with an error meant for the user.
     void tickFailed(const QString &message);
+    // The online service failed at `since`: rows are placed offline until
+    // it answers again.
+    void onlineServiceDown(const QDateTime &since);
+    // The online service answered again after failing.
+    void onlineServiceBack();
 
 private:
-    void run();
+    // One run over the table, or over `chosen` rows only.
+    void run(std::optional<QSet<int>> chosen);
+    // Asks before `rows` lose positions that no run gave; the rows whose
+    // positions stay are taken out. False when the user cancels.
+    bool agreeToEmpty(QList<int> &rows);
     // Sends one row's request and the reset to the base address, each wait
     // a guarded section; false once the run is abandoned.
     bool requestRow(int row, const QString &address);
@@ -113,23 +138,32 @@ private:
     // Sets the timer for the rest of the service's own limit while it works
     // on the request; false when there is nothing more to wait for.
     bool waitOnForService();
-    // Empties the coordinates of every row, those placed by hand only when
-    // `handPlacedToo`.
-    void emptyCoordinates(bool handPlacedToo);
+    // Empties the coordinates of `rows`.
+    void emptyCoordinates(const QList<int> &rows);
+    // Follows whether the online service answers, from each answer written.
+    void noteServiceAnswer(const GeocodeAnswer *answer);
     // Notes a row placed offline because the online service failed.
     void noteOffline(const QString &reason);
     // The report's closing line on rows placed offline; empty for none.
     QString offlineLine() const;
+    // The report's closing lines on rows without an address; none for none.
+    QString addresslessLines() const;
+    // A row with a description but no address: not asked, not found.
+    void markAddressless(int row);
     // Hands the look-ahead the rows the run reaches from `row` on, every
     // few rows.
     void handAhead(int row);
     bool passesOver(int row) const;
-    bool stopsAt(int row) const;
+    // The row has a street, a city or a postcode to ask for.
+    bool hasAddress(int row) const;
+    // The retry step may go back to `row`: it takes part in the run and has
+    // an address.
+    bool mayGoBackTo(int row) const;
     QString rowRequestAddress(int row) const;
     bool hasCoordinate(int row) const;
     bool isEmptyRow(int row) const;
-    // The stop report; `rowLine` names the row the run stopped at, if any.
-    void stopWithReport(const QString &reason, const QString &rowLine = QString());
+    // The stop report, with the closing lines of the normal end.
+    void stopWithReport(const QString &reason);
     QString precisionSummary() const;
 
     RunTable &m_table;
@@ -145,6 +179,10 @@ private:
     // The row the look-ahead was last handed rows from (-1: none yet in
     // this run); it is handed the next ones kLookAheadStep rows later.
     int m_handedFrom = -1;
+    // The rows the run under way asks for; every row when unset.
+    std::optional<QSet<int>> m_chosen;
+    // Since when the online service has been failing; invalid while it answers.
+    QDateTime m_outageSince;
 };
 
 } // namespace gc

@@ -15,6 +15,8 @@ void RunState::resetForRun()
     ExtractedCount = 0;
     OfflineCount = 0;
     OfflineLogged = false;
+    AddresslessCount = 0;
+    FirstAddressless = 0;
 }
 
 Judgement judgeExtraction(RunState &state, CutPair pair, bool retriesAllowed, Freshness freshness)

@@ -25,9 +25,13 @@ struct RunState {
     // and whether the failure has been logged yet.
     int OfflineCount = 0;
     bool OfflineLogged = false;
+    // Rows of this run not asked for since they have no address, and the
+    // first of them.
+    int AddresslessCount = 0;
+    int FirstAddressless = 0;
 
-    // What a run resets as it starts: the flags and the retry, extracted
-    // and offline counts. RequestedCount is set to 0 as the walk over the rows begins,
+    // What a run resets as it starts: the flags and the retry, extracted,
+    // offline and address-less counts. RequestedCount is set to 0 as the walk over the rows begins,
     // after the start has let events through; CurrentRow and the last pair
     // live on.
     void resetForRun();

@@ -53,6 +53,8 @@ MarkCounts countMarks(int rowCount, const std::function<RowMark(int row)> &markO
         ++counts.byPrecision.at(size_t(mark.precision));
         if (mark.precision == Precision::None && mark.unplaced)
             ++counts.unplaced;
+        if (mark.offline)
+            ++counts.offline;
         if (isToCheck(mark))
             ++counts.toCheck;
     }
@@ -81,6 +83,8 @@ QString precisionSummaryText(const MarkCounts &counts)
                     QStringLiteral("introuvables"));
     if (counts.unplaced > 0)
         parts << QString::number(counts.unplaced) + QStringLiteral(" sans résultat");
+    if (counts.offline > 0)
+        parts << QString::number(counts.offline) + QStringLiteral(" hors ligne");
     return plural(counts.rows, QStringLiteral("ligne"), QStringLiteral("lignes")) +
            QStringLiteral(" : ") + parts.join(QStringLiteral(", "));
 }

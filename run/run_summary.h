@@ -22,11 +22,13 @@ RowMark markOfResult(bool placed, const ServiceAnswer &location, const GeocodeAn
 
 // How the data rows of the table stand: how many there are, how many carry
 // each mark (indexed by Precision), how many a run left without a position
-// or a class, and how many are to check (isToCheck).
+// or a class, how many were placed offline because the online service
+// failed, and how many are to check (isToCheck).
 struct MarkCounts {
     int rows = 0;
     std::array<int, size_t(Precision::Manual) + 1> byPrecision{};
     int unplaced = 0;
+    int offline = 0;
     int toCheck = 0;
 };
 
@@ -36,8 +38,8 @@ MarkCounts countMarks(int rowCount, const std::function<RowMark(int row)> &markO
 // "2000 lignes : 1775 à l'adresse, 180 à la commune, 45 à vérifier,
 // 0 introuvable": the rows, those placed at the address (numéro or rue),
 // at the commune, to check and not found; the lieux-dits, postcodes, points
-// placed by hand and rows a run left without a result are named too when
-// there are any.
+// placed by hand, rows a run left without a result and rows placed offline
+// ("548 hors ligne") are named too when there are any.
 QString precisionSummaryText(const MarkCounts &counts);
 
 } // namespace gc

@@ -126,19 +126,34 @@ private slots:
         QVERIFY(!control<QPushButton>(*w, form::kStopButton)->isVisible());
     }
 
-    void emptyDescriptionStopsAfterEarlierRows()
+    // A missing cell never stops the run: a row without a description or a
+    // city is asked with what it has, one without any address is not
+    // asked, and the report names it.
+    void missingCellsNeverStopTheRun()
     {
         Row noDescription = kLyon;
         noDescription.description.clear();
-        fill({kParis, noDescription, kBrest});
+        Row noCity = kBrest;
+        noCity.city.clear();
+        const Row nameOnly{"", "", "", "Un nom", "", ""};
+        fill({kParis, noDescription, nameOnly, noCity, kBrest});
         const auto boxes = start();
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].text,
-                 QStringLiteral("Arrêt suite à case vide rencontrée (Ville ou description).\n"
-                                "1 coordonnées demandées.\n1 coordonnées extraites.\nLigne 2."));
-        QCOMPARE(m_fixture->requests, QStringList{key(kParis)});
-        QCOMPARE(w->runState().RequestedCount, 2);
-        QCOMPARE(control<QLineEdit>(*w, form::kRequestedEdit)->text(), QStringLiteral("1"));
+                 QStringLiteral("Coordonnées demandées = 4\nCoordonnées extraites = 3\n"
+                                "1 ligne sans adresse : non cherchée.\nLigne 3."));
+        QCOMPARE(m_fixture->requests,
+                 QStringList({key(kParis), key(noDescription), key(noCity), key(kBrest)}));
+        QCOMPARE(pair(2), QStringLiteral("45.7640 4.8357"));
+        QCOMPARE(pair(5), QStringLiteral("48.39040 -4.48611"));
+        QCOMPARE(table(*w)->precision(3), gc::Precision::NotFound);
+        QCOMPARE(table(*w)
+                     ->model()
+                     ->index(2, gc::ColLatitude)
+                     .data(Qt::AccessibleDescriptionRole)
+                     .toString(),
+                 QStringLiteral("Précision : Adresse introuvable (adresse vide)"));
+        QCOMPARE(control<QLineEdit>(*w, form::kRequestedEdit)->text(), QStringLiteral("4"));
         QVERIFY(w->saveState().CoordinatesUnsaved());
     }
 
@@ -173,18 +188,17 @@ private slots:
         QTest::addColumn<QString>("extracted");
         QTest::addColumn<bool>("unsaved");
 
-        Row noCity = kBrest;
-        noCity.city.clear();
+        const Row nameOnly{"", "", "", "Un nom", "", ""};
         QList<Row> located{kParis, kLyon, kBrest};
         for (Row &r : located) {
             r.latitude = QStringLiteral("1.0");
             r.longitude = QStringLiteral("2.0");
         }
-        QTest::newRow("rows with coordinates, then an empty cell")
-            << (located + QList<Row>{noCity}) << false << "0"
-            << "0" << false;
-        QTest::newRow("a found row, then an empty cell")
-            << QList<Row>{kParis, noCity} << false << "1"
+        QTest::newRow("rows with coordinates, then stopped")
+            << (located + QList<Row>{kParis, kLyon}) << true << "1"
+            << "1" << true;
+        QTest::newRow("a row without an address, then stopped")
+            << QList<Row>{nameOnly, kParis, kLyon} << true << "1"
             << "1" << true;
         QTest::newRow("stop after a row found nothing")
             << QList<Row>{kUnknown, kParis} << true << "1"
@@ -290,10 +304,16 @@ private slots:
         noCity.latitude = QStringLiteral("3.0");
         noCity.longitude = QStringLiteral("4.0");
         fill({old, noCity});
+        // Both positions came with the table: "&Oui" replaces them.
         const auto boxes = start();
+        QCOMPARE(boxes.size(), 2);
+        QCOMPARE(boxes[0].text,
+                 QStringLiteral("2 positions venues du fichier ou saisies seront remplacées."));
         QCOMPARE(pair(1), QStringLiteral("48.85837 2.294481"));
         QCOMPARE(pair(2), QStringLiteral(" "));
-        QVERIFY(boxes[0].text.startsWith(QStringLiteral("Arrêt suite à case vide")));
+        QCOMPARE(m_fixture->requests, QStringList({key(kParis), key(noCity)}));
+        QCOMPARE(boxes[1].text,
+                 QStringLiteral("Coordonnées demandées = 2\nCoordonnées extraites = 1"));
     }
 
     void lateOrMissingAnswersLeaveTheRowEmpty()

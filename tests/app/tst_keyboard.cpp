@@ -126,6 +126,8 @@ private slots:
             << int(Qt::Key_S) << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier)
             << "BitBtn6";
         QTest::newRow("F5 is GO") << int(Qt::Key_F5) << Qt::KeyboardModifiers() << "BitBtn3";
+        QTest::newRow("Shift+F5 is Relancer")
+            << int(Qt::Key_F5) << Qt::KeyboardModifiers(Qt::ShiftModifier) << "BitBtn11";
     }
     void shortcutsClickTheirButtons()
     {
@@ -133,8 +135,9 @@ private slots:
         QFETCH(Qt::KeyboardModifiers, modifiers);
         QFETCH(QString, button);
         QStringList clicked;
-        for (auto *b : w->findChildren<QPushButton *>())
-            connect(b, &QPushButton::clicked, this, [&clicked, b] { clicked << b->objectName(); });
+        for (auto *b : w->findChildren<QAbstractButton *>())
+            connect(b, &QAbstractButton::clicked, this,
+                    [&clicked, b] { clicked << b->objectName(); });
         DialogAnswerer answerer;
         answerer.onOtherDialog = [](QWidget *dialog) { qobject_cast<QDialog *>(dialog)->reject(); };
         this->key(key, modifiers);

@@ -11,9 +11,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QOpenGLContext>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <QWindow>
 
@@ -124,19 +126,24 @@ private slots:
     // edge and the width, while the controls above keep their places.
     void tableFollowsTheWindow_data()
     {
+        QTest::addColumn<QSize>("asked");
         QTest::addColumn<QSize>("size");
-        QTest::newRow("default") << QSize(802, 618);
-        QTest::newRow("larger") << QSize(1280, 900);
-        QTest::newRow("smaller") << QSize(700, 480);
+        QTest::newRow("default") << QSize(802, 618) << QSize(802, 618);
+        QTest::newRow("larger") << QSize(1280, 900) << QSize(1280, 900);
+        QTest::newRow("lower") << QSize(802, 300) << QSize(802, 300);
+        // Never so small that a control goes out of sight.
+        QTest::newRow("smaller than the least") << QSize(700, 150) << QSize(793, 189);
     }
     void tableFollowsTheWindow()
     {
+        QFETCH(QSize, asked);
         QFETCH(QSize, size);
         MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QCOMPARE(w.size(), QSize(802, 618));
-        w.resize(size);
+        w.resize(asked);
+        QTRY_COMPARE(w.size(), size);
         QTRY_COMPARE(table(w)->geometry(), QRect(12, 52, size.width() - 29, size.height() - 81));
         const QRect check = control<QCheckBox>(w, form::kToCheckOnlyCheck)->geometry();
         const QRect summary = control<QLabel>(w, form::kSummaryLabel)->geometry();
@@ -148,23 +155,100 @@ private slots:
         // The map of the list closes the row at the table's right edge.
         const QRect listMap = control<QPushButton>(w, form::kListMapButton)->geometry();
         QCOMPARE(listMap, QRect(size.width() - 117, check.top(), 100, 22));
-        QCOMPARE(summary.right(), listMap.left() - 9);
+        // Relancer stands before it.
+        const QRect rerun = control<QWidget>(w, form::kRerunButton)->geometry();
+        QCOMPARE(rerun.top(), check.top());
+        QCOMPARE(rerun.height(), 22);
+        QCOMPARE(rerun.right(), listMap.left() - 9);
+        QCOMPARE(summary.right(), rerun.left() - 9);
         QCOMPARE(control<QPushButton>(w, form::kLoadButton)->geometry(), QRect(282, 20, 29, 25));
         QCOMPARE(control<QProgressBar>(w, form::kProgressBar)->geometry(), QRect(608, 28, 173, 17));
         QCOMPARE(control<gc::WebBrowser>(w, form::kBrowser)->geometry(), QRect(36, 112, 697, 409));
 
         // Wider, the columns share the extra width in proportion to their
-        // own; narrower, they keep their own.
+        // own; narrower, they keep their own; the row numbers take their
+        // width from the street.
         const int natural[] = {263, 157, 68, 81, 69, 105};
+        const int numbers = table(w)->verticalHeader()->width();
+        QVERIFY(numbers > 0);
         const int extra = qMax(0, table(w)->width() - 773);
         int sum = 0;
         for (int c = 0; c < 6; ++c) {
-            const int width = table(w)->columnWidth(c);
+            const int width = table(w)->columnWidth(c) + (c == 0 ? numbers : 0);
             sum += width;
             QVERIFY2(std::abs(width - (natural[c] + extra * natural[c] / 743.0)) <= 1.0,
                      qPrintable(QString::number(c)));
         }
         QCOMPARE(sum, 743 + extra);
+        // Every column shows whole.
+        QVERIFY(sum + 2 + table(w)->verticalScrollBar()->sizeHint().width() <= table(w)->width());
+    }
+
+    // At the least size of the window every control it shows lies inside
+    // it, whole, and the six columns fit the table.
+    void leastSizeShowsEveryControl()
+    {
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        // Rows enough for the scroll bar and four-digit row numbers.
+        table(w)->setRowCount(2001);
+        w.resize(10, 10);
+        QTRY_COMPARE(w.size(), w.minimumSize());
+        QVERIFY(w.minimumSize().width() > 700);
+        int shown = 0;
+        for (QWidget *child : w.findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (!child->isVisible())
+                continue;
+            ++shown;
+            QVERIFY2(w.rect().contains(child->geometry()), qPrintable(child->objectName()));
+            QVERIFY2(!child->geometry().isEmpty(), qPrintable(child->objectName()));
+        }
+        QVERIFY(shown >= 20);
+        const QHeaderView *columns = table(w)->horizontalHeader();
+        QVERIFY(columns->sectionViewportPosition(5) + columns->sectionSize(5) <=
+                table(w)->viewport()->width());
+    }
+
+    // Wider, the six columns widen even beside columns a file brought.
+    void keptColumnsLeaveTheExtraWidthToTheSix()
+    {
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        table(w)->gridModel()->replaceKeptColumns({"Note", "Étage"}, {{"a", "1"}});
+        const int streetBefore = table(w)->columnWidth(0);
+        const int kept = table(w)->columnWidth(6) + table(w)->columnWidth(7);
+        w.resize(1600, 1000);
+        QTRY_COMPARE(table(w)->width(), 1600 - 29);
+        QVERIFY(table(w)->columnWidth(0) > streetBefore + 200);
+        // All of it shows, the kept columns at their own width.
+        QCOMPARE(table(w)->columnWidth(6) + table(w)->columnWidth(7), kept);
+        int sum = table(w)->verticalHeader()->width() + kept;
+        for (int c = 0; c < 6; ++c)
+            sum += table(w)->columnWidth(c);
+        QVERIFY(sum <= table(w)->viewport()->width() + table(w)->verticalHeader()->width());
+        QVERIFY(sum >= table(w)->width() - 40);
+    }
+
+    // Rows carry their numbers, as the reports name them, whatever rows
+    // the filter hides.
+    void rowsCarryTheirNumbers()
+    {
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        fillTable(w, {{"1 rue A"}, {"2 rue B"}, {"3 rue C"}});
+        const QHeaderView *numbers = table(w)->verticalHeader();
+        QVERIFY(numbers->isVisible());
+        QVERIFY(numbers->width() > 0);
+        table(w)->setRowHidden(1, true);
+        for (int row = 1; row <= 3; ++row)
+            QCOMPARE(table(w)->model()->headerData(row - 1, Qt::Vertical).toString(),
+                     QString::number(row));
+        // The third row shows second, under its own number.
+        QCOMPARE(numbers->visualIndexAt(numbers->sectionViewportPosition(2) + 1), 2);
+        QVERIFY(numbers->isSectionHidden(1));
     }
 
     // A column the user has sized keeps its width, and so do the others,
@@ -174,10 +258,11 @@ private slots:
         MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const int street = table(w)->columnWidth(0);
         table(w)->horizontalHeader()->resizeSection(1, 200);
         w.resize(1280, 900);
         QTRY_COMPARE(table(w)->width(), 1280 - 29);
-        QCOMPARE(table(w)->columnWidth(0), 263);
+        QCOMPARE(table(w)->columnWidth(0), street);
         QCOMPARE(table(w)->columnWidth(1), 200);
     }
 
@@ -188,9 +273,13 @@ private slots:
     void firstRunKeepsTheWindow()
     {
         MainWindow w;
-        // The engine's render widget, which decides the window's surface,
-        // is there before the window is first made.
-        QVERIFY(!control<gc::WebBrowser>(w, form::kBrowser)->findChildren<QWidget *>().isEmpty());
+        // Where OpenGL is shared, as the engine's render widget will compose
+        // with it, a widget that composes so is there before the window is
+        // first made; the engine itself starts at the run.
+        const QOpenGLContext *shared = QOpenGLContext::globalShareContext();
+        QCOMPARE(control<gc::WebBrowser>(w, form::kBrowser)
+                         ->findChild<QWidget *>(QStringLiteral("surfaceStandIn")) != nullptr,
+                 shared && shared->isValid());
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         const QPoint moved = w.pos() + QPoint(37, 23);
@@ -259,8 +348,12 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         table(w)->setRowCount(4);
         int c = 0, r = 0;
-        table(w)->MouseToCell(5, 5, c, r);
+        // Over the header, past the corner above the row numbers.
+        const int numbers = table(w)->verticalHeader()->width();
+        table(w)->MouseToCell(numbers + 5, 5, c, r);
         QCOMPARE(QPoint(c, r), QPoint(0, 0));
+        table(w)->MouseToCell(numbers / 2, 5, c, r);
+        QCOMPARE(QPoint(c, r), QPoint(-1, -1));
         const QRect cell = table(w)->visualRect(table(w)->model()->index(1, 2));
         const QPoint p = table(w)->viewport()->mapTo(table(w), cell.center());
         table(w)->MouseToCell(p.x(), p.y(), c, r);

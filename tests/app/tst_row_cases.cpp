@@ -1,7 +1,8 @@
 // Rows through the real window and an offline run: an edited address drops
 // a point the service gave and marks one from elsewhere to check; a
-// recalculation asks before it replaces positions placed by hand; empty
-// rows are passed over, and a row without a city is named in the stop.
+// recalculation asks before it replaces positions no run gave; empty rows
+// are passed over; a row is placed with whatever part of its address it
+// has, and one without any is named in the report.
 #include "app/main_window.h"
 #include "browser/web_browser.h"
 #include "service/geocoder_service.h"
@@ -160,6 +161,22 @@ private slots:
             << QStringList{dragged, dragged, none}
             << QList<Precision>{Precision::Manual, Precision::Manual, Precision::None} << ""
             << QList<Precision>{Precision::Manual, Precision::Manual, Precision::None};
+        const QList<Row> ownPositions{fromFile, byHand, brest};
+        const QString both = QStringLiteral(
+            "1 position venue du fichier ou saisie et 1 placée à la main seront remplacées.");
+        QTest::newRow("recalculation, Oui: positions from the file and by hand replaced")
+            << ownPositions << Edit{} << true << "&Oui" << both
+            << QStringList{rennes, dragged, none}
+            << QList<Precision>{Precision::None, Precision::Manual, Precision::None}
+            << "Coordonnées demandées = 3\nCoordonnées extraites = 3"
+            << QList<Precision>{Precision::Municipality, Precision::Municipality,
+                                Precision::Municipality};
+        QTest::newRow("recalculation, Non: positions from the file and by hand kept")
+            << ownPositions << Edit{} << true << "&Non" << both
+            << QStringList{rennes, dragged, none}
+            << QList<Precision>{Precision::None, Precision::Manual, Precision::None}
+            << "Coordonnées demandées = 1\nCoordonnées extraites = 1"
+            << QList<Precision>{Precision::None, Precision::Manual, Precision::Municipality};
         QTest::newRow("recalculation without positions by hand asks nothing")
             << QList<Row>{rennesRow, brest} << Edit{} << true << ""
             << "" << QStringList{rennes, none}
@@ -175,15 +192,32 @@ private slots:
             << "Coordonnées demandées = 2\nCoordonnées extraites = 2"
             << QList<Precision>{Precision::None, Precision::Municipality, Precision::None,
                                 Precision::Municipality, Precision::None};
-        const Row noCity{"5 rue E", "", "", "Sans ville", "", "", Precision::None};
-        QTest::newRow("a row without a city stops the run, named")
-            << QList<Row>{brest, empty, noCity, brest} << Edit{} << false << ""
-            << "" << QStringList{none, none, none, none}
-            << QList<Precision>{Precision::None, Precision::None, Precision::None, Precision::None}
-            << "Arrêt suite à case vide rencontrée (Ville ou description).\n"
-               "1 coordonnées demandées.\n1 coordonnées extraites.\nLigne 3."
-            << QList<Precision>{Precision::Municipality, Precision::None, Precision::None,
-                                Precision::None};
+        // The gazetteer places a postcode or a city alone; a street alone
+        // says nowhere; a row with a name and no address is not asked.
+        const Row postcodeOnly{"", "", "35000", "Code seul", "", "", Precision::None};
+        const Row cityOnly{"", "Brest", "", "Ville seule", "", "", Precision::None};
+        const Row streetAndPostcode{"5 rue E", "", "29200", "Sans ville", "", "", Precision::None};
+        const Row streetOnly{"5 rue E", "", "", "Rue seule", "", "", Precision::None};
+        const Row nameOnly{"", "", "", "Un nom", "", "", Precision::None};
+        Row noDescription = brest;
+        noDescription.description.clear();
+        const QList<Row> partial{postcodeOnly, cityOnly, streetAndPostcode, empty,
+                                 streetOnly,   nameOnly, noDescription,     nameOnly};
+        QStringList nonePairs;
+        QList<Precision> noMarks;
+        for (int i = 0; i < partial.size(); ++i) {
+            nonePairs << none;
+            noMarks << Precision::None;
+        }
+        QTest::newRow("each row with part of an address is asked, to the end")
+            << partial << Edit{} << false << ""
+            << "" << nonePairs << noMarks
+            << "Coordonnées demandées = 5\nCoordonnées extraites = 4\n"
+               "2 lignes sans adresse : non cherchées.\nLigne 6."
+            << QList<Precision>{Precision::Municipality, Precision::Municipality,
+                                Precision::Municipality, Precision::None,
+                                Precision::NotFound,     Precision::NotFound,
+                                Precision::Municipality, Precision::NotFound};
     }
     void rowsThroughARun()
     {
@@ -231,8 +265,12 @@ private slots:
         }
         for (int row = 1; row <= rows.size(); ++row) {
             QCOMPARE(table(*w)->precision(row), marks.at(row - 1));
-            if (marks.at(row - 1) != Precision::None)
-                QVERIFY(!table(*w)->Cells(gc::ColLatitude, row).isEmpty());
+            // A row marked anything but "not found" has its point; one not
+            // found has none.
+            const Precision mark = marks.at(row - 1);
+            if (mark != Precision::None)
+                QCOMPARE(table(*w)->Cells(gc::ColLatitude, row).isEmpty(),
+                         mark == Precision::NotFound);
         }
         // Positions kept by hand keep their place.
         if (answer == QLatin1String("&Non") || answer == QLatin1String("Annuler")) {

@@ -8,7 +8,8 @@ Usage (inside a private D-Bus session):
 COMMAND starts the program; it may go through wrappers (env, unshare, sh -c
 '... exec ...') as long as they exec the program in the same process.
 Checks: the window, the name, role and description of every control, the
-labels' relations, the table's column headers; with --message-box, that the
+labels' relations, the table's column headers, no hidden drawing window of
+the web engine shown as a window; with --message-box, that the
 box raised by Start on an empty table is an alert carrying its text; with
 --file-dialog, that the open dialog speaks French (Qt's own texts); with
 --window-icon, that the window carries its icon for the window manager.
@@ -157,6 +158,15 @@ def check_window(app):
                    for t in (r.getTarget(i) for i in range(r.getNTargets()))]
         if targets != [box_name]:
             fail("label %r labels %r, not %r" % (label_text, targets, box_name))
+
+    # The web engine's views draw into hidden windows of their own; none of
+    # them is a window to the user. The engine starts once the main window
+    # is drawn: give it the time to make its view's.
+    time.sleep(3)
+    pump()
+    hidden = [w.name for w in top_levels(app) if w.name == "Offscreen"]
+    if hidden:
+        fail("%d hidden drawing windows shown as windows named 'Offscreen'" % len(hidden))
 
     table = next((c for c in controls if c.getRole() == pyatspi.ROLE_TABLE), None)
     if table is not None:

@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -145,6 +146,10 @@ private slots:
         row("BitBtn4", QAccessible::Button, QStringLiteral("Extraire les coordonnées"), none);
         row("Memo1", QAccessible::EditableText, QStringLiteral("Source de la page"), none);
         row("CheckBox4", QAccessible::CheckBox, QStringLiteral("À vérifier seulement"), none);
+        // Relancer is named by its text and described by its hint, which
+        // says which rows it runs again and its key.
+        row("BitBtn11", QAccessible::ButtonMenu, QStringLiteral("Relancer"),
+            QStringLiteral("Relancer les lignes à vérifier (Maj+F5)"));
         row("Label7", QAccessible::StaticText,
             QStringLiteral("1 ligne : 0 à l'adresse, 0 à la commune, 0 à vérifier, 0 introuvable"),
             QStringLiteral("Précision des coordonnées de la liste"));
@@ -262,9 +267,10 @@ private slots:
     {
         MainWindow w;
         const QStringList expected{
-            "CheckBox1", "CheckBox2", "CheckBox3", "Edit1",   "Edit5",   "BitBtn5", "BitBtn8",
-            "BitBtn3",   "BitBtn1",   "BitBtn6",   "BitBtn9", "Edit6",   "Edit3",   "Edit4",
-            "SG1",       "CheckBox4", "BitBtn10",  "Memo1",   "BitBtn7", "BitBtn2", "BitBtn4",
+            "CheckBox1", "CheckBox2", "CheckBox3", "Edit1",     "Edit5",    "BitBtn5",
+            "BitBtn8",   "BitBtn3",   "BitBtn1",   "BitBtn6",   "BitBtn9",  "Edit6",
+            "Edit3",     "Edit4",     "SG1",       "CheckBox4", "BitBtn11", "BitBtn10",
+            "Memo1",     "BitBtn7",   "BitBtn2",   "BitBtn4",
         };
         const QStringList chain = focusChain(w, control<QCheckBox>(w, form::kNoRetryCheck));
         QCOMPARE(chain.mid(0, expected.size()), expected);
@@ -278,9 +284,10 @@ private slots:
         QTest::addColumn<bool>("running");
         QTest::addColumn<bool>("backwards");
         QTest::addColumn<QStringList>("visits");
-        const QStringList idle{"CheckBox1", "CheckBox2", "CheckBox3", "Edit1",   "Edit5", "BitBtn5",
-                               "BitBtn8",   "BitBtn3",   "BitBtn6",   "BitBtn9", "Edit6", "Edit3",
-                               "Edit4",     "SG1",       "CheckBox4", "BitBtn10"};
+        const QStringList idle{"CheckBox1", "CheckBox2", "CheckBox3", "Edit1",   "Edit5",
+                               "BitBtn5",   "BitBtn8",   "BitBtn3",   "BitBtn6", "BitBtn9",
+                               "Edit6",     "Edit3",     "Edit4",     "SG1",     "CheckBox4",
+                               "BitBtn11",  "BitBtn10"};
         QStringList running = idle;
         running.replace(running.indexOf("BitBtn3"), "BitBtn1");
         const auto reversed = [](QStringList names) {
@@ -316,6 +323,34 @@ private slots:
             seen << now->objectName();
         }
         QCOMPARE(seen, visits);
+    }
+
+    // Each of the web engine's views draws into a hidden window of its own,
+    // which Qt lists among the application's windows; assistive technology
+    // sees the program's own windows only.
+    void hiddenDrawingWindowsAreNoWindows()
+    {
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.startEngine();
+        const auto drawingWindowListed = [] {
+            const QWindowList windows = QGuiApplication::topLevelWindows();
+            return std::any_of(windows.cbegin(), windows.cend(), [](const QWindow *window) {
+                return window->title() == QLatin1String("Offscreen");
+            });
+        };
+        QTRY_VERIFY(drawingWindowListed());
+        QAccessibleInterface *application = accessible(qApp);
+        QStringList names;
+        for (int i = 0; i < application->childCount(); ++i) {
+            QAccessibleInterface *child = application->child(i);
+            QVERIFY(child);
+            names << child->text(QAccessible::Name);
+            QCOMPARE(application->indexOfChild(child), i);
+        }
+        QVERIFY2(!names.contains(QStringLiteral("Offscreen")), qPrintable(names.join(", ")));
+        QVERIFY2(names.contains(w.windowTitle()), qPrintable(names.join(", ")));
     }
 
     // A message box is an alert that carries its text: screen readers speak

@@ -6,6 +6,7 @@
 #include "run/service_location.h"
 #include "support/run_fakes.h"
 
+#include <QDateTime>
 #include <QThread>
 #include <QTimer>
 #include <QtTest>
@@ -39,16 +40,19 @@ struct Rig {
     QString delay = QStringLiteral("2000");
     bool retries = false;
     bool recalculate = false;
-    QList<int> handPlacedAsked; // each question on positions placed by hand
-    gc::HandPlacedAnswer handPlacedAnswer = gc::HandPlacedAnswer::Replace;
-    gc::RunController run{table, service,
-                          gc::RunSettings{[] { return kBase; }, [this] { return delay; },
-                                          [this] { return retries; },
-                                          [this] { return recalculate; },
-                                          [this](int count) {
-                                              handPlacedAsked << count;
-                                              return handPlacedAnswer;
-                                          }}};
+    // Each question on positions no run gave: "elsewhere byHand".
+    QStringList replaceAsked;
+    gc::ReplaceAnswer replaceAnswer = gc::ReplaceAnswer::Replace;
+    QDateTime clock = QDateTime(QDate(2024, 5, 6), QTime(14, 32, 5));
+    gc::RunController run{
+        table, service,
+        gc::RunSettings{[] { return kBase; }, [this] { return delay; }, [this] { return retries; },
+                        [this] { return recalculate; },
+                        [this](int elsewhere, int byHand) {
+                            replaceAsked << QStringLiteral("%1 %2").arg(elsewhere).arg(byHand);
+                            return replaceAnswer;
+                        },
+                        [this] { return clock; }}};
     QStringList log;
     QStringList reports;
     QList<int> intervals; // the pacing interval of each wait, once it runs
@@ -103,6 +107,10 @@ struct Rig {
             note("unsaved");
         });
         QObject::connect(&run, &C::tickFailed, [=](const QString &m) { note("failed " + m); });
+        QObject::connect(&run, &C::onlineServiceDown, [=](const QDateTime &since) {
+            note("down since " + since.toString(QStringLiteral("HH:mm:ss")));
+        });
+        QObject::connect(&run, &C::onlineServiceBack, [=] { note("back"); });
         QObject::connect(&run, &C::reportReady, [this](const QString &text) {
             log << "report";
             reports << text;
@@ -138,14 +146,12 @@ QString finalReport(int requested, int extracted)
         .arg(extracted);
 }
 
-// The empty-cell stop names the row it stopped at.
-QString emptyCellReport(int requested, int extracted, int row)
+// The closing lines on rows without an address, the first one named.
+QString addresslessLines(int count, int first)
 {
-    return QStringLiteral("Arrêt suite à case vide rencontrée (Ville ou description).\n"
-                          "%1 coordonnées demandées.\n%2 coordonnées extraites.\nLigne %3.")
-        .arg(requested)
-        .arg(extracted)
-        .arg(row);
+    return (count == 1 ? QStringLiteral("1 ligne sans adresse : non cherchée.")
+                       : QStringLiteral("%1 lignes sans adresse : non cherchées.").arg(count)) +
+           QStringLiteral("\nLigne %1.").arg(first);
 }
 
 QString userStopReport(int requested, int extracted)
@@ -275,55 +281,290 @@ private slots:
         noCity.city.clear();
         rig->table.fill({located(kParis), noCity});
         rig->run.start();
-        QCOMPARE(rig->service.requests, keys({kParis}));
+        // Both positions came with the table: the user is asked first.
+        QCOMPARE(rig->replaceAsked, QStringList{"2 0"});
+        QCOMPARE(rig->service.requests, keys({kParis, noCity}));
         QCOMPARE(rig->table.pair(1), QStringLiteral("48.85837 2.294481"));
         QCOMPARE(rig->table.pair(2), QStringLiteral(" "));
-        QCOMPARE(rig->reports, QStringList{emptyCellReport(1, 1, 2)});
+        QCOMPARE(rig->reports, QStringList{finalReport(2, 1)});
     }
 
-    void emptyCellStopsTheRun_data()
+    // A row is asked with whatever it has of street, city and postcode; a
+    // row with none of them is not asked but said not found, and the run
+    // goes on to the end of the table.
+    void everyRowWithAnAddressIsAsked_data()
     {
         QTest::addColumn<QList<Row>>("rows");
         QTest::addColumn<QStringList>("requests");
-        QTest::addColumn<int>("sent");
-        QTest::addColumn<int>("extracted");
-        QTest::addColumn<int>("stopRow");
-        QTest::addColumn<bool>("unsaved");
+        QTest::addColumn<QList<int>>("addressless");
+        QTest::addColumn<QString>("report");
+        const Row noCity{"5 rue E", "", "29200", "Sans ville", "", ""};
+        const Row noPostcode{"6 rue F", "Lyon", "", "Sans code", "", ""};
+        const Row postcodeOnly{"", "", "35000", "Code seul", "", ""};
+        const Row cityOnly{"", "Brest", "", "Ville seule", "", ""};
+        const Row streetOnly{"7 rue G", "", "", "Rue seule", "", ""};
         Row noDescription = kLyon;
         noDescription.description.clear();
-        QTest::newRow("empty rows passed over, then no description")
-            << QList<Row>{Row{}, noDescription, Row{}} << QStringList() << 0 << 0 << 2 << false;
-        QTest::newRow("no description after a found row")
-            << QList<Row>{kParis, located(kBrest), noDescription, kBrest} << keys({kParis}) << 1
-            << 1 << 3 << true;
-        Row noCity = kLyon;
-        noCity.city.clear();
-        QTest::newRow("no city after a row not found")
-            << QList<Row>{kNowhere, noCity} << keys({kNowhere}) << 1 << 0 << 2 << false;
+        const Row nameOnly{"", "", "", "Un nom", "", ""};
+        QTest::newRow("a part of the address is enough")
+            << QList<Row>{noCity, noPostcode, postcodeOnly, cityOnly, streetOnly}
+            << keys({noCity, noPostcode, postcodeOnly, cityOnly, streetOnly}) << QList<int>{}
+            << finalReport(5, 2);
+        QTest::newRow("a row without a description is asked")
+            << QList<Row>{kParis, noDescription, kBrest} << keys({kParis, noDescription, kBrest})
+            << QList<int>{} << finalReport(3, 3);
+        QTest::newRow("a name without an address is not asked")
+            << QList<Row>{kParis, nameOnly, kLyon} << keys({kParis, kLyon}) << QList<int>{2}
+            << finalReport(2, 2) + QLatin1Char('\n') + addresslessLines(1, 2);
+        QTest::newRow("several, the first named; empty rows are no address")
+            << QList<Row>{Row{}, nameOnly, kParis, nameOnly, Row{}, nameOnly} << keys({kParis})
+            << QList<int>{2, 4, 6}
+            << finalReport(1, 1) + QLatin1Char('\n') + addresslessLines(3, 2);
     }
-    void emptyCellStopsTheRun()
+    void everyRowWithAnAddressIsAsked()
     {
         QFETCH(QList<Row>, rows);
         QFETCH(QStringList, requests);
-        QFETCH(int, sent);
-        QFETCH(int, extracted);
-        QFETCH(int, stopRow);
-        QFETCH(bool, unsaved);
+        QFETCH(QList<int>, addressless);
+        QFETCH(QString, report);
         rig->table.fill(rows);
         rig->run.start();
         QCOMPARE(rig->service.requests, requests);
-        QCOMPARE(rig->reports, QStringList{emptyCellReport(sent, extracted, stopRow)});
-        // The row it stops at is counted and stays selected.
-        QCOMPARE(rig->run.state().RequestedCount, sent + 1);
-        QCOMPARE(rig->table.selected.constLast(), stopRow);
-        QCOMPARE(rig->log.contains("unsaved"), unsaved);
-        // The report opens over counters that show its figures and the
-        // summary of the marks; then Start comes back and the bar empties.
-        const Rig::Screen atReport = rig->atReports.constFirst();
-        QCOMPARE(atReport.counters, QStringLiteral("%1 %2").arg(sent).arg(extracted));
-        QVERIFY(atReport.summary.contains(QLatin1String(" lignes : ")));
+        QCOMPARE(rig->reports, QStringList{report});
+        for (int row = 1; row <= rows.size(); ++row) {
+            const gc::RowMark mark = rig->table.mark(row);
+            if (addressless.contains(row)) {
+                QCOMPARE(mark.precision, Precision::NotFound);
+                QCOMPARE(mark.note, QStringLiteral("adresse vide"));
+                QVERIFY(!mark.fromService);
+                QCOMPARE(rig->table.pair(row), QStringLiteral(" "));
+            } else {
+                QVERIFY(mark.note.isEmpty());
+            }
+        }
+        // Rows not asked are no requests: the counters say what was sent.
+        QCOMPARE(rig->run.state().RequestedCount, requests.size());
+        QVERIFY(!rig->table.selected.contains(addressless.value(0, -1)));
+    }
+
+    // The stop reports close with the rows left without an address too.
+    void stopReportNamesTheRowsWithoutAddress()
+    {
+        const Row nameOnly{"", "", "", "Un nom", "", ""};
+        rig->table.fill({nameOnly, kParis, kLyon});
+        rig->service.onFirstNavigate([this] { rig->run.requestStop(); });
+        rig->run.start();
+        QCOMPARE(rig->reports,
+                 QStringList{userStopReport(1, 1) + QLatin1Char('\n') + addresslessLines(1, 1)});
+    }
+
+    // Before a recalculation replaces positions no run gave, the user is
+    // asked: those from the file or typed, and those placed by hand.
+    void recalculationAsksBeforeReplacingTheUsersPositions_data()
+    {
+        QTest::addColumn<int>("answer"); // gc::ReplaceAnswer
+        QTest::addColumn<QStringList>("requests");
+        QTest::addColumn<QStringList>("pairs");
+        const QString found = QStringLiteral("48.85837 2.294481");
+        const QString kept = QStringLiteral("1.0 2.0");
+        QTest::newRow("Oui: every position replaced")
+            << int(gc::ReplaceAnswer::Replace) << keys({kParis, kLyon, kBrest, kParis})
+            << QStringList{found, "45.7640 4.8357", "48.39040 -4.48611", found};
+        QTest::newRow("Non: those of the user kept")
+            << int(gc::ReplaceAnswer::Keep) << keys({kParis})
+            << QStringList{kept, kept, kept, found};
+        QTest::newRow("Annuler: nothing starts") << int(gc::ReplaceAnswer::Cancel) << QStringList{}
+                                                 << QStringList{kept, kept, kept, kept};
+    }
+    void recalculationAsksBeforeReplacingTheUsersPositions()
+    {
+        QFETCH(int, answer);
+        QFETCH(QStringList, requests);
+        QFETCH(QStringList, pairs);
+        rig->recalculate = true;
+        rig->replaceAnswer = gc::ReplaceAnswer(answer);
+        // From the file, typed, placed by hand, given by a run.
+        rig->table.fill({located(kParis), located(kLyon), located(kBrest), located(kParis)});
+        gc::RowMark byHand;
+        byHand.precision = Precision::Manual;
+        rig->table.setMark(3, byHand);
+        gc::RowMark fromRun;
+        fromRun.precision = Precision::Street;
+        fromRun.fromService = true;
+        rig->table.setMark(4, fromRun);
+        rig->run.start();
+        QCOMPARE(rig->replaceAsked, QStringList{"2 1"});
+        QCOMPARE(rig->service.requests, requests);
+        for (int row = 1; row <= 4; ++row)
+            QCOMPARE(rig->table.pair(row), pairs.at(row - 1));
+        QCOMPARE(rig->reports.size(), answer == int(gc::ReplaceAnswer::Cancel) ? 0 : 1);
+    }
+
+    // Without anything but the run's own positions, nothing is asked.
+    void recalculationOfTheRunsOwnPositionsAsksNothing()
+    {
+        rig->recalculate = true;
+        rig->table.fill({located(kParis), located(kLyon)});
+        gc::RowMark fromRun;
+        fromRun.precision = Precision::Street;
+        fromRun.fromService = true;
+        rig->table.setMark(1, fromRun);
+        rig->table.setMark(2, fromRun);
+        rig->run.start();
+        QVERIFY(rig->replaceAsked.isEmpty());
+        QCOMPARE(rig->service.requests, keys({kParis, kLyon}));
+    }
+
+    // A run over chosen rows empties and asks those alone, with the pace,
+    // the counters and the report of a whole run.
+    void rerunAsksTheChosenRowsOnly_data()
+    {
+        QTest::addColumn<QList<int>>("chosen");
+        QTest::addColumn<QStringList>("requests");
+        QTest::addColumn<QStringList>("pairs");
+        QTest::addColumn<QString>("report");
+        const QString paris = QStringLiteral("48.85837 2.294481");
+        const QString lyon = QStringLiteral("45.7640 4.8357");
+        const QString brest = QStringLiteral("48.39040 -4.48611");
+        const QString old = QStringLiteral("1.0 2.0");
+        QTest::newRow("two of four") << QList<int>{2, 4} << keys({kLyon, kBrest})
+                                     << QStringList{old, lyon, " ", brest} << finalReport(2, 2);
+        QTest::newRow("one without an address")
+            << QList<int>{3} << QStringList{} << QStringList{old, old, " ", old}
+            << finalReport(0, 0) + QLatin1Char('\n') + addresslessLines(1, 3);
+        QTest::newRow("every row")
+            << QList<int>{1, 2, 3, 4} << keys({kParis, kLyon, kBrest})
+            << QStringList{paris, lyon, " ", brest}
+            << finalReport(3, 3) + QLatin1Char('\n') + addresslessLines(1, 3);
+    }
+    void rerunAsksTheChosenRowsOnly()
+    {
+        QFETCH(QList<int>, chosen);
+        QFETCH(QStringList, requests);
+        QFETCH(QStringList, pairs);
+        QFETCH(QString, report);
+        const Row nameOnly{"", "", "", "Un nom", "", ""};
+        rig->table.fill({located(kParis), located(kLyon), nameOnly, located(kBrest)});
+        gc::RowMark offline;
+        offline.precision = Precision::Municipality;
+        offline.fromService = true;
+        offline.offline = true;
+        for (int row : {1, 2, 4})
+            rig->table.setMark(row, offline);
+        rig->run.rerun(chosen);
+        // Positions a run gave are replaced without a question.
+        QVERIFY(rig->replaceAsked.isEmpty());
+        QCOMPARE(rig->service.requests, requests);
+        for (int row = 1; row <= 4; ++row)
+            QCOMPARE(rig->table.pair(row), pairs.at(row - 1));
+        QCOMPARE(rig->reports, QStringList{report});
+        QCOMPARE(rig->screen.counters,
+                 QStringLiteral("%1 %2").arg(requests.size()).arg(requests.size()));
         QVERIFY(rig->screen.startShown);
-        QCOMPARE(rig->screen.progress, 0);
+        QCOMPARE(rig->run.depth(), 0);
+        // The rows handed ahead are the chosen ones.
+        if (!requests.isEmpty())
+            QCOMPARE(rig->lookAhead.log.value(1), requests.join(';'));
+    }
+
+    void rerunAsksBeforeReplacingTheUsersPositions()
+    {
+        rig->replaceAnswer = gc::ReplaceAnswer::Keep;
+        rig->table.fill({located(kParis), located(kLyon), kBrest});
+        gc::RowMark checked;
+        checked.precision = Precision::Check;
+        checked.note = QStringLiteral("adresse modifiée");
+        rig->table.setMark(1, checked);
+        rig->run.rerun({1, 3});
+        QCOMPARE(rig->replaceAsked, QStringList{"1 0"});
+        QCOMPARE(rig->service.requests, keys({kBrest}));
+        QCOMPARE(rig->table.pair(1), QStringLiteral("1.0 2.0"));
+        QCOMPARE(rig->table.pair(2), QStringLiteral("1.0 2.0"));
+    }
+
+    // A run started during a run over chosen rows asks every row; the first
+    // goes on with its own rows afterwards.
+    void startDuringARerunNests()
+    {
+        rig->table.fill({kParis, kLyon, kBrest});
+        rig->service.onFirstNavigate([&] {
+            QTimer::singleShot(0, &rig->service, [this] {
+                rig->run.requestStop();
+                rig->run.start();
+            });
+        });
+        rig->run.rerun({2});
+        // The nested run asks every row, row 2 again since its answer was
+        // still to come; the first run then has nothing left of its own.
+        QCOMPARE(rig->service.requests, keys({kLyon, kParis, kLyon, kBrest}));
+        QCOMPARE(rig->reports.size(), 2);
+        QCOMPARE(rig->run.depth(), 0);
+    }
+
+    // The retry step never goes back to a row outside the run's rows, nor
+    // to a row without an address.
+    void retryStepStaysAmongTheRunsRows_data()
+    {
+        QTest::addColumn<QList<Row>>("rows");
+        QTest::addColumn<QList<int>>("chosen"); // empty: every row
+        QTest::addColumn<QStringList>("requests");
+        const Row nameOnly{"", "", "", "Un nom", "", ""};
+        QTest::newRow("a row not chosen above")
+            << QList<Row>{kNowhere, kParis, kLyon} << QList<int>{1, 3} << keys({kNowhere, kLyon});
+        QTest::newRow("a row without an address above")
+            << QList<Row>{kNowhere, nameOnly, kLyon} << QList<int>{} << keys({kNowhere, kLyon});
+    }
+    void retryStepStaysAmongTheRunsRows()
+    {
+        QFETCH(QList<Row>, rows);
+        QFETCH(QList<int>, chosen);
+        QFETCH(QStringList, requests);
+        rig->delay = QStringLiteral("20");
+        rig->retries = true;
+        rig->table.fill(rows);
+        if (chosen.isEmpty())
+            rig->run.start();
+        else
+            rig->run.rerun(chosen);
+        QCOMPARE(rig->service.requests, requests);
+        QCOMPARE(rig->table.pair(2), QStringLiteral(" "));
+    }
+
+    // An outage shows when the first row falls back offline, with its time,
+    // and ends at the first answer of the online service; it outlives the
+    // run that met it.
+    void outageIsToldWhenItStartsAndEnds()
+    {
+        rig->service.answers["Rennes"] = {"48.11172,-1.68004|13|municipality",
+                                          FakeService::Token::Fresh, "injoignable"};
+        rig->service.answers["Nulle"] = {"introuvable", FakeService::Token::Fresh,
+                                         "injoignable"};
+        const Row rennes{"1 rue A", "Rennes", "35000", "Un", "", ""};
+        const Row rennesAgain{"2 rue A", "Rennes", "35000", "Deux", "", ""};
+        rig->table.fill({rennes, kNowhere, rennesAgain});
+        rig->run.start();
+        QCOMPARE(rig->entries("down"), QStringList{"down since 14:32:05"});
+        QVERIFY(rig->entries("back").isEmpty());
+        QVERIFY(rig->table.mark(1).offline);
+        QVERIFY(rig->table.mark(2).offline);
+        // The report says it again at the end.
+        QCOMPARE(
+            rig->reports.constLast(),
+            finalReport(3, 2) +
+                QStringLiteral("\nService en ligne injoignable : 2 lignes placées hors ligne."));
+        // The next run: still down, then the service answers again.
+        rig->clock = rig->clock.addSecs(60);
+        rig->table.fill({rennes, kParis});
+        rig->run.start();
+        QCOMPARE(rig->entries("down"), QStringList{"down since 14:32:05"});
+        QCOMPARE(rig->entries("back"), QStringList{"back"});
+        // Down again from the next failure on, at its own time.
+        rig->table.fill({rennes});
+        rig->run.start();
+        QCOMPARE(rig->entries("down"), (QStringList{"down since 14:32:05", "down since 14:33:05"}));
+        // Another service: the outage of the one before is over.
+        rig->run.serviceChanged();
+        QCOMPARE(rig->entries("back").size(), 2);
     }
 
     void stopTakesEffectAtTheNextRowNeedingCoordinates()
@@ -460,12 +701,13 @@ private slots:
         QTest::addColumn<bool>("stop");
         QTest::addColumn<QStringList>("log");
         const Row noCity{"2 rue", "", "", "Sans ville", "", ""};
+        const Row nameOnly{"", "", "", "Un nom", "", ""};
         QTest::newRow("rows already placed are passed over")
             << QList<Row>{kParis, located(kLyon), kBrest, kNowhere} << false
             << QStringList{"on", keys({kParis, kBrest, kNowhere}).join(';'), "off"};
-        QTest::newRow("the list ends where the run will stop")
-            << QList<Row>{kParis, kBrest, noCity, kLyon} << false
-            << QStringList{"on", keys({kParis, kBrest}).join(';'), "off"};
+        QTest::newRow("rows without an address are passed over")
+            << QList<Row>{kParis, kBrest, noCity, nameOnly, kLyon} << false
+            << QStringList{"on", keys({kParis, kBrest, noCity, kLyon}).join(';'), "off"};
         QTest::newRow("stopped by the user")
             << QList<Row>{kParis, kLyon, kBrest} << true
             << QStringList{"on", keys({kParis, kLyon, kBrest}).join(';'), "off"};
@@ -584,7 +826,8 @@ private slots:
         QTest::newRow("not found, then stopped") << QList<Row>{kNowhere, kLyon} << true << 0;
         Row noCity = kLyon;
         noCity.city.clear();
-        QTest::newRow("found, then an empty cell") << QList<Row>{kParis, noCity} << false << 1;
+        QTest::newRow("found, then a row without a city")
+            << QList<Row>{kParis, noCity} << false << 2;
         QTest::newRow("nothing found, normal end") << QList<Row>{kNowhere} << false << 1;
         QTest::newRow("two found, normal end") << QList<Row>{kParis, kLyon} << false << 3;
     }

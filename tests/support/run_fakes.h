@@ -126,6 +126,8 @@ public:
     struct Answer {
         QString fields;
         Token token = Token::Fresh;
+        // Why the online service failed, when the answer was given offline.
+        QString failure = QString();
     };
     QHash<QString, Answer> answers{
         {"Paris", {"48.85837,2.294481|18|housenumber"}},
@@ -194,6 +196,23 @@ private:
             token = QStringLiteral("|0badf00d");
         m_location = kBase + QStringLiteral("maps/#pt=FR|") + found->fields + token;
         m_loaded = true;
+        // The typed answer behind the location, as the service keeps it.
+        if (runService && found->token == Token::Fresh) {
+            gc::GeocodeAnswer typed;
+            const gc::ServiceAnswer read = gc::readServiceAnswer(m_location);
+            typed.status = read.found ? gc::GeocodeAnswer::Status::Found
+                                      : gc::GeocodeAnswer::Status::NotFound;
+            if (read.found) {
+                gc::Candidate place;
+                place.type = gc::precisionFromServiceWord(read.precision);
+                typed.candidates << place;
+            }
+            typed.precision =
+                read.found ? gc::precisionFromServiceWord(read.precision) : gc::Precision::NotFound;
+            typed.failure = found->failure;
+            typed.offline = !found->failure.isEmpty();
+            runService->answers.insert(gc::requestToken(address), typed);
+        }
     }
 
     QString m_location;

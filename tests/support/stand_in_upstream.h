@@ -18,7 +18,7 @@
 // statuses queued in `statuses` (a 429 with `retryAfter` as its Retry-After
 // when set, shown to the page as the national service would have to), and
 // keeps when each request came. It may answer slowly (`delayMs`) or refuse
-// every connection (refuse()).
+// every connection (refuse()) until it listens again (resume()).
 class StandInUpstream : public QObject {
 public:
     struct Request {
@@ -80,6 +80,8 @@ public:
 
     // From now on every connection is refused: nothing listens on the port.
     void refuse() { m_server.close(); }
+    // Listens again on the same port, after refuse().
+    bool resume() { return m_server.listen(QHostAddress::LocalHost, m_port); }
 
     std::function<QByteArray(const QUrl &)> answer;
     QList<int> statuses;   // taken one per request before answering 200
