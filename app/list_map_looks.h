@@ -1,7 +1,7 @@
 #pragma once
 
 #include "preview/list_map_points.h"
-#include "run/precision.h"
+#include "geocoding/precision.h"
 
 #include <QList>
 #include <QString>

@@ -186,8 +186,10 @@ int main(int argc, char **argv)
         grid->setCells(gc::ColDescription, row, QStringLiteral("Point %1").arg(row));
         grid->setCells(gc::ColLatitude, row, QString::number(latitude, 'f', 5));
         grid->setCells(gc::ColLongitude, row, QString::number(longitude, 'f', 5));
-        grid->setMark(row,
-                      gc::RowMark{gc::kMarkedPrecisions[row % 8], {}, {}, {}, {}, false, true});
+        gc::RowMark mark;
+        mark.precision = gc::kMarkedPrecisions[row % 8];
+        mark.fromService = true;
+        grid->setMark(row, mark);
     }
     settle(1000);
     const Memory before = memoryOfTree();

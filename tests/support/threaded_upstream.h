@@ -18,8 +18,6 @@
 #include <cstdio>
 #include <map>
 
-namespace {
-
 class Upstream : public QObject {
 public:
     explicit Upstream(int answerMs)
@@ -85,7 +83,7 @@ private:
     QList<qint64> m_arrivals;
 };
 
-void reportUpstream(const QList<qint64> &arrivals, const char *logPath)
+inline void reportUpstream(const QList<qint64> &arrivals, const char *logPath)
 {
     std::map<qint64, int> perSecond;
     for (qint64 at : arrivals)
@@ -126,4 +124,3 @@ inline QString startUpstream(Upstream &upstream, QThread &thread)
     return QStringLiteral("http://127.0.0.1:%1/search").arg(port);
 }
 
-} // namespace
