@@ -36,13 +36,14 @@ Q_DECLARE_METATYPE(gc::Precision)
 
 namespace {
 
-// The stand-in answers each street with a place of its own.
+// The stand-in answers each street with a place of its own, in the city
+// written (the last word asked).
 QByteArray answerByStreet(const QUrl &url)
 {
     const QString q = QUrlQuery(url).queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded);
     const int number = q.section(QLatin1Char(' '), 0, 0).toInt();
-    return StandInUpstream::answerWith(
-        {{48.0 + number / 100.0, -1.5, "housenumber", 0.95, q, "Ville", ""}});
+    return StandInUpstream::answerWith({{48.0 + number / 100.0, -1.5, "housenumber", 0.95, q,
+                                         q.section(QLatin1Char(' '), -1), ""}});
 }
 
 } // namespace
