@@ -45,14 +45,14 @@ IndexSummary summaryOf(const Database &db, const QString &path)
         if (rows.integer(1) == int(EntryKind::Street)) {
             held.addresses = rows.integer(5);
             held.addressFile = fromUtf8(rows.text(2));
+            held.addressFileDate = fileDate;
             summary.addresses += held.addresses;
         } else {
             held.localities = rows.integer(5);
             held.localityFile = fromUtf8(rows.text(2));
+            held.localityFileDate = fileDate;
             summary.localities += held.localities;
         }
-        if (!held.fileDate.isValid() || fileDate > held.fileDate)
-            held.fileDate = fileDate;
         if (!held.imported.isValid() || imported > held.imported)
             held.imported = imported;
         if (fileDate.isValid() && (!summary.oldestFile.isValid() || fileDate < summary.oldestFile))

@@ -50,10 +50,11 @@ struct DepartmentHeld {
     QString code;          // "54", "2A", "974"
     qint64 addresses = 0;  // rows of the address files
     qint64 localities = 0; // rows of the lieux-dits files
-    QString addressFile;   // the file the addresses came from
-    QString localityFile;
-    QDateTime fileDate; // the newest of its files' dates
-    QDateTime imported;
+    QString addressFile;   // the file the addresses came from, and its date
+    QDateTime addressFileDate;
+    QString localityFile; // the file the lieux-dits came from, and its date
+    QDateTime localityFileDate;
+    QDateTime imported; // when the newer of the two was imported
 };
 
 // What the index holds.
