@@ -99,21 +99,28 @@ QString postcodeText(int postcode)
     return postcode > 0 ? QStringLiteral("%1").arg(postcode, 5, 10, QLatin1Char('0')) : QString();
 }
 
-// The number asked for, the same number with another suffix, or the nearest
+// The number asked for (its suffix as written first: "12 b" and "12 bis"
+// may both be there), the same number with another suffix, or the nearest
 // of the same parity (any parity when the street has none of it).
 const HouseNumber *placeNumber(const std::vector<HouseNumber> &numbers, const ReadQuery &q,
                                double &numberScore)
 {
-    const HouseNumber *sameNumber = nullptr;
+    const HouseNumber *sameNumber = nullptr, *sameSuffix = nullptr;
     for (const HouseNumber &n : numbers) {
         if (n.number != q.number)
             continue;
-        if (foldSuffix(n.suffix) == q.suffix) {
+        if (n.suffix == q.suffixWritten) {
             numberScore = kExactNumber;
             return &n;
         }
+        if (!sameSuffix && foldSuffix(n.suffix) == q.suffix)
+            sameSuffix = &n;
         if (!sameNumber)
             sameNumber = &n;
+    }
+    if (sameSuffix) {
+        numberScore = kExactNumber;
+        return sameSuffix;
     }
     if (sameNumber) {
         numberScore = kOtherSuffix;
@@ -202,11 +209,6 @@ AddressCandidate municipalityOf(const CommuneRecord &commune, const ReadQuery &q
     // street was not found falls back on it.
     c.score = q.street.empty() ? 0.9 * place : 0.2 * place;
     return c;
-}
-
-std::vector<std::string_view> viewsOf(const Words &words)
-{
-    return std::vector<std::string_view>(words.begin(), words.end());
 }
 
 // The words within one edit of `word` that street names hold.
@@ -316,18 +318,27 @@ const std::unordered_set<std::string> &AddressIndex::Impl::words(Connection &con
 
 QList<AddressCandidate> AddressIndex::Impl::search(const AddressQuery &query) const
 {
-    const ReadQuery q = readQuery(query);
+    ReadQuery q = readQuery(query);
+    // A lieu-dit or hamlet written in place of the city, the street left
+    // empty: the postcode gives the commune, the city the place in it.
+    if (q.street.empty() && q.cityGiven && q.postcode && !communes.knowsCity(q)) {
+        q.street = std::move(q.city);
+        q.city.clear();
+        q.cityKey.clear();
+        q.cityGiven = false;
+    }
     QList<AddressCandidate> candidates;
     Lease connection(*this);
     if (!connection)
         return candidates;
-    const std::vector<std::string_view> asked = viewsOf(q.street);
+    const WeightedWords askedWords(q.street);
+    const WordList asked = askedWords.list();
     std::vector<Hit> hits;
 
     if (q.cityGiven || q.postcode) {
         const std::vector<ScopeEntry> scope = communes.resolve(q);
         for (const ScopeEntry &entry : scope) {
-            if (asked.empty())
+            if (asked.count == 0)
                 break;
             const CommuneRecord &commune = communes.at(entry.commune);
             std::shared_ptr<const CommuneStreets> streets = cache.find(commune.id);
@@ -337,8 +348,9 @@ QList<AddressCandidate> AddressIndex::Impl::search(const AddressQuery &query) co
             }
             const std::int64_t former = entry.former >= 0 ? communes.at(entry.former).id : 0;
             for (const CommuneStreets::Entry &e : streets->entries) {
-                const double similarity = nameSimilarity(asked.data(), asked.size(),
-                                                         &streets->words[e.firstWord], e.wordCount);
+                const WordList name{&streets->words[e.firstWord], &streets->weights[e.firstWord],
+                                    e.wordCount};
+                const double similarity = nameSimilarity(asked, name);
                 if (similarity < kMinSimilarity)
                     continue;
                 const double place =
@@ -395,8 +407,7 @@ QList<AddressCandidate> AddressIndex::Impl::search(const AddressQuery &query) co
             continue;
         double similarity = hit.similarity;
         if (similarity < 0) {
-            const Words key = splitWords(row.key);
-            similarity = nameSimilarity(q.street, key);
+            similarity = nameSimilarity(asked, WeightedWords(splitWords(row.key)).list());
             if (similarity < kMinSimilarity)
                 continue;
         }

@@ -55,6 +55,8 @@ public:
     // communes of both are kept, with less agreement. Empty when neither
     // names a commune of the index.
     std::vector<ScopeEntry> resolve(const ReadQuery &query) const;
+    // Whether the city asked for is the name of a commune of the index.
+    bool knowsCity(const ReadQuery &query) const { return !byCity(query).empty(); }
 
 private:
     static std::uint32_t letterSet(std::string_view key);

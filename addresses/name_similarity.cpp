@@ -8,13 +8,20 @@ namespace gc::addresses {
 
 namespace {
 
-constexpr double kTypo = 0.8;      // one edit in a word of four letters or more
+// One edit in a word of four letters or more: a letter left out or two
+// swapped, the commonest slips; a letter replaced or added; an edit of the
+// first letter, which people seldom miss.
+constexpr double kTypo = 0.8;
+constexpr double kTypoReplaced = 0.78;
+constexpr double kTypoFirstLetter = 0.75;
 constexpr double kShortened = 0.6; // the query's word opens the name's ("hug" for "hugo")
-constexpr double kTypeWeight = 0.4;
+constexpr float kTypeWeight = 0.4f;
 
-double weightOf(std::string_view word)
+bool isQualifierOfType(std::string_view w)
 {
-    return isStreetType(word) ? kTypeWeight : 1.0;
+    return w == "privee" || w == "prive" || w == "communale" || w == "communal" || w == "rurale" ||
+           w == "rural" || w == "vicinal" || w == "vicinale" || w == "departementale" ||
+           w == "prolongee";
 }
 
 } // namespace
@@ -78,17 +85,34 @@ double wordMatch(std::string_view query, std::string_view name)
         return 1.0;
     if (isDigits(query) || isDigits(name))
         return 0.0;
-    if (std::min(query.size(), name.size()) >= 4 && withinOneEdit(query, name))
-        return kTypo;
+    if (std::min(query.size(), name.size()) >= 4 && withinOneEdit(query, name)) {
+        if (query.front() != name.front())
+            return kTypoFirstLetter;
+        const bool swapped = query.size() == name.size() &&
+                             std::is_permutation(query.begin(), query.end(), name.begin());
+        return query.size() < name.size() || swapped ? kTypo : kTypoReplaced;
+    }
     if (query.size() >= 3 && query.size() < name.size() && name.substr(0, query.size()) == query)
         return kShortened;
     return 0.0;
 }
 
-double nameSimilarity(const std::string_view *query, std::size_t queryCount,
-                      const std::string_view *name, std::size_t nameCount)
+float wordWeight(std::string_view word)
 {
-    if (queryCount == 0 || nameCount == 0)
+    return isStreetType(word) || isQualifierOfType(word) ? kTypeWeight : 1.0f;
+}
+
+WeightedWords::WeightedWords(const Words &words)
+    : views(words.begin(), words.end())
+{
+    weights.reserve(views.size());
+    for (std::string_view w : views)
+        weights.push_back(wordWeight(w));
+}
+
+double nameSimilarity(WordList query, WordList name)
+{
+    if (query.count == 0 || name.count == 0)
         return 0.0;
     double nameTotal = 0, nameFound = 0;
     double queryTotal = 0, queryFound = 0;
@@ -96,23 +120,21 @@ double nameSimilarity(const std::string_view *query, std::size_t queryCount,
     // each word is found by trying them all.
     constexpr std::size_t kMaxWords = 16;
     double bestForQuery[kMaxWords] = {};
-    const std::size_t queryWords = std::min(queryCount, kMaxWords);
-    for (std::size_t n = 0; n < nameCount; ++n) {
+    const std::size_t queryWords = std::min(query.count, kMaxWords);
+    for (std::size_t n = 0; n < name.count; ++n) {
         double best = 0;
         for (std::size_t q = 0; q < queryWords; ++q) {
-            const double m = wordMatch(query[q], name[n]);
+            const double m = wordMatch(query.words[q], name.words[n]);
             best = std::max(best, m);
             bestForQuery[q] = std::max(bestForQuery[q], m);
         }
-        const double w = weightOf(name[n]);
-        nameTotal += w;
-        nameFound += w * best;
+        nameTotal += name.weights[n];
+        nameFound += name.weights[n] * best;
     }
-    for (std::size_t q = 0; q < queryCount; ++q) {
-        const double w = weightOf(query[q]);
-        queryTotal += w;
+    for (std::size_t q = 0; q < query.count; ++q) {
+        queryTotal += query.weights[q];
         if (q < queryWords)
-            queryFound += w * bestForQuery[q];
+            queryFound += query.weights[q] * bestForQuery[q];
     }
     const double recall = nameFound / nameTotal;
     const double precision = queryFound / queryTotal;
@@ -123,9 +145,7 @@ double nameSimilarity(const std::string_view *query, std::size_t queryCount,
 
 double nameSimilarity(const Words &query, const Words &name)
 {
-    const std::vector<std::string_view> q(query.begin(), query.end());
-    const std::vector<std::string_view> n(name.begin(), name.end());
-    return nameSimilarity(q.data(), q.size(), n.data(), n.size());
+    return nameSimilarity(WeightedWords(query).list(), WeightedWords(name).list());
 }
 
 } // namespace gc::addresses

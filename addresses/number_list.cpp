@@ -46,7 +46,7 @@ void sortAndDeduplicate(std::vector<HouseNumber> &numbers)
 {
     std::stable_sort(numbers.begin(), numbers.end(), numberOrder);
     const auto same = [](const HouseNumber &a, const HouseNumber &b) {
-        return a.number == b.number && foldSuffix(a.suffix) == foldSuffix(b.suffix);
+        return a.number == b.number && a.suffix == b.suffix;
     };
     numbers.erase(std::unique(numbers.begin(), numbers.end(), same), numbers.end());
 }

@@ -22,7 +22,8 @@ struct HouseNumber {
 // Orders numbers as a street runs: by number, then suffix ("12", "12 bis", "12 ter").
 bool numberOrder(const HouseNumber &a, const HouseNumber &b);
 
-// Sorts numbers and keeps the first of each number and suffix.
+// Sorts numbers and keeps the first of each number and suffix (as written:
+// a street may have both "12 b" and "12 bis").
 void sortAndDeduplicate(std::vector<HouseNumber> &numbers);
 
 // The numbers of a street packed for the index: variable-length integers,

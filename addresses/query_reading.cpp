@@ -97,7 +97,8 @@ void dropNoise(Words &w)
 }
 
 // "12bis" -> 12 and "bis"; false for a word that is not a number with a suffix.
-bool splitGlued(std::string_view word, std::int32_t &number, std::string &suffix)
+bool splitGlued(std::string_view word, std::int32_t &number, std::string &suffix,
+                std::string &written)
 {
     std::size_t digits = 0;
     while (digits < word.size() && word[digits] >= '0' && word[digits] <= '9')
@@ -105,29 +106,33 @@ bool splitGlued(std::string_view word, std::int32_t &number, std::string &suffix
     if (digits == 0 || digits > 5 || digits == word.size() || !isSuffixWord(word.substr(digits)))
         return false;
     number = std::stoi(std::string(word.substr(0, digits)));
-    suffix = foldSuffix(word.substr(digits));
+    written = std::string(word.substr(digits));
+    suffix = foldSuffix(written);
     return true;
 }
 
 // Reads a house number opening `w` at `i`, moving `i` past it.
-bool takeNumber(const Words &w, std::size_t &i, std::int32_t &number, std::string &suffix)
+bool takeNumber(const Words &w, std::size_t &i, ReadQuery &read)
 {
+    std::int32_t &number = read.number;
     if ((is(w, i, "n") || is(w, i, "no") || is(w, i, "numero")) && i + 1 < w.size() &&
-        (isDigits(w[i + 1]) || splitGlued(w[i + 1], number, suffix)))
+        (isDigits(w[i + 1]) || splitGlued(w[i + 1], number, read.suffix, read.suffixWritten)))
         ++i;
     if (i >= w.size())
         return false;
-    if (splitGlued(w[i], number, suffix)) {
+    if (splitGlued(w[i], number, read.suffix, read.suffixWritten)) {
         ++i;
     } else if (isDigits(w[i]) && w[i].size() <= 5) {
         number = std::stoi(w[i]);
         ++i;
         // A suffix word, unless it is the "r" of "r de la Paix", the "l" of
-        // "l'Église", or opens a range ("12 a 14").
+        // "l'Église" or the "d" of "d'Austerlitz" (which a street type would
+        // follow, as in "40 d rue d'Austerlitz"), or opens a range ("12 a 14").
         if (i < w.size() && isSuffixWord(w[i]) && !digitsAt(w, i + 1)) {
             const bool streetLetter = w[i] == "r" || w[i] == "l" || w[i] == "d";
-            if (!streetLetter || i + 1 == w.size()) {
-                suffix = foldSuffix(w[i]);
+            if (!streetLetter || i + 1 == w.size() || isStreetTypeWritten(w[i + 1])) {
+                read.suffixWritten = w[i];
+                read.suffix = foldSuffix(w[i]);
                 ++i;
             }
         }
@@ -212,9 +217,9 @@ ReadQuery readQuery(const AddressQuery &query)
     Words number = foldWords(query.houseNumber);
     std::size_t numberAt = 0;
     if (!number.empty())
-        takeNumber(number, numberAt, read.number, read.suffix);
+        takeNumber(number, numberAt, read);
     else
-        takeNumber(street, at, read.number, read.suffix);
+        takeNumber(street, at, read);
     street.erase(street.begin(), street.begin() + std::ptrdiff_t(at));
 
     // "rue Joffre 54111 Mont-Bonvillers" in the street alone.

@@ -10,14 +10,15 @@ namespace gc::addresses {
 
 // What an address asks for, once read.
 struct ReadQuery {
-    Words street;             // key words of the street or lieu-dit
-    std::int32_t number = -1; // -1: no house number
-    std::string suffix;       // folded ("b" for bis), empty for none
-    QString numberText;       // the number as the answer writes it: "12 bis"
-    Words city;               // key words of the city
-    std::string cityKey;      // the same, joined
-    int arrondissement = 0;   // "Paris 11e", "Lyon 3ème arrondissement"
-    int postcode = 0;         // 0: none given
+    Words street;              // key words of the street or lieu-dit
+    std::int32_t number = -1;  // -1: no house number
+    std::string suffix;        // folded ("b" for bis), empty for none
+    std::string suffixWritten; // as written, lower case ("bis", "b")
+    QString numberText;        // the number as the answer writes it: "12 bis"
+    Words city;                // key words of the city
+    std::string cityKey;       // the same, joined
+    int arrondissement = 0;    // "Paris 11e", "Lyon 3ème arrondissement"
+    int postcode = 0;          // 0: none given
     bool cityGiven = false;
 };
 

@@ -1,5 +1,6 @@
 #include "addresses/street_cache.h"
 
+#include "addresses/name_similarity.h"
 #include "addresses/sqlite_db.h"
 
 namespace gc::addresses {
@@ -36,15 +37,19 @@ std::shared_ptr<const CommuneStreets> CommuneStreets::read(Statement &streetsOfC
     }
     streetsOfCommune.reset();
     streets->words.reserve(spans.size());
-    for (const auto &[offset, length] : spans)
+    streets->weights.reserve(spans.size());
+    for (const auto &[offset, length] : spans) {
         streets->words.emplace_back(streets->text.data() + offset, length);
+        streets->weights.push_back(wordWeight(streets->words.back()));
+    }
     return streets;
 }
 
 std::size_t CommuneStreets::bytes() const
 {
     return sizeof(*this) + entries.capacity() * sizeof(Entry) +
-           words.capacity() * sizeof(std::string_view) + text.capacity() + 64;
+           words.capacity() * sizeof(std::string_view) + weights.capacity() * sizeof(float) +
+           text.capacity() + 64;
 }
 
 StreetCache::StreetCache(std::size_t budgetBytes)

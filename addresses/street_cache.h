@@ -25,6 +25,7 @@ struct CommuneStreets {
     };
     std::vector<Entry> entries;
     std::vector<std::string_view> words; // into `text`
+    std::vector<float> weights;          // wordWeight() of each word
     std::string text;
 
     // Reads them with a statement taking the commune's id.

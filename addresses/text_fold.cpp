@@ -227,6 +227,11 @@ bool isStreetType(std::string_view w)
     return std::any_of(std::begin(types), std::end(types), [&](const char *t) { return w == t; });
 }
 
+bool isStreetTypeWritten(std::string_view word)
+{
+    return isStreetType(word) || lookUp(kTypes, word) != nullptr;
+}
+
 std::size_t typeWordCount(const Words &words)
 {
     if (words.empty() || !isStreetType(words[0]))

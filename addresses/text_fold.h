@@ -25,6 +25,9 @@ bool isLinkWord(std::string_view word);
 // written out.
 bool isStreetType(std::string_view word);
 
+// Whether a word, abbreviated or not, is a street type ("rue", "r", "bd").
+bool isStreetTypeWritten(std::string_view word);
+
 // How many words open a key as its street type: 2 for "rond point" or
 // "zone industrielle", 1 for "rue", 0 when the key opens with a name.
 std::size_t typeWordCount(const Words &words);
