@@ -105,8 +105,8 @@ QString kindType(MatchKind kind)
 
 bool Connection::open(const QString &path)
 {
-    if (!db.openReadOnly(path) ||
-        !db.exec("PRAGMA cache_size=-8192; PRAGMA query_only=1; PRAGMA mmap_size=0"))
+    if (!db.openReadOnly(path, true) ||
+        !db.exec("PRAGMA cache_size=-16384; PRAGMA query_only=1; PRAGMA mmap_size=0"))
         return false;
     streetsOfCommune =
         std::make_unique<Statement>(db, "SELECT id, key, former, kind FROM street WHERE commune=?");

@@ -401,8 +401,17 @@ QList<AddressCandidate> AddressIndex::Impl::search(const AddressQuery &query) co
             hits.push_back({id, -1, kNationwidePlace, 0});
     }
 
+    // Streets are read best match first, until no street left could reach
+    // the five best candidates found.
     StreetRow row;
+    std::vector<double> scores;
     for (const Hit &hit : hits) {
+        if (hit.similarity >= 0 && scores.size() >= std::size_t(kMaxCandidates)) {
+            const double reachable = kNameWeight * hit.similarity + kNumberWeight * kExactNumber +
+                                     kPlaceWeight * hit.place;
+            if (reachable < scores[std::size_t(kMaxCandidates) - 1])
+                break;
+        }
         if (!readStreet(*connection->street, hit.street, row))
             continue;
         double similarity = hit.similarity;
@@ -412,6 +421,9 @@ QList<AddressCandidate> AddressIndex::Impl::search(const AddressQuery &query) co
                 continue;
         }
         candidates.append(candidateOf(communes, row, q, similarity, hit.place));
+        scores.insert(std::upper_bound(scores.begin(), scores.end(), candidates.last().score,
+                                       std::greater<double>()),
+                      candidates.last().score);
     }
     sortCandidates(candidates);
     return candidates;

@@ -64,6 +64,11 @@ std::uint32_t CommuneTable::letterSet(std::string_view key)
 
 bool CommuneTable::load(const Database &db)
 {
+    Statement count(db, "SELECT count(*) FROM commune");
+    const std::size_t expected = count.next() ? std::size_t(count.integer(0)) : 0;
+    m_communes.reserve(expected);
+    m_byId.reserve(expected);
+    m_byKey.reserve(expected);
     Statement communes(db, "SELECT id, parent, insee, name, department, addresses, address_lat,"
                            " address_lon, address_postcodes, localities, locality_lat,"
                            " locality_lon, locality_postcodes FROM commune ORDER BY id");

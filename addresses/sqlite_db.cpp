@@ -3,6 +3,8 @@
 #include "addresses/addresses_logging.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QUrl>
 
 #include <sqlite3.h>
 
@@ -13,23 +15,27 @@ Database::~Database()
     close();
 }
 
-bool Database::openReadOnly(const QString &path)
+bool Database::openReadOnly(const QString &path, bool immutable)
 {
-    return open(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
+    if (!immutable)
+        return open(QFile::encodeName(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
+    const QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+    const QByteArray uri = url.toEncoded() + "?immutable=1";
+    return open(uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI);
 }
 
 bool Database::openForWriting(const QString &path)
 {
-    return open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
+    return open(QFile::encodeName(path),
+                SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
 }
 
-bool Database::open(const QString &path, int flags)
+bool Database::open(const QByteArray &name, int flags)
 {
     close();
-    const QByteArray name = QFile::encodeName(path);
     const int rc = sqlite3_open_v2(name.constData(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
-        qCWarning(lcAddresses) << "cannot open" << path << errorText();
+        qCWarning(lcAddresses) << "cannot open" << name << errorText();
         return false;
     }
     sqlite3_extended_result_codes(m_db, 1);

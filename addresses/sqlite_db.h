@@ -18,8 +18,10 @@ public:
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
 
-    // Opens read-only, or read-write creating the file.
-    bool openReadOnly(const QString &path);
+    // Opens read-only, or read-write creating the file. A file opened as
+    // immutable is taken never to change while open (the index is replaced
+    // by renaming a new file over it, never written in place): no locks.
+    bool openReadOnly(const QString &path, bool immutable = false);
     bool openForWriting(const QString &path);
     void close();
 
@@ -31,7 +33,7 @@ public:
     std::int64_t lastInsertId() const;
 
 private:
-    bool open(const QString &path, int flags);
+    bool open(const QByteArray &name, int flags);
 
     sqlite3 *m_db = nullptr;
 };

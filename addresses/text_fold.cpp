@@ -78,7 +78,7 @@ void endWord(std::string &word, Words &words)
 }
 
 struct Expansion {
-    const char *abbreviation;
+    std::string_view abbreviation;
     const char *full;
 };
 
@@ -217,14 +217,17 @@ bool isLinkWord(std::string_view w)
 
 bool isStreetType(std::string_view w)
 {
-    static const char *const types[] = {
+    static constexpr std::string_view types[] = {
         "rue",       "avenue",  "boulevard", "route",    "chemin",    "impasse",  "place",
         "square",    "allee",   "cours",     "faubourg", "quai",      "rond",     "lotissement",
         "residence", "passage", "promenade", "sentier",  "esplanade", "traverse", "hameau",
         "carrefour", "montee",  "zone",      "cite",     "voie",      "ruelle",   "venelle",
         "parvis",    "clos",    "villa",     "sente",    "chaussee",  "lieu",     "domaine",
     };
-    return std::any_of(std::begin(types), std::end(types), [&](const char *t) { return w == t; });
+    if (w.size() < 3)
+        return false;
+    return std::any_of(std::begin(types), std::end(types),
+                       [&](std::string_view t) { return w == t; });
 }
 
 bool isStreetTypeWritten(std::string_view word)

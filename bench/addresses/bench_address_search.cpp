@@ -159,6 +159,11 @@ int main(int argc, char **argv)
     }
     std::printf("open: %.3f s (pages dropped from the cache first); memory %.0f MiB -> %.0f MiB\n",
                 openSeconds, residentBefore, ban::residentMiB());
+    clock.restart();
+    const double cpuBefore = ban::usage().cpuSeconds;
+    AddressIndex::open(path);
+    std::printf("open again: %.3f s on the clock, %.3f s of processor (its pages in the cache)\n",
+                double(clock.elapsed()) / 1000, ban::usage().cpuSeconds - cpuBefore);
 
     measure(*index, "postcode and city", drawn, [](const AddressQuery &q) { return q; });
     measure(*index, "same again", drawn, [](const AddressQuery &q) { return q; });

@@ -9,12 +9,12 @@
 //
 //   make_synthetic_base --out adresses-france.csv.gz [--addresses 26000000]
 //                       [--streets 2400000] [--until 1000000] [--skip 54084,988]
-//                       [--lieux-dits lieux-dits-france.csv.gz] [--seed 1]
+//                       [--only 54,57] [--lieux-dits lieux-dits-france.csv.gz] [--seed 1]
 //
 // --until stops after the département that brings the count to that many
 // addresses (the départements in order), for files of a part of France.
 // --skip leaves out communes (or whole départements) by the start of their
-// INSEE code.
+// INSEE code; --only keeps those alone.
 
 #include "ban_writer.h"
 #include "synthetic_names.h"
@@ -59,6 +59,7 @@ struct Options {
     qint64 streets = 2'400'000;
     qint64 until = 0;
     QList<QByteArray> skip;
+    QList<QByteArray> only;
 };
 
 class Generator {
@@ -88,11 +89,11 @@ private:
 
 bool Generator::skipped(const QByteArray &code) const
 {
-    for (const QByteArray &prefix : m_options.skip) {
-        if (code.startsWith(prefix))
-            return true;
-    }
-    return false;
+    const auto any = [&](const QList<QByteArray> &prefixes) {
+        return std::any_of(prefixes.begin(), prefixes.end(),
+                           [&](const QByteArray &p) { return code.startsWith(p); });
+    };
+    return any(m_options.skip) || (!m_options.only.isEmpty() && !any(m_options.only));
 }
 
 void Generator::plan()
@@ -114,7 +115,7 @@ void Generator::plan()
     for (int i = 0; i < entries.size(); ++i) {
         const Gazetteer::Entry &e = entries[i];
         if (e.kind == Gazetteer::Kind::FormerCommune || hasArrondissements.contains(i) ||
-            !e.placed || e.postcodes.isEmpty() || skipped(e.code))
+            !e.placed || e.postcodes.isEmpty())
             continue;
         Commune c;
         c.entry = i;
@@ -134,7 +135,9 @@ void Generator::plan()
         const double raw = double(c.addresses) / (4.0 + 3.0 * std::log10(double(c.addresses)));
         c.streets = std::max(1, int(std::lround(raw * double(m_options.streets) / streets)));
         c.streets = int(std::min<qint64>(c.streets, c.addresses));
-        m_departments[entry(c.entry).department].append(c);
+        // Communes left out leave the others as they would be in all of France.
+        if (!skipped(entry(c.entry).code))
+            m_departments[entry(c.entry).department].append(c);
     }
     for (QList<Commune> &list : m_departments) {
         std::sort(list.begin(), list.end(), [&](const Commune &a, const Commune &b) {
@@ -298,11 +301,13 @@ int main(int argc, char **argv)
                                    QStringLiteral("n"), QStringLiteral("0"));
     const QCommandLineOption skip(QStringLiteral("skip"), QStringLiteral("INSEE code starts"),
                                   QStringLiteral("list"));
+    const QCommandLineOption only(QStringLiteral("only"), QStringLiteral("INSEE code starts"),
+                                  QStringLiteral("list"));
     const QCommandLineOption places(QStringLiteral("lieux-dits"), QStringLiteral("lieux-dits file"),
                                     QStringLiteral("file"));
     const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("random seed"),
                                   QStringLiteral("n"), QStringLiteral("1"));
-    parser.addOptions({out, addresses, streets, until, skip, places, seed});
+    parser.addOptions({out, addresses, streets, until, skip, only, places, seed});
     parser.addHelpOption();
     parser.process(app);
     if (!parser.isSet(out))
@@ -314,6 +319,8 @@ int main(int argc, char **argv)
     options.until = parser.value(until).toLongLong();
     for (const QString &s : parser.value(skip).split(u',', Qt::SkipEmptyParts))
         options.skip.append(s.toUtf8());
+    for (const QString &s : parser.value(only).split(u',', Qt::SkipEmptyParts))
+        options.only.append(s.toUtf8());
 
     Generator generator(Gazetteer::builtIn(), options, parser.value(seed).toULongLong());
     generator.plan();
