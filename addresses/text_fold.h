@@ -37,6 +37,8 @@ std::size_t typeWordCount(const Words &words);
 // ("st", "ste", "gal", "mal"…). The same rules serve the index and queries,
 // so both sides meet whatever way the name was written.
 void writeOutAbbreviations(Words &words);
+// Only the titles ("st" -> "saint"), as in a commune's name.
+void writeOutTitles(Words &words);
 
 // Words as keys compare them: abbreviations written out, link words left
 // out. "R. de l'Église" and "rue Eglise" give {"rue", "eglise"}.
