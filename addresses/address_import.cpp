@@ -13,6 +13,7 @@
 #include <QLockFile>
 #include <QStandardPaths>
 #include <QTemporaryFile>
+#include <QUuid>
 
 #include <sqlite3.h>
 
@@ -249,7 +250,8 @@ ImportOutcome AddressImport::run()
     work.progress.stage = QStringLiteral("Construction de l'index");
     work.report(kReadingShare + kCopyShare, true);
     const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
-    if (!builder.finish(now.toStdString()) || m_cancelled)
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    if (!builder.finish(now.toStdString(), id.toStdString()) || m_cancelled)
         return databaseFailure(QStringLiteral("la construction de l'index"));
     m_database = nullptr;
     db.close();

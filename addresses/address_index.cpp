@@ -21,6 +21,13 @@ QDateTime dateOf(std::string_view s)
     return QDateTime::fromString(fromUtf8(s), Qt::ISODate);
 }
 
+// What names one build of the index alone.
+std::string buildOf(const Database &db)
+{
+    Statement id(db, "SELECT value FROM meta WHERE key='id'");
+    return id.next() ? std::string(id.text(0)) : std::string();
+}
+
 bool readsAsIndex(const Database &db)
 {
     Statement format(db, "SELECT value FROM meta WHERE key='format'");
@@ -118,24 +125,40 @@ bool Connection::open(const QString &path)
 
 std::unique_ptr<Connection> AddressIndex::Impl::acquire() const
 {
-    {
-        const std::lock_guard<std::mutex> lock(poolMutex);
+    std::unique_lock<std::mutex> lock(poolMutex);
+    while (true) {
         if (!idle.empty()) {
             std::unique_ptr<Connection> connection = std::move(idle.back());
             idle.pop_back();
             return connection;
         }
+        if (connections < maxConnections || connections == 0) {
+            ++connections;
+            lock.unlock();
+            auto connection = std::make_unique<Connection>();
+            const bool same =
+                connection->open(path) && (build.empty() || buildOf(connection->db) == build);
+            lock.lock();
+            if (same)
+                return connection;
+            // Another file stands at the path now: make do with the
+            // connections there are, or fail when there are none.
+            --connections;
+            if (connections == 0)
+                return nullptr;
+            maxConnections = connections;
+        }
+        released.wait(lock);
     }
-    auto connection = std::make_unique<Connection>();
-    if (!connection->open(path))
-        return nullptr;
-    return connection;
 }
 
 void AddressIndex::Impl::release(std::unique_ptr<Connection> connection) const
 {
-    const std::lock_guard<std::mutex> lock(poolMutex);
-    idle.push_back(std::move(connection));
+    {
+        const std::lock_guard<std::mutex> lock(poolMutex);
+        idle.push_back(std::move(connection));
+    }
+    released.notify_one();
 }
 
 std::unique_ptr<AddressIndex> AddressIndex::open(const QString &path, QString *problem)
@@ -156,6 +179,7 @@ std::unique_ptr<AddressIndex> AddressIndex::open(const QString &path, QString *p
                           .arg(path));
     if (!impl->communes.load(connection->db))
         return refuse(QStringLiteral("L'index des adresses « %1 » est illisible.").arg(path));
+    impl->build = buildOf(connection->db);
     impl->release(std::move(connection));
     return std::unique_ptr<AddressIndex>(new AddressIndex(std::move(impl)));
 }
@@ -170,6 +194,12 @@ AddressIndex::~AddressIndex() = default;
 QString AddressIndex::path() const
 {
     return d->path;
+}
+
+bool AddressIndex::isCurrent() const
+{
+    Database db;
+    return db.openReadOnly(d->path) && buildOf(db) == d->build;
 }
 
 QList<AddressCandidate> AddressIndex::search(const AddressQuery &query) const

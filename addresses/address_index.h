@@ -31,6 +31,12 @@ public:
 
     IndexSummary summary() const;
     QString path() const;
+    // Whether the file at the path is still the index opened: an import
+    // puts a new one in its place, which a new AddressIndex opens. (This
+    // one goes on answering from the file it opened, as long as it lives;
+    // on Windows, where an open file cannot be replaced, close it before
+    // an import.)
+    bool isCurrent() const;
 
     struct Impl;
 

@@ -49,8 +49,8 @@ public:
     bool copyKept(const QString &oldPath);
 
     // Writes the communes, what the index holds and the nationwide name
-    // table; the index is complete afterwards.
-    bool finish(const std::string &now);
+    // table; the index is complete afterwards. `id` names this build alone.
+    bool finish(const std::string &now, const std::string &id);
 
     const std::map<SourceKey, SourceRecord> &sources() const { return m_sources; }
     std::int64_t rowsTaken() const { return m_rowsTaken; }

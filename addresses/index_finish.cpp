@@ -37,7 +37,7 @@ struct NameEntry {
 
 } // namespace
 
-bool IndexBuilder::finish(const std::string &now)
+bool IndexBuilder::finish(const std::string &now, const std::string &id)
 {
     if (!flush())
         return false;
@@ -54,6 +54,10 @@ bool IndexBuilder::finish(const std::string &now)
         return false;
     meta.bind(1, std::string_view("built"));
     meta.bind(2, now);
+    if (!meta.run())
+        return false;
+    meta.bind(1, std::string_view("id"));
+    meta.bind(2, id);
     return meta.run() && m_db.exec("COMMIT");
 }
 

@@ -10,6 +10,8 @@
 #include <QCryptographicHash>
 #include <QDir>
 
+#include <thread>
+
 #include <zlib.h>
 
 using namespace gc::addresses;
@@ -75,6 +77,7 @@ private slots:
     void readsEveryMemberOfACompressedFile();
     void saysWhatItHolds();
     void departmentImportedAgainReplacesItsRows();
+    void openIndexAnswersFromItsOwnFileAcrossAnImport();
     void failureLeavesThePreviousIndexWhole_data();
     void failureLeavesThePreviousIndexWhole();
     void cancelLeavesThePreviousIndexWhole();
@@ -186,9 +189,60 @@ void TestAddressImport::departmentImportedAgainReplacesItsRows()
         return found.isEmpty() ? AddressCandidate() : found.first();
     };
     QCOMPARE(best("5 rue Joffre", "Mont-Bonvillers").kind, MatchKind::HouseNumber);
-    QCOMPARE(best("5 rue Bernadette", "Mont-Bonvillers").kind, MatchKind::Municipality);
+    QCOMPARE(best("4 rue Bernadette", "Mont-Bonvillers").kind, MatchKind::Municipality);
     QCOMPARE(best("Bonvillers Village", "Mont-Bonvillers").kind, MatchKind::Locality);
     QCOMPARE(best("10 rue des Sapins", "Pouembout").kind, MatchKind::HouseNumber);
+}
+
+void TestAddressImport::openIndexAnswersFromItsOwnFileAcrossAnImport()
+{
+    QVERIFY(importInto(indexPath(), {fixture(QStringLiteral("adresses-54.csv"))}).status ==
+            ImportOutcome::Status::Done);
+    const std::unique_ptr<AddressIndex> before = AddressIndex::open(indexPath());
+    QVERIFY(before && before->isCurrent());
+
+    QByteArray newer = addressHeader();
+    for (const QByteArray &line : readAll(fixture(QStringLiteral("adresses-54.csv"))).split('\n')) {
+        if (line.contains(";Rue Joffre;"))
+            newer += line + '\n';
+    }
+    QVERIFY(writeFile(work(QStringLiteral("adresses-54-nouveau.csv")), newer));
+    QVERIFY(importInto(indexPath(), {work(QStringLiteral("adresses-54-nouveau.csv"))}).status ==
+            ImportOutcome::Status::Done);
+    QVERIFY(!before->isCurrent());
+
+    // Searches at once need more connections than the one opened: none may
+    // read the new file with the old file's communes.
+    std::atomic<int> wrong{0}, started{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 6; ++t) {
+        threads.emplace_back([&] {
+            for (++started; started < 6;)
+                std::this_thread::yield();
+            for (int i = 0; i < 300; ++i) {
+                const QList<AddressCandidate> found =
+                    before->search({QStringLiteral("4 rue Bernadette"),
+                                    {},
+                                    QStringLiteral("Mont-Bonvillers"),
+                                    {}});
+                if (found.isEmpty() || found.first().kind != MatchKind::HouseNumber)
+                    ++wrong;
+            }
+        });
+    }
+    for (std::thread &t : threads)
+        t.join();
+    QCOMPARE(wrong.load(), 0);
+
+    const std::unique_ptr<AddressIndex> after = AddressIndex::open(indexPath());
+    QVERIFY(after && after->isCurrent());
+    QCOMPARE(
+        after
+            ->search(
+                {QStringLiteral("4 rue Bernadette"), {}, QStringLiteral("Mont-Bonvillers"), {}})
+            .first()
+            .kind,
+        MatchKind::Municipality);
 }
 
 void TestAddressImport::failureLeavesThePreviousIndexWhole_data()

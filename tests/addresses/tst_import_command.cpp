@@ -51,6 +51,11 @@ void TestImportCommand::runsWithNoWindow()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("aucune"));
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    // Under AddressSanitizer, the web engine's library (linked, not started
+    // here) is known to trip its new/delete check.
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       environment.value(QStringLiteral("ASAN_OPTIONS")) +
+                           QStringLiteral(":new_delete_type_mismatch=0"));
     const auto run = [&](const QStringList &arguments, QString *said) {
         QProcess program;
         program.setProcessEnvironment(environment);
