@@ -239,10 +239,10 @@ int main(int argc, char **argv)
     std::printf("%lld sample addresses, %d forms searched in %.1f s (%.0f a second)\n",
                 static_cast<long long>(samples.size()), all.forms, seconds,
                 double(all.forms) / seconds);
-    std::printf("%-22s %8s %9s %9s %7s %7s %7s\n", "form", "searched", "right", "elsewhere",
-                "street", "other", "none");
+    std::printf("%-22s %8s %8s %9s %9s %7s %7s %7s\n", "form", "searched", "right", "share",
+                "elsewhere", "street", "other", "none");
     const auto line = [](const QString &kind, const Tally &t) {
-        std::printf("%-22s %8d %8.2f%% %9d %7d %7d %7d\n", qPrintable(kind), t.forms,
+        std::printf("%-22s %8d %8d %8.3f%% %9d %7d %7d %7d\n", qPrintable(kind), t.forms, t.right,
                     100.0 * t.right / std::max(1, t.forms), t.numberElsewhere, t.street, t.other,
                     t.none);
     };
