@@ -1,3 +1,4 @@
+#include "addresses/import_command.h"
 #include "app/framework.h"
 #include "app/french_locale.h"
 #include "app/main_window.h"
@@ -15,6 +16,12 @@
 
 int main(int argc, char **argv)
 {
+    // An import of address files runs with no window and no web engine.
+    if (gc::addresses::isImportCommand(argc, argv)) {
+        QCoreApplication core(argc, argv);
+        core.setApplicationName(QString::fromLatin1(gc::kApplicationTitle));
+        return gc::addresses::runImportCommand(core.arguments());
+    }
     gc::registerScheme();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     gc::Application app(argc, argv);

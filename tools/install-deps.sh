@@ -8,6 +8,7 @@ packages="
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-declarative-dev qt6-webengine-dev qt6-webchannel-dev qt6-svg-dev qt6-translations-l10n libgl-dev
   libquazip1-qt6-dev
+  libsqlite3-dev zlib1g-dev
   libjs-leaflet libjs-leaflet.markercluster fonts-liberation2
   gpsbabel gdal-bin python3 python3-gpxpy
   clang libclang-rt-14-dev clang-format
