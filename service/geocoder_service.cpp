@@ -1,5 +1,6 @@
 #include "service/geocoder_service.h"
 
+#include "addresses/geocoding_setup.h"
 #include "geocoding/geocoding_service.h"
 #include "geocoding/look_ahead.h"
 #include "run/service_location.h"
@@ -47,7 +48,7 @@ QByteArray escaped(const QString &text)
 
 GeocoderService::GeocoderService(const QString &setting, QObject *parent)
     : QObject(parent)
-    , m_geocoder(new GeocodingService(onlineSearchAddress(setting), this))
+    , m_geocoder(addresses::geocodingServiceFor(setting, this))
     , m_lookAhead(new LookAhead(*m_geocoder, this))
     , m_page(resource(":/service/page/geocodeur.html"))
     , m_script(resource(":/service/page/geocodeur.js"))
