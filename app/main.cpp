@@ -1,4 +1,5 @@
 #include "addresses/import_command.h"
+#include "app/built_in_services.h"
 #include "app/framework.h"
 #include "app/french_locale.h"
 #include "app/main_window.h"
@@ -48,10 +49,8 @@ int main(int argc, char **argv)
             &form1, &gc::MainWindow::firstDrawn, &form1,
             [&] {
                 gc::runHandler([&] {
-                    gc::SchemeHandler *scheme = gc::SchemeHandler::forProfile();
                     // The environment variable, when set, wins over the user's choice.
-                    gc::service::installGeocoder(scheme, gc::effectiveServiceSetting());
-                    gc::preview::installMapsLayer(scheme, gc::preview::mapsLayerOptions());
+                    gc::installBuiltInServices(gc::effectiveServiceSetting());
                     form2 = std::make_unique<gc::preview::PreviewWindow>();
                     form2->setWindowIcon(icon);
                     preview = std::make_unique<gc::preview::MapPreview>(form2.get());

@@ -3,6 +3,7 @@
 // marks and the reports.
 #include "app/main_window.h"
 
+#include "app/built_in_services.h"
 #include "app/form_names.h"
 #include "app/framework.h"
 #include "app/service_dialog.h"
@@ -212,11 +213,13 @@ void MainWindow::startRun()
 void MainWindow::chooseService()
 {
     ServiceDialog dialog(loadServiceChoice(), serviceEnvironmentValue(), this);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    saveServiceChoice(dialog.choice());
-    if (serviceEnvironmentValue().isEmpty()) {
-        service::installGeocoder(SchemeHandler::forProfile(), effectiveServiceSetting());
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    if (accepted)
+        saveServiceChoice(dialog.choice());
+    // A new address base is opened by the service installed anew, even when
+    // the environment variable chooses the service.
+    if ((accepted && serviceEnvironmentValue().isEmpty()) || dialog.imported()) {
+        installBuiltInServices(effectiveServiceSetting());
         // An outage of the service before is no news of this one.
         m_run->serviceChanged();
         // The page shown was made for the service before: the next

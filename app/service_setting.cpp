@@ -1,5 +1,6 @@
 #include "app/service_setting.h"
 
+#include "addresses/geocoding_setup.h"
 #include "app/app_logging.h"
 #include "app/program_settings.h"
 
@@ -20,6 +21,8 @@ QString kindName(ServiceChoice::Kind kind)
     switch (kind) {
     case ServiceChoice::Kind::Offline:
         return QStringLiteral("offline");
+    case ServiceChoice::Kind::Addresses:
+        return QStringLiteral("addresses");
     case ServiceChoice::Kind::Other:
         return QStringLiteral("other");
     case ServiceChoice::Kind::Online:
@@ -72,6 +75,10 @@ ServiceChoice loadServiceChoice()
         return choice;
     if (kind == QLatin1String("offline")) {
         choice.kind = ServiceChoice::Kind::Offline;
+        return choice;
+    }
+    if (kind == QLatin1String("addresses")) {
+        choice.kind = ServiceChoice::Kind::Addresses;
         return choice;
     }
     if (kind != QLatin1String("other")) {
@@ -153,6 +160,8 @@ QString effectiveServiceSetting()
     switch (choice.kind) {
     case ServiceChoice::Kind::Offline:
         return QStringLiteral("off");
+    case ServiceChoice::Kind::Addresses:
+        return QString::fromLatin1(addresses::kAddressBaseSetting);
     case ServiceChoice::Kind::Other:
         return choice.address.trimmed();
     case ServiceChoice::Kind::Online:

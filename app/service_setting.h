@@ -9,9 +9,10 @@ namespace gc {
 // wins over it.
 struct ServiceChoice {
     enum class Kind {
-        Online,  // the national service (the default)
-        Offline, // the built-in gazetteer only
-        Other,   // an organisation's own instance of the same API
+        Online,    // the national service (the default)
+        Offline,   // the built-in gazetteer only
+        Addresses, // the national address base imported on the user's disk
+        Other,     // an organisation's own instance of the same API
     };
     Kind kind = Kind::Online;
     QString address; // for Other: the service's search address
@@ -41,9 +42,9 @@ QString settleServiceChoice();
 // The value of GEOCOLLECTEUR_GEOCODER; empty when it is not set.
 QString serviceEnvironmentValue();
 
-// What the geocoding service is given as its upstream setting (an address,
-// "off", or empty for the default): the environment's value when set, else
-// the user's choice, "off" when that cannot be used as it is.
+// What the geocoding service is given as its setting (an address, "off",
+// "adresses", or empty for the default): the environment's value when set,
+// else the user's choice, "off" when that cannot be used as it is.
 QString effectiveServiceSetting();
 
 // An address the dialog accepts for another service: http or https, with

@@ -52,11 +52,12 @@ const QHash<QString, SchemeReply> &leafletFiles()
 // top (the offline base, popups that fit the view, markers moved with the
 // keyboard, the v2 names). One response, so that everything is defined
 // before the page's own script runs.
-QByteArray apiScript(bool online)
+QByteArray apiScript(bool online, const QString &dataCredit)
 {
     QJsonObject config;
     config.insert(QStringLiteral("base"), QString::fromLatin1(MapsApiBaseAddress));
     config.insert(QStringLiteral("online"), online);
+    config.insert(QStringLiteral("credit"), dataCredit.toHtmlEscaped());
     QJsonArray mapTypes;
     if (online)
         mapTypes =
@@ -144,7 +145,7 @@ void installMapsLayer(SchemeHandler *handler)
 SchemeResponder mapsResponder(MapsLayerOptions options)
 {
     qCDebug(lcPreview) << "maps layer" << (options.online ? "online" : "offline");
-    const QByteArray script = apiScript(options.online);
+    const QByteArray script = apiScript(options.online, options.dataCredit);
     const QByteArray style = readResource(QStringLiteral(":/gc/preview/carte.css"));
     return [script, style, placesNear = std::move(options.placesNear)](
                const QUrl &url) -> std::optional<SchemeReply> {

@@ -32,6 +32,10 @@ struct MapsLayerOptions {
     bool online = true;
     // Names the places of the offline base; none when empty.
     PlacesNear placesNear;
+    // A credit the maps show beside the others, as plain text: the data the
+    // positions come from ("Base Adresse Nationale, Licence Ouverte 2.0");
+    // none when empty.
+    QString dataCredit;
 };
 
 // The options of a normal run: online unless GEOCOLLECTEUR_MAPS or

@@ -1,5 +1,7 @@
 #include "service/geocoder_service.h"
 
+#include "addresses/address_import.h"
+#include "addresses/address_index.h"
 #include "addresses/geocoding_setup.h"
 #include "geocoding/geocoding_service.h"
 #include "geocoding/look_ahead.h"
@@ -197,9 +199,27 @@ bool geocoderAdmits(const QUrl &url, const QUrl &initiator)
            initiator.host() == QLatin1String(kGeocoderHost) && initiator.port() == -1;
 }
 
-QString attributionText()
+QString attributionText(bool addressBase)
 {
-    return QString::fromUtf8(resource(":/service/attribution.txt"));
+    QString text = QString::fromUtf8(resource(":/service/attribution.txt"));
+    if (addressBase)
+        text += QStringLiteral("\nGéocodage hors ligne à l'adresse : ") + addressBaseCredit() +
+                QStringLiteral(", fichiers importés par l'utilisateur.\n");
+    return text;
+}
+
+bool usesAddressBase(const QString &setting)
+{
+    // The base serves when chosen alone, or between the online service and
+    // the gazetteer; a setting that is neither leaves the gazetteer alone.
+    if (!addresses::choosesAddressBase(setting) && onlineSearchAddress(setting).isEmpty())
+        return false;
+    return addresses::readIndexSummary(addresses::defaultIndexPath()).present;
+}
+
+QString addressBaseCredit()
+{
+    return QStringLiteral("Base Adresse Nationale, Licence Ouverte 2.0");
 }
 
 } // namespace gc::service

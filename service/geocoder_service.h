@@ -87,8 +87,18 @@ GeocoderService *installedGeocoder();
 // turned down.
 bool geocoderAdmits(const QUrl &url, const QUrl &initiator);
 
-// The credits and licences of the data the offline lookup is built from,
-// for the program's "À propos".
-QString attributionText();
+// The credits and licences of the data the geocoding answers from: the
+// gazetteer's and the online service's, and with `addressBase` the national
+// address base imported on the user's disk.
+QString attributionText(bool addressBase = false);
+
+// The credit of the national address base: "Base Adresse Nationale, Licence
+// Ouverte 2.0".
+QString addressBaseCredit();
+
+// True when the service a setting names answers from the address base on
+// disk: an index is there, and the setting is not the gazetteer alone
+// ("off").
+bool usesAddressBase(const QString &setting);
 
 } // namespace gc::service

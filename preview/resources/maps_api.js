@@ -98,6 +98,8 @@
     function GMap2(container) {
         const map = L.map(container, { zoomControl: false, fadeAnimation: false });
         map.attributionControl.setPrefix('<a href="https://leafletjs.com/">Leaflet</a>');
+        if (config.credit)
+            map.attributionControl.addAttribution(config.credit);
         global.gcAddOfflineBase(map, config.base);
 
         // The offline base is always there; choosing it shows it alone.

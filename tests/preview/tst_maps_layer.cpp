@@ -104,7 +104,7 @@ private slots:
     {
         QFETCH(QString, request);
         QFETCH(QByteArray, mimeType);
-        const auto reply = mapsResponder({false, {}})(mapsUrl(request));
+        const auto reply = mapsResponder({false, {}, {}})(mapsUrl(request));
         QCOMPARE(reply.has_value(), !mimeType.isEmpty());
         if (reply) {
             QCOMPARE(reply->mimeType, mimeType);

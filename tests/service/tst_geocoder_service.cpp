@@ -120,6 +120,8 @@ private slots:
         QVERIFY(text.contains(QLatin1String("GeoNames")));
         QVERIFY(text.contains(QLatin1String("CC BY 4.0")));
         QVERIFY(text.contains(QLatin1String("Licence Ouverte")));
+        QVERIFY(!text.contains(addressBaseCredit()));
+        QVERIFY(attributionText(true).contains(addressBaseCredit()));
     }
 };
 
