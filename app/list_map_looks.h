@@ -1,7 +1,7 @@
 #pragma once
 
-#include "preview/list_map_points.h"
 #include "geocoding/precision.h"
+#include "preview/list_map_points.h"
 
 #include <QList>
 #include <QString>

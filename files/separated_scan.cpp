@@ -125,8 +125,8 @@ SeparatedTable scanSeparated(const QByteArray &bytes, char separator, bool heade
             } else {
                 table.leftOut.columns = table.leftOut.columns || records.textPastLimit();
                 for (qsizetype i = 0; i < records.fieldCount(); ++i)
-                    table.headerAsWritten << decodeBoundedCell(records.field(i), guess.encoding,
-                                                               table.leftOut.cells);
+                    table.headerAsWritten
+                        << decodeBoundedCell(records.field(i), guess.encoding, table.leftOut.cells);
                 for (const QString &name : std::as_const(table.headerAsWritten))
                     table.header << name.trimmed();
                 continue;

@@ -537,8 +537,7 @@ private slots:
     {
         rig->service.answers["Rennes"] = {"48.11172,-1.68004|13|municipality",
                                           FakeService::Token::Fresh, "injoignable"};
-        rig->service.answers["Nulle"] = {"introuvable", FakeService::Token::Fresh,
-                                         "injoignable"};
+        rig->service.answers["Nulle"] = {"introuvable", FakeService::Token::Fresh, "injoignable"};
         const Row rennes{"1 rue A", "Rennes", "35000", "Un", "", ""};
         const Row rennesAgain{"2 rue A", "Rennes", "35000", "Deux", "", ""};
         rig->table.fill({rennes, kNowhere, rennesAgain});

@@ -200,8 +200,8 @@ private:
         if (runService && found->token == Token::Fresh) {
             gc::GeocodeAnswer typed;
             const gc::ServiceAnswer read = gc::readServiceAnswer(m_location);
-            typed.status = read.found ? gc::GeocodeAnswer::Status::Found
-                                      : gc::GeocodeAnswer::Status::NotFound;
+            typed.status =
+                read.found ? gc::GeocodeAnswer::Status::Found : gc::GeocodeAnswer::Status::NotFound;
             if (read.found) {
                 gc::Candidate place;
                 place.type = gc::precisionFromServiceWord(read.precision);

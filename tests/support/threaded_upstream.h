@@ -123,4 +123,3 @@ inline QString startUpstream(Upstream &upstream, QThread &thread)
         &upstream, [&] { port = upstream.start(); }, Qt::BlockingQueuedConnection);
     return QStringLiteral("http://127.0.0.1:%1/search").arg(port);
 }
-
