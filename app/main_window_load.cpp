@@ -29,12 +29,16 @@ QString windowTitleFor(const QString &path)
     return path.left(kLongestTitle - 1) + QChar(0x2026);
 }
 
+// The window's table keeps at most this many data rows of a file: the rest
+// are counted and the user told.
+constexpr int kMostLoadedRows = 10000;
+
 // What a load says of the data lines past the limit.
 QString linesNotLoaded(int lines)
 {
     const QString first = QStringLiteral("Seules les %1 premières lignes de données du fichier ont "
                                          "été chargées.\n")
-                              .arg(kMaxDelimitedLines - 1);
+                              .arg(kMostLoadedRows);
     if (lines == 1)
         return first + QStringLiteral("1 ligne n'a pas été chargée.");
     return first + QStringLiteral("%1 lignes n'ont pas été chargées.").arg(lines);
@@ -105,7 +109,8 @@ bool settleReading(const QString &path, const QByteArray &bytes, AddressFile &fi
     if (file.firstLineLooksLikeData) {
         switch (MessageDlg(firstLineQuestion(), DialogKind::Warning, ButtonYes | ButtonNo)) {
         case DialogResult::Yes:
-            file = runOffThread([&bytes] { return readAddressFile(bytes, FirstLine::Data); });
+            file = runOffThread(
+                [&bytes] { return readAddressFile(bytes, FirstLine::Data, kMostLoadedRows); });
             break;
         case DialogResult::No:
             break;
@@ -122,7 +127,8 @@ bool settleReading(const QString &path, const QByteArray &bytes, AddressFile &fi
 void MainWindow::loadAddressFile(const QString &path, const QByteArray &bytes)
 {
     // A large file takes a while to read: the window keeps painting.
-    AddressFile file = runOffThread([&bytes] { return readAddressFile(bytes); });
+    AddressFile file = runOffThread(
+        [&bytes] { return readAddressFile(bytes, FirstLine::Header, kMostLoadedRows); });
     if (file.shape == AddressFile::Shape::TooLarge) {
         ShowMessage(tooLargeWorkbookMessage(path));
         return;
