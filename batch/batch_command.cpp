@@ -73,6 +73,12 @@ private:
     void (*m_terminate)(int);
 };
 
+// "1 point", "0 point", "2 points": French takes the singular below two.
+QString counted(int count, const char *one, const char *many)
+{
+    return QString::number(count) + u' ' + QString::fromUtf8(count < 2 ? one : many);
+}
+
 QString quoted(const QString &path)
 {
     return QStringLiteral("« ") + path + QStringLiteral(" »");
@@ -232,11 +238,11 @@ int runBatchCommand(const QStringList &arguments, const BatchSettings &settings)
         }
     }
     BatchGeocoding geocoding(document, *service, options.recalculate);
-    print(stderr, QStringLiteral("%1 lignes lues, %2 à placer (%3 adresses) ; service : %4.\n")
-                      .arg(document.rowCount())
-                      .arg(geocoding.rowsToAsk())
-                      .arg(geocoding.queryCount())
-                      .arg(serviceDescription(setting, *service)));
+    print(stderr, counted(document.rowCount(), "ligne lue", "lignes lues") +
+                      QStringLiteral(", %1 à placer (").arg(geocoding.rowsToAsk()) +
+                      counted(geocoding.queryCount(), "adresse", "adresses") +
+                      QStringLiteral(") ; service : ") + serviceDescription(setting, *service) +
+                      QStringLiteral(".\n"));
     const int stoppedBy = StopSignals::received() ? StopSignals::received() : geocode(geocoding);
     if (stoppedBy) {
         print(stderr,
@@ -260,7 +266,7 @@ int runBatchCommand(const QStringList &arguments, const BatchSettings &settings)
     QString written = QStringLiteral("Écrit : ") + quoted(options.output) + QStringLiteral(" (") +
                       formatName(*format);
     if (writesPoints(*format))
-        written += QStringLiteral(", %1 points").arg(report.points);
+        written += QStringLiteral(", ") + counted(report.points, "point", "points");
     print(stdout, written + QStringLiteral(").\n"));
     for (const QString &line : report.lines)
         print(stderr, line + u'\n');

@@ -36,9 +36,15 @@ std::optional<int> delayOf(const QString &text)
 
 bool isBatchCommand(int argc, char **argv)
 {
+    // The window takes no argument: one of the batch's options, even
+    // without --lot, is a command line to answer (with the reason when it
+    // is incomplete), never a window to open.
+    static const char *const options[] = {"--lot",      "--batch",      "-o",      "--sortie",
+                                          "--colonnes", "--service",    "--delai", "--recalcul",
+                                          "--gpx11",    "--sans-entete"};
     for (int i = 1; i < argc; ++i) {
         const char *a = argv[i];
-        for (const char *name : {"--lot", "--batch"}) {
+        for (const char *name : options) {
             const size_t n = std::strlen(name);
             if (std::strncmp(a, name, n) == 0 && (a[n] == '\0' || a[n] == '='))
                 return true;
