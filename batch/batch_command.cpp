@@ -224,9 +224,15 @@ int runBatchCommand(const QStringList &arguments, const BatchSettings &settings)
     for (const QString &note : std::as_const(input.notes))
         print(stderr, note + u'\n');
     AddressDocument &document = input.document;
+    // Only a delimited save writes the file back in its own shape, with the
+    // columns the table does not know: a point output needs neither.
+    if (writesPoints(*format)) {
+        document.sources = QVector<QStringList>();
+        document.kept = QVector<QStringList>();
+        document.keptHeader.clear();
+    }
 
-    const std::unique_ptr<GeocodingService> service(
-        addresses::geocodingServiceFor(setting, nullptr));
+    std::unique_ptr<GeocodingService> service(addresses::geocodingServiceFor(setting, nullptr));
     service->setMostKept(kKeptAnswers);
     std::shared_ptr<UpstreamPace> pace;
     if (options.delayMs) {
@@ -250,15 +256,20 @@ int runBatchCommand(const QStringList &arguments, const BatchSettings &settings)
                   u'\n');
         return 128 + stoppedBy;
     }
+    // The service, its answers and its gazetteer are done with: the output
+    // is made without them.
+    geocoding.release();
+    pace.reset();
+    service.reset();
     if (!geocoding.firstFailure().isEmpty())
         print(stderr, QStringLiteral("Le service en ligne a échoué (") + geocoding.firstFailure() +
                           QStringLiteral(") : des lignes ont été placées hors ligne.\n"));
 
-    const QByteArray bytes =
-        outputBytes(document, *format, options.output, documentTime(), nullptr);
+    const QList<QByteArray> pieces =
+        outputPieces(document, *format, options.output, documentTime(), nullptr);
     const RowsReport report = reportRows(document, writesPoints(*format));
     QString reason;
-    if (!writeOutput(options.output, bytes, &reason))
+    if (!writeOutput(options.output, pieces, &reason))
         return fail(kOutputNotWritten, QStringLiteral("Impossible d'écrire ") +
                                            quoted(options.output) + QStringLiteral(" : ") + reason +
                                            QStringLiteral(" Rien n'a été écrit."));

@@ -141,6 +141,16 @@ void BatchGeocoding::answered(int query, const GeocodeAnswer &answer)
     }
 }
 
+void BatchGeocoding::release()
+{
+    if (!m_finished)
+        return;
+    m_batch.reset();
+    m_queries = QList<GeocodeQuery>();
+    m_firstRow = QVector<int>();
+    m_nextRow = QVector<int>();
+}
+
 void BatchGeocoding::finish()
 {
     if (m_finished)

@@ -48,6 +48,10 @@ public:
     bool isStopped() const { return m_stopped; }
     bool isFinished() const { return m_finished; }
 
+    // Lets go of the queries and of what asked them, once finished: the
+    // rows keep their answers.
+    void release();
+
 signals:
     void finished();
 

@@ -35,9 +35,20 @@ QString outputProblem(const QString &path);
 QByteArray outputBytes(const AddressDocument &document, OutputFormat format, const QString &path,
                        const QDateTime &time, LeftOutRows *leftOut);
 
-// Writes `bytes` at `path` in one step, through the links at the name:
+// A point output of a large list is made this many rows at a time.
+inline constexpr int kRowsPerPiece = 20000;
+
+// The same bytes as outputBytes, in pieces to be written one after the
+// other: a point output made `rowsPerPiece` rows at a time, so that the
+// rows laid out for the writers are never more than those; a text output
+// in one piece.
+QList<QByteArray> outputPieces(const AddressDocument &document, OutputFormat format,
+                               const QString &path, const QDateTime &time, LeftOutRows *leftOut,
+                               int rowsPerPiece = kRowsPerPiece);
+
+// Writes `pieces` at `path` in one step, through the links at the name:
 // false, with the reason in French in `reason`, when it could not; a file
 // already there is then left whole.
-bool writeOutput(const QString &path, const QByteArray &bytes, QString *reason);
+bool writeOutput(const QString &path, const QList<QByteArray> &pieces, QString *reason);
 
 } // namespace gc::batch

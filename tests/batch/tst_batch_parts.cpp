@@ -2,6 +2,7 @@
 // --colonnes names, the progress line.
 
 #include "batch/batch_options.h"
+#include "batch/batch_output.h"
 #include "batch/column_option.h"
 #include "batch/progress_display.h"
 
@@ -37,6 +38,8 @@ private slots:
     void arguments();
     void progressLine_data();
     void progressLine();
+    void outputInPieces_data();
+    void outputInPieces();
 };
 
 void TestBatchParts::columnsOption_data()
@@ -196,6 +199,66 @@ void TestBatchParts::progressLine()
     QFETCH(bool, bar);
     QFETCH(QString, line);
     QCOMPARE(ProgressDisplay::line(done, total, elapsedMs, bar), line);
+}
+
+void TestBatchParts::outputInPieces_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::newRow("gpx 1.0") << int(OutputFormat::Gpx);
+    QTest::newRow("gpx 1.1") << int(OutputFormat::Gpx11);
+    QTest::newRow("kml") << int(OutputFormat::Kml);
+    QTest::newRow("geojson") << int(OutputFormat::GeoJson);
+    QTest::newRow("text") << int(OutputFormat::Text);
+}
+
+// A list made a few rows at a time gives the bytes it gives at once, and
+// counts the same rows left out, whatever the parts hold: points alike to
+// the file's tail ("<" of GPX), a part with no point at all, marks on some
+// rows only.
+void TestBatchParts::outputInPieces()
+{
+    QFETCH(int, format);
+    AddressDocument document;
+    const auto add = [&document](const char *street, const char *city, const char *description,
+                                 const char *latitude, const char *longitude) {
+        AddressDocument::Row row;
+        row[ColStreet] = QString::fromUtf8(street);
+        row[ColCity] = QString::fromUtf8(city);
+        row[ColDescription] = QString::fromUtf8(description);
+        row[ColLatitude] = QString::fromUtf8(latitude);
+        row[ColLongitude] = QString::fromUtf8(longitude);
+        document.rows.append(row);
+    };
+    add("1 rue <Haute>", "Lyon", "<Mairie>", "45.76", "4.83");
+    add("", "Paris", "]Gare[", "48.85", "2.34");
+    add("", "Nulle part", "Rien", "", "");
+    add("", "", "", "", "");
+    add("", "Lille", "", "50.63", "3.06");
+    add("", "Nice", "Port", "43.70", "x");
+    add("2 quai", "Brest", "}Phare{", "48.38", "-4.49");
+    add("", "", "\"Chez nous\"", "45.5", "5.25");
+    RowMark mark;
+    mark.precision = Precision::Municipality;
+    document.setMark(1, mark);
+    mark.precision = Precision::NotFound;
+    document.setMark(2, mark);
+
+    const auto type = OutputFormat(format);
+    const QString path = QStringLiteral("/tmp/liste.out");
+    const QDateTime time = QDateTime::fromSecsSinceEpoch(1800000000, Qt::UTC);
+    LeftOutRows whole;
+    const QByteArray once = outputBytes(document, type, path, time, &whole);
+    for (const int rowsPerPiece : {1, 2, 3, 5}) {
+        LeftOutRows counted;
+        const QList<QByteArray> pieces =
+            outputPieces(document, type, path, time, &counted, rowsPerPiece);
+        QCOMPARE(pieces.join(), once);
+        QCOMPARE(counted.noCoordinates, whole.noCoordinates);
+        QCOMPARE(counted.invalidCoordinates, whole.invalidCoordinates);
+        QCOMPARE(counted.noDescription, whole.noDescription);
+    }
+    if (writesPoints(type))
+        QVERIFY(whole.total() > 0);
 }
 
 QTEST_GUILESS_MAIN(TestBatchParts)
