@@ -128,7 +128,7 @@ void report(const char *what, int rows, qint64 elapsedMs, int code, const ChildU
 {
     const ChildUsage after = childUsage();
     const double cpu = after.cpuSeconds - before.cpuSeconds;
-    std::printf("%s: %d rows in %.2f s end to end: %.0f rows/s; processor %.2f s (%.0f rows per "
+    std::printf("%s: %d rows in %.2f s end to end: %.1f rows/s; processor %.2f s (%.0f rows per "
                 "processor second); peak memory %.1f MiB; exit code %d\n",
                 what, rows, elapsedMs / 1000.0, rows * 1000.0 / qMax<qint64>(1, elapsedMs), cpu,
                 rows / qMax(0.001, cpu), after.peakMiB, code);

@@ -231,6 +231,11 @@ void TestBatchCommand::writes_data()
                                       QStringList{QStringLiteral("--delai"), QStringLiteral("vite")}
                                << "sortie.gpx" << 2 << QByteArray()
                                << "--delai attend un nombre entier";
+    QTest::newRow("no address base")
+        << QStringList{QStringLiteral("--lot"),     QStringLiteral("%in/liste.csv"),
+                       QStringLiteral("-o"),        QStringLiteral("sortie.gpx"),
+                       QStringLiteral("--service"), QStringLiteral("adresses")}
+        << "sortie.gpx" << 2 << QByteArray() << "La base d'adresses hors ligne ne peut pas servir";
     QTest::newRow("missing input") << batch("%in/absent.csv", "sortie.gpx") << "sortie.gpx" << 2
                                    << QByteArray() << "absent.csv » est introuvable.";
     QTest::newRow("not a list") << batch("%fx/lettre.docx", "sortie.gpx") << "sortie.gpx" << 2
