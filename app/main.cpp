@@ -3,7 +3,10 @@
 #include "app/framework.h"
 #include "app/french_locale.h"
 #include "app/main_window.h"
+#include "app/remembered_mapping.h"
 #include "app/service_setting.h"
+#include "batch/batch_command.h"
+#include "batch/batch_options.h"
 #include "browser/scheme_handler.h"
 #include "preview/map_preview.h"
 #include "preview/maps_layer.h"
@@ -22,6 +25,18 @@ int main(int argc, char **argv)
         QCoreApplication core(argc, argv);
         core.setApplicationName(QString::fromLatin1(gc::kApplicationTitle));
         return gc::addresses::runImportCommand(core.arguments());
+    }
+    // So does a batch (and the help): no display is needed, and no
+    // browser process is started.
+    if (gc::batch::isBatchCommand(argc, argv)) {
+        QCoreApplication core(argc, argv);
+        core.setApplicationName(QString::fromLatin1(gc::kApplicationTitle));
+        gc::batch::BatchSettings settings;
+        settings.serviceSetting = gc::effectiveServiceSetting();
+        if (gc::serviceEnvironmentValue().isEmpty())
+            settings.serviceProblem = gc::loadServiceChoice().problem;
+        settings.rememberedMapping = &gc::rememberedMapping;
+        return gc::batch::runBatchCommand(core.arguments(), settings);
     }
     gc::registerScheme();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

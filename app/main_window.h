@@ -3,9 +3,9 @@
 #include "app/file_dialog.h"
 #include "app/save_state.h"
 #include "app/string_grid.h"
+#include "document/address_document.h"
 #include "files/file_layout.h"
 #include "files/text_encoding.h"
-#include "files/waypoint_rows.h"
 #include "run/run_browser.h"
 #include "run/run_service.h"
 #include "run/run_state.h"
@@ -33,7 +33,6 @@ namespace gc {
 class RerunButton;
 class RunController;
 class WebBrowser;
-struct AddressFile;
 namespace preview {
 class ListMapWindow;
 class MapPreview;
@@ -156,26 +155,16 @@ private:
     // Puts a file's rows into the table, once the user has confirmed how
     // its columns are read when its header asks for it.
     void loadAddressFile(const QString &path, const QByteArray &bytes);
-    // Keeps what a delimited save needs to write a loaded file back in its
-    // own shape: its layout read through `mapping`, and the records its
-    // rows came from; nothing for a file in the table's own format.
-    void keepFileLayout(const AddressFile &file, const ColumnMapping &mapping,
-                        QVector<QStringList> sources);
-    // The delimited save's bytes: the loaded file's own shape when it has
-    // one, else the table's format; `withPrecision` adds the rows' marks.
-    QByteArray delimitedFileBytes(bool withPrecision) const;
     // Shows a row in the map preview and remembers it as the row shown;
     // false, and no row remembered, when its coordinates are no position or
     // when its page could not be written (which a message then tells).
     // `again`: the row shown once more after its marker moved, at the zoom
     // the user chose.
     bool showRowOnMap(int row, bool again = false);
-    // The data rows' texts, rows 1 to RowCount() - 1: the six cells, then
-    // those of the columns kept from the file loaded.
-    QList<QStringList> dataRows() const;
-    // The data rows with the precision word of their marks and what the
-    // service found, for the point exports.
-    QList<ExportRow> exportRows() const;
+    // The table as a document, for a save: the data rows 1 to RowCount() - 1
+    // with their cells, kept cells and marks, and the shape and encoding of
+    // the file loaded.
+    AddressDocument document() const;
     // The save handlers' common steps: the file dialog, the overwrite question
     // and the atomic write of what `contents` makes for the path chosen, named
     // by `format` in a failure message. Returns the path written, or an empty

@@ -4,10 +4,9 @@
 
 #include "app/framework.h"
 #include "app/grid_model.h"
-#include "app/saved_marks.h"
 #include "app/unsaved_work.h"
+#include "document/document_save.h"
 #include "files/file_names.h"
-#include "files/gpx_writer.h"
 #include "files/map_formats.h"
 #include "files/save_failure.h"
 #include "files/save_target.h"
@@ -45,52 +44,32 @@ void reportCreated(const QString &path, const QString &more = QString())
                DialogKind::Information, ButtonOk);
 }
 
-// The name a point format has in a failure message.
-QString pointFormatName(PointFormat format)
-{
-    switch (format) {
-    case PointFormat::Kml:
-        return QStringLiteral("KML");
-    case PointFormat::GeoJson:
-        return QStringLiteral("GeoJSON");
-    case PointFormat::Gpx:
-    case PointFormat::Gpx11:
-        break;
-    }
-    return QStringLiteral("GPX");
-}
-
 } // namespace
 
-QList<QStringList> MainWindow::dataRows() const
+AddressDocument MainWindow::document() const
 {
     const GridModel &model = *m_table->gridModel();
     const int kept = model.keptColumnCount();
-    QList<QStringList> rows;
-    rows.reserve(m_table->RowCount() - 1);
+    AddressDocument document;
+    document.rows.reserve(m_table->RowCount() - 1);
+    document.kept.reserve(m_table->RowCount() - 1);
+    document.marks.reserve(m_table->RowCount() - 1);
     for (int r = 1; r < m_table->RowCount(); ++r) {
-        QStringList cells;
-        cells.reserve(GridModel::kColumns + kept);
+        AddressDocument::Row &row = document.rows.emplace_back();
         for (int c = 0; c < GridModel::kColumns; ++c)
-            cells << m_table->Cells(c, r);
+            row[c] = m_table->Cells(c, r);
+        QStringList &keptCells = document.kept.emplace_back();
+        keptCells.reserve(kept);
         for (int k = 0; k < kept; ++k)
-            cells << model.keptCell(k, r);
-        rows << cells;
+            keptCells << model.keptCell(k, r);
+        document.marks << model.mark(r);
+        if (m_fileLayout)
+            document.sources << model.sourceRecord(r);
     }
-    return rows;
-}
-
-QList<ExportRow> MainWindow::exportRows() const
-{
-    const GridModel &model = *m_table->gridModel();
-    QList<ExportRow> rows = exportRowsOf(dataRows());
-    for (int i = 0; i < rows.size(); ++i) {
-        const RowMark &mark = model.mark(i + 1);
-        rows[i].precision = precisionWord(mark.precision);
-        rows[i].foundLabel = mark.foundLabel;
-        rows[i].score = mark.score;
-    }
-    return rows;
+    document.keptHeader = model.keptHeader();
+    document.layout = m_fileLayout;
+    document.encoding = m_fileEncoding;
+    return document;
 }
 
 // Load button: replaces the table with a delimited text file's lines.
@@ -157,7 +136,9 @@ void MainWindow::saveDelimitedText()
 {
     const QString path = saveThroughDialog(
         *m_textSaveDialog, [](const QString &) { return QStringLiteral("CSV"); },
-        [this](const QString &) { return delimitedFileBytes(m_textSaveDialog->FilterIndex == 1); });
+        [this](const QString &) {
+            return delimitedBytes(document(), m_textSaveDialog->FilterIndex == 1);
+        });
     if (path.isEmpty())
         return;
     m_saveState.textSaved();
@@ -178,19 +159,8 @@ void MainWindow::saveGpx()
     const QString path = saveThroughDialog(
         *m_gpxSaveDialog, [&](const QString &p) { return pointFormatName(formatOf(p)); },
         [&](const QString &p) {
-            const QList<ExportRow> rows = exportRows();
-            const QString name = QFileInfo(p).fileName();
-            switch (formatOf(p)) {
-            case PointFormat::Gpx11:
-                return formatGpx11(rows, name, QDateTime::currentDateTimeUtc(), &leftOut);
-            case PointFormat::Kml:
-                return formatKml(rows, name, &leftOut);
-            case PointFormat::GeoJson:
-                return formatGeoJson(rows, &leftOut);
-            case PointFormat::Gpx:
-                break;
-            }
-            return formatGpx(rows, &leftOut);
+            return pointFileBytes(document(), formatOf(p), QFileInfo(p).fileName(),
+                                  QDateTime::currentDateTimeUtc(), &leftOut);
         });
     if (path.isEmpty())
         return;

@@ -7,13 +7,10 @@
 #include "app/framework.h"
 #include "app/off_thread.h"
 #include "app/remembered_mapping.h"
-#include "app/saved_marks.h"
 #include "app/unsaved_work.h"
+#include "document/document_load.h"
 #include "files/address_file.h"
 #include "preview/map_preview.h"
-
-#include <algorithm>
-#include <iterator>
 
 namespace gc {
 
@@ -29,64 +26,19 @@ QString windowTitleFor(const QString &path)
     return path.left(kLongestTitle - 1) + QChar(0x2026);
 }
 
+// The window's table keeps at most this many data rows of a file: the rest
+// are counted and the user told.
+constexpr int kMostLoadedRows = 10000;
+
 // What a load says of the data lines past the limit.
 QString linesNotLoaded(int lines)
 {
     const QString first = QStringLiteral("Seules les %1 premières lignes de données du fichier ont "
                                          "été chargées.\n")
-                              .arg(kMaxDelimitedLines - 1);
+                              .arg(kMostLoadedRows);
     if (lines == 1)
         return first + QStringLiteral("1 ligne n'a pas été chargée.");
     return first + QStringLiteral("%1 lignes n'ont pas été chargées.").arg(lines);
-}
-
-// The rows a load puts in the table: the six cells, and the cells of the
-// columns kept from the file.
-struct TableContents {
-    QVector<GridModel::Row> rows;
-    QStringList keptHeader;
-    QVector<QStringList> kept;
-    // The rows' marks, from a file saved with the precision; empty otherwise.
-    QVector<RowMark> marks;
-    // The records the rows come from, for a file read by its columns.
-    QVector<QStringList> sources;
-    int linesLeftOut = 0;
-};
-
-TableContents contentsOf(const DelimitedScan &scan)
-{
-    TableContents contents;
-    contents.rows.reserve(scan.rows.size());
-    for (const ScannedRow &line : scan.rows) {
-        GridModel::Row &row = contents.rows.emplace_back();
-        std::copy(std::begin(line.cells), std::end(line.cells), row.begin());
-    }
-    contents.linesLeftOut = scan.linesLeftOut;
-    return contents;
-}
-
-TableContents contentsOf(const SeparatedTable &table, const ColumnMapping &mapping,
-                         const QVector<QStringList> &precisionCells)
-{
-    MappedRows mapped = applyMapping(table, mapping);
-    TableContents contents;
-    contents.marks.reserve(precisionCells.size());
-    for (const QStringList &row : precisionCells)
-        contents.marks.append(markOfCells(row));
-    contents.sources = table.rows;
-    contents.keptHeader = std::move(mapped.keptHeader);
-    contents.rows.reserve(mapped.rows.size());
-    contents.kept.reserve(mapped.rows.size());
-    for (QStringList &cells : mapped.rows) {
-        GridModel::Row &row = contents.rows.emplace_back();
-        std::move(cells.begin(), cells.begin() + kColumnCount, row.begin());
-        // The kept cells are moved, not copied: a wide file's rows are not
-        // held twice.
-        cells.remove(0, kColumnCount);
-        contents.kept.append(std::move(cells));
-    }
-    contents.linesLeftOut = table.linesLeftOut;
-    return contents;
 }
 
 // Asks the user about what the file's text makes doubtful: controls that no
@@ -105,7 +57,8 @@ bool settleReading(const QString &path, const QByteArray &bytes, AddressFile &fi
     if (file.firstLineLooksLikeData) {
         switch (MessageDlg(firstLineQuestion(), DialogKind::Warning, ButtonYes | ButtonNo)) {
         case DialogResult::Yes:
-            file = runOffThread([&bytes] { return readAddressFile(bytes, FirstLine::Data); });
+            file = runOffThread(
+                [&bytes] { return readAddressFile(bytes, FirstLine::Data, kMostLoadedRows); });
             break;
         case DialogResult::No:
             break;
@@ -122,7 +75,8 @@ bool settleReading(const QString &path, const QByteArray &bytes, AddressFile &fi
 void MainWindow::loadAddressFile(const QString &path, const QByteArray &bytes)
 {
     // A large file takes a while to read: the window keeps painting.
-    AddressFile file = runOffThread([&bytes] { return readAddressFile(bytes); });
+    AddressFile file = runOffThread(
+        [&bytes] { return readAddressFile(bytes, FirstLine::Header, kMostLoadedRows); });
     if (file.shape == AddressFile::Shape::TooLarge) {
         ShowMessage(tooLargeWorkbookMessage(path));
         return;
@@ -138,12 +92,9 @@ void MainWindow::loadAddressFile(const QString &path, const QByteArray &bytes)
             return;
         mapping = dialog.mapping();
     }
-    TableContents contents = runOffThread([&file, &mapping] {
-        return file.shape == AddressFile::Shape::Table
-                   ? contentsOf(file.scan)
-                   : contentsOf(file.columns, mapping, file.precisionCells);
-    });
-    if (contents.rows.isEmpty()) {
+    AddressDocument document =
+        runOffThread([&file, &mapping] { return documentOf(file, mapping); });
+    if (document.rows.isEmpty()) {
         ShowMessage(QStringLiteral("Le fichier\n") + path +
                     QStringLiteral("\nne contient aucune ligne de données : rien n'a été chargé."));
         return;
@@ -156,13 +107,14 @@ void MainWindow::loadAddressFile(const QString &path, const QByteArray &bytes)
     if (file.shape == AddressFile::Shape::Columns && file.confirm)
         rememberMapping(file.columns.header, mapping);
 
-    m_table->gridModel()->replaceKeptColumns(std::move(contents.keptHeader),
-                                             std::move(contents.kept));
-    m_table->replaceDataRows(std::move(contents.rows));
-    keepFileLayout(file, mapping, std::move(contents.sources));
-    for (int i = 0; i < contents.marks.size(); ++i) {
-        if (contents.marks.at(i).precision != Precision::None)
-            m_table->gridModel()->setMark(i + 1, contents.marks.at(i));
+    m_table->gridModel()->replaceKeptColumns(std::move(document.keptHeader),
+                                             std::move(document.kept));
+    m_table->replaceDataRows(std::move(document.rows));
+    m_table->gridModel()->replaceSourceRecords(std::move(document.sources));
+    m_fileLayout = std::move(document.layout);
+    for (int i = 0; i < document.marks.size(); ++i) {
+        if (document.marks.at(i).precision != Precision::None)
+            m_table->gridModel()->setMark(i + 1, document.marks.at(i));
     }
     // The map may still show a row of the earlier file: its marker no
     // longer belongs to any row of this one.
@@ -170,15 +122,15 @@ void MainWindow::loadAddressFile(const QString &path, const QByteArray &bytes)
     if (m_preview)
         m_preview->hideWindow();
     refreshWholeListMap();
-    m_fileEncoding = file.encoding;
+    m_fileEncoding = document.encoding;
     m_saveState.loaded();
     writeRowCount();
     setWindowTitle(windowTitleFor(path));
     const QString leftOut = leftOutByLimitsMessage(path, file.columns.leftOut);
     if (!leftOut.isEmpty())
         MessageDlg(leftOut, DialogKind::Warning, ButtonOk);
-    if (contents.linesLeftOut > 0)
-        MessageDlg(linesNotLoaded(contents.linesLeftOut), DialogKind::Warning, ButtonOk);
+    if (const int lines = linesLeftOut(file); lines > 0)
+        MessageDlg(linesNotLoaded(lines), DialogKind::Warning, ButtonOk);
 }
 
 } // namespace gc

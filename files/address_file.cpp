@@ -135,12 +135,12 @@ bool readsAsTable(const QByteArray &text, const QStringList &names, bool firstLi
 
 } // namespace
 
-AddressFile readAddressFile(const QByteArray &bytes, FirstLine firstLine)
+AddressFile readAddressFile(const QByteArray &bytes, FirstLine firstLine, qsizetype keptRows)
 {
     AddressFile file;
     const bool firstLineIsData = firstLine == FirstLine::Data;
     if (isZip(bytes)) {
-        ZipDocument document = readZipDocument(bytes);
+        ZipDocument document = readZipDocument(bytes, keptRows);
         if (document.kind == ZipDocument::Kind::Sheet) {
             SeparatedTable &table = document.table;
             if (firstLineIsData) {
@@ -193,7 +193,7 @@ AddressFile readAddressFile(const QByteArray &bytes, FirstLine firstLine)
     const char separator = separatorOf(headerLine);
     if (separator == ';' &&
         readsAsTable(text, headerNames(headerLine, separator), firstLineIsData)) {
-        file.scan = scanDelimited(text, !firstLineIsData);
+        file.scan = scanDelimited(text, !firstLineIsData, keptRows);
         file.encoding = file.scan.encoding;
         if (!firstLineIsData) {
             const SeparatedTable sample = scanSeparated(text, ';', false, kComparedRecords + 1);
@@ -202,7 +202,8 @@ AddressFile readAddressFile(const QByteArray &bytes, FirstLine firstLine)
                 firstLineLooksLikeData(sample.rows.first(), sample.rows.mid(1));
         }
     } else {
-        takeColumns(file, scanSeparated(text, separator, !firstLineIsData), firstLineIsData);
+        takeColumns(file, scanSeparated(text, separator, !firstLineIsData, -1, keptRows),
+                    firstLineIsData);
         file.layout.separator = separator;
         file.layout.lineEnd = lineEndOf(text);
         file.layout.byteOrderMark = !wide && text.startsWith("\xEF\xBB\xBF");
@@ -214,6 +215,12 @@ AddressFile readAddressFile(const QByteArray &bytes, FirstLine firstLine)
         file.layout.encoding = utf16;
     }
     return file;
+}
+
+int linesLeftOut(const AddressFile &file)
+{
+    return file.shape == AddressFile::Shape::Table ? file.scan.linesLeftOut
+                                                   : file.columns.linesLeftOut;
 }
 
 QString tooLargeWorkbookMessage(const QString &path)

@@ -65,8 +65,14 @@ enum class FirstLine { Header, Data };
 // header line decides the separator: ";" when it holds one, else the first
 // tab or "," it holds. A NUL byte alone does not make a file binary; text
 // made of controls is refused (see text_check.h). With FirstLine::Data the
-// first line is read as a data line, the columns without names.
-AddressFile readAddressFile(const QByteArray &bytes, FirstLine firstLine = FirstLine::Header);
+// first line is read as a data line, the columns without names. Every data
+// line is read; at most `keptRows` of them are kept (every one with
+// kEveryRow), those past them counted (see linesLeftOut).
+AddressFile readAddressFile(const QByteArray &bytes, FirstLine firstLine = FirstLine::Header,
+                            qsizetype keptRows = kEveryRow);
+
+// The data lines of the file that were counted but not kept.
+int linesLeftOut(const AddressFile &file);
 
 // The message for a file that is not text, `type` naming what it is.
 QString notTextMessage(const QString &type);

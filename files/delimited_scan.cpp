@@ -165,7 +165,7 @@ bool DelimitedLineScanner::next()
     return true;
 }
 
-DelimitedScan scanDelimited(const QByteArray &bytes, bool headerLine)
+DelimitedScan scanDelimited(const QByteArray &bytes, bool headerLine, qsizetype keptRows)
 {
     const EncodingGuess guess = guessEncoding(bytes);
     DelimitedScan scan;
@@ -177,7 +177,7 @@ DelimitedScan scanDelimited(const QByteArray &bytes, bool headerLine)
     while (lines.next()) {
         if (lines.lineNumber() < firstDataLine)
             continue; // the header line
-        if (lines.lineNumber() - firstDataLine + 2 > kMaxDelimitedLines) {
+        if (keptRows != kEveryRow && scan.rows.size() >= keptRows) {
             ++scan.linesLeftOut;
             continue;
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "files/table_columns.h"
+#include "files/table_limits.h"
 #include "files/text_encoding.h"
 
 #include <QByteArray>
@@ -15,8 +16,6 @@ namespace gc {
 // Fields of a line, in file order: street, city, postcode, description,
 // latitude, longitude.
 constexpr int kDelimitedFieldCount = kColumnCount;
-// The header line and at most 10,000 data lines are loaded.
-constexpr int kMaxDelimitedLines = 10001;
 
 // Walks a delimited file's lines by the import's fixed terminators: fields 1
 // to 3 end at ";", the description at the line end or ";", the latitude at
@@ -82,8 +81,9 @@ struct ScannedRow {
 };
 
 // A scanned file: rows[0] comes from line 2 (the header line is skipped
-// whatever it holds), at most 10,000 rows, the count of data lines past that
-// limit that were left out, and the encoding the fields were decoded from.
+// whatever it holds), as many rows as the caller keeps, the count of data
+// lines past them that were left out, and the encoding the fields were
+// decoded from.
 struct DelimitedScan {
     QVector<ScannedRow> rows;
     int linesLeftOut = 0;
@@ -93,7 +93,9 @@ struct DelimitedScan {
 // Reads a whole delimited file. The fields are decoded as UTF-8 when the
 // file is well-formed UTF-8 with some non-ASCII byte (a leading byte-order
 // mark is dropped first), as Windows-1252 otherwise. Without `headerLine`
-// the first line is a data line too.
-DelimitedScan scanDelimited(const QByteArray &bytes, bool headerLine = true);
+// the first line is a data line too. At most `keptRows` data lines are kept
+// (every one with kEveryRow), the others counted.
+DelimitedScan scanDelimited(const QByteArray &bytes, bool headerLine = true,
+                            qsizetype keptRows = kEveryRow);
 
 } // namespace gc

@@ -106,7 +106,7 @@ int createStaged(int folder, const QString &name, QByteArray &stagedName)
 // Writes `bytes` into a new file beside the target, then renames it over
 // the target if the links still lead there. Empty when it worked, else why
 // not.
-QString replaceTarget(const SaveTarget &target, const QByteArray &bytes)
+QString replaceTarget(const SaveTarget &target, const QList<QByteArray> &pieces)
 {
     const QFileInfo written(target.written);
     const int folder =
@@ -141,7 +141,10 @@ QString replaceTarget(const SaveTarget &target, const QByteArray &bytes)
         ::close(fd);
         return failure(error, qt_error_string(error));
     }
-    if (!writeAll(fd, bytes) || (::fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP)) {
+    bool wrote = true;
+    for (const QByteArray &piece : pieces)
+        wrote = wrote && writeAll(fd, piece);
+    if (!wrote || (::fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP)) {
         const int error = errno;
         ::close(fd);
         return failure(error, qt_error_string(error));
@@ -161,14 +164,16 @@ QString replaceTarget(const SaveTarget &target, const QByteArray &bytes)
 
 #else
 
-QString replaceTarget(const SaveTarget &target, const QByteArray &bytes)
+QString replaceTarget(const SaveTarget &target, const QList<QByteArray> &pieces)
 {
     QSaveFile file(target.written);
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return failure(0, file.errorString());
-    if (file.write(bytes) != bytes.size())
-        return failure(0, file.errorString());
+    for (const QByteArray &piece : pieces) {
+        if (file.write(piece) != piece.size())
+            return failure(0, file.errorString());
+    }
     if (!leadsToTheSameFile(target))
         return changedLinks(target);
     if (!file.commit())
@@ -232,6 +237,11 @@ bool leadsToTheSameFile(const SaveTarget &target)
 
 bool saveToTarget(const SaveTarget &target, const QByteArray &bytes, QString *errorText)
 {
+    return saveToTarget(target, QList<QByteArray>{bytes}, errorText);
+}
+
+bool saveToTarget(const SaveTarget &target, const QList<QByteArray> &pieces, QString *errorText)
+{
     QString reason = target.refusal;
     if (reason.isEmpty()) {
         const QFileInfo written(target.written);
@@ -240,7 +250,7 @@ bool saveToTarget(const SaveTarget &target, const QByteArray &bytes, QString *er
         else if (written.exists() && !written.isWritable())
             reason = saveFailureReason(EACCES, QString());
         else
-            reason = replaceTarget(target, bytes);
+            reason = replaceTarget(target, pieces);
     }
     if (reason.isEmpty())
         return true;

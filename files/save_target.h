@@ -53,5 +53,9 @@ bool leadsToTheSameFile(const SaveTarget &target);
 // for the common system errors (see saveFailureReason), else the system's
 // own words.
 bool saveToTarget(const SaveTarget &target, const QByteArray &bytes, QString *errorText = nullptr);
+// The same, the file's bytes being `pieces` one after the other (a large
+// file made in parts need not be joined in memory first).
+bool saveToTarget(const SaveTarget &target, const QList<QByteArray> &pieces,
+                  QString *errorText = nullptr);
 
 } // namespace gc

@@ -1,6 +1,5 @@
 #include "files/separated_scan.h"
 
-#include "files/delimited_scan.h"
 #include "files/files_logging.h"
 
 #include <algorithm>
@@ -109,7 +108,7 @@ bool SeparatedRecordScanner::next()
 }
 
 SeparatedTable scanSeparated(const QByteArray &bytes, char separator, bool headerLine,
-                             qsizetype rowLimit)
+                             qsizetype rowLimit, qsizetype keptRows)
 {
     const EncodingGuess guess = guessEncoding(bytes);
     SeparatedTable table;
@@ -134,7 +133,7 @@ SeparatedTable scanSeparated(const QByteArray &bytes, char separator, bool heade
         }
         if (rowLimit >= 0 && table.rows.size() >= rowLimit)
             break;
-        if (table.rows.size() >= kMaxDelimitedLines - 1) {
+        if (keptRows != kEveryRow && table.rows.size() >= keptRows) {
             ++table.linesLeftOut;
             continue;
         }

@@ -69,8 +69,8 @@ struct SeparatedTable {
     // The header's names as the file writes them, blanks kept; empty for a
     // file read without a header line.
     QStringList headerAsWritten;
-    QVector<QStringList> rows; // at most 10,000
-    int linesLeftOut = 0;      // data records past that limit
+    QVector<QStringList> rows; // as many as the caller keeps
+    int linesLeftOut = 0;      // data records past them
     TextEncoding encoding = TextEncoding::Windows1252;
     LeftOutByLimits leftOut;
 };
@@ -79,9 +79,11 @@ struct SeparatedTable {
 // semicolon files are (see guessEncoding); the header names lose the blanks
 // around them. Without `headerLine` the first record is a data row too and
 // the header is as many blank names as it has fields. With `rowLimit` at 0
-// or more, reading stops after that many data rows.
+// or more, reading stops after that many data rows. At most `keptRows` data
+// rows are kept (every one with kEveryRow), the records past them counted in
+// linesLeftOut.
 SeparatedTable scanSeparated(const QByteArray &bytes, char separator, bool headerLine = true,
-                             qsizetype rowLimit = -1);
+                             qsizetype rowLimit = -1, qsizetype keptRows = kEveryRow);
 
 // The number of columns of `table`: its header's or its longest row's.
 qsizetype columnCountOf(const SeparatedTable &table);

@@ -19,6 +19,11 @@ inline constexpr int kMaxFileColumns = 256;
 // cell holds.
 inline constexpr qsizetype kMaxCellLength = 32767;
 
+// How many data rows a reader keeps is its caller's choice: a reader given
+// kEveryRow keeps every row of the file; given a number, it keeps that many
+// and counts the rows past them.
+inline constexpr qsizetype kEveryRow = -1;
+
 // What a load left out of a file by these limits.
 struct LeftOutByLimits {
     bool columns = false; // some column past the last one kept held text

@@ -75,6 +75,24 @@ QString leftOutSentence(const LeftOutRows &leftOut)
     return head + parts.join(QStringLiteral(", ")) + u'.';
 }
 
+PointVerdict pointVerdict(const QStringList &cells)
+{
+    const QString latitude = cellOf(cells, ColLatitude);
+    const QString longitude = cellOf(cells, ColLongitude);
+    if (latitude.isEmpty() || longitude.isEmpty()) {
+        for (int c = 0; c < kColumnCount; ++c) {
+            if (!cellOf(cells, c).isEmpty())
+                return PointVerdict::NoCoordinates;
+        }
+        return PointVerdict::Blank;
+    }
+    if (cellOf(cells, ColDescription).isEmpty())
+        return PointVerdict::NoDescription;
+    if (!isCoordinate(latitude, 90) || !isCoordinate(longitude, 180))
+        return PointVerdict::InvalidCoordinates;
+    return PointVerdict::Point;
+}
+
 QList<Waypoint> waypointsOf(const QList<ExportRow> &rows, LeftOutRows *leftOut)
 {
     LeftOutRows counts;
@@ -82,28 +100,25 @@ QList<Waypoint> waypointsOf(const QList<ExportRow> &rows, LeftOutRows *leftOut)
     points.reserve(rows.size());
     for (const ExportRow &row : rows) {
         const QStringList &cells = row.cells;
-        const QString description = cellOf(cells, ColDescription);
-        const QString latitude = cellOf(cells, ColLatitude);
-        const QString longitude = cellOf(cells, ColLongitude);
-        if (latitude.isEmpty() || longitude.isEmpty()) {
-            bool blank = true;
-            for (int c = 0; c < kColumnCount && blank; ++c)
-                blank = cellOf(cells, c).isEmpty();
-            if (!blank)
-                ++counts.noCoordinates;
+        switch (pointVerdict(cells)) {
+        case PointVerdict::Blank:
             continue;
-        }
-        if (description.isEmpty()) {
+        case PointVerdict::NoCoordinates:
+            ++counts.noCoordinates;
+            continue;
+        case PointVerdict::NoDescription:
             ++counts.noDescription;
             continue;
-        }
-        if (!isCoordinate(latitude, 90) || !isCoordinate(longitude, 180)) {
+        case PointVerdict::InvalidCoordinates:
             ++counts.invalidCoordinates;
             continue;
+        case PointVerdict::Point:
+            break;
         }
-        points.append(Waypoint{description, withPoint(latitude), withPoint(longitude),
-                               cellOf(cells, ColStreet), cellOf(cells, ColCity),
-                               cellOf(cells, ColPostcode), row.precision, &row});
+        points.append(Waypoint{cellOf(cells, ColDescription), withPoint(cellOf(cells, ColLatitude)),
+                               withPoint(cellOf(cells, ColLongitude)), cellOf(cells, ColStreet),
+                               cellOf(cells, ColCity), cellOf(cells, ColPostcode), row.precision,
+                               &row});
     }
     if (leftOut)
         *leftOut = counts;

@@ -32,6 +32,16 @@ struct LeftOutRows {
     int total() const { return noCoordinates + invalidCoordinates + noDescription; }
 };
 
+// What a point export makes of a row, by the rules of waypointsOf.
+enum class PointVerdict {
+    Point,              // written
+    Blank,              // blank in its six columns: no row the user meant
+    NoCoordinates,      // a latitude or a longitude missing
+    NoDescription,      // both coordinates there, no description
+    InvalidCoordinates, // a description, a coordinate no number in range
+};
+PointVerdict pointVerdict(const QStringList &cells);
+
 // "3 lignes n'ont pas été écrites : 2 sans coordonnées, 1 sans
 // description.", the parts that are not zero (coordinates missing, not
 // valid, description missing); empty when

@@ -1,6 +1,5 @@
 #include "files/workbook_reader.h"
 
-#include "files/delimited_scan.h"
 #include "files/files_logging.h"
 
 #include <QBuffer>
@@ -24,7 +23,8 @@ constexpr qint64 kMaxInflatedEntry = 128 * 1024 * 1024;
 constexpr qint64 kMaxIndexEntry = 4 * 1024 * 1024;
 // The text a workbook may bring: every text kept (a shared string, a cell's
 // own text) counts its characters and kTextOverhead more for its own
-// bookkeeping. Past it the workbook is refused.
+// bookkeeping, and so does each copy of a row the sheet repeats. Past it the
+// workbook is refused.
 constexpr qint64 kMaxWorkbookText = 64 * 1024 * 1024;
 constexpr qint64 kTextOverhead = 12;
 
@@ -121,13 +121,14 @@ private:
 };
 
 // Collects a sheet's rows: empty rows skipped, the first one kept as the
-// header, at most 10,000 data rows of at most kMaxFileColumns columns, each
-// row up to its last cell with text.
+// header, as many data rows as the caller keeps (the others counted) of at
+// most kMaxFileColumns columns, each row up to its last cell with text.
 class SheetRows {
 public:
-    SheetRows(SeparatedTable &table, TextBudget &budget)
+    SheetRows(SeparatedTable &table, TextBudget &budget, qsizetype keptRows)
         : m_table(table)
         , m_budget(budget)
+        , m_keptRows(keptRows)
     {
     }
 
@@ -139,7 +140,7 @@ public:
         if (column < 0 || value.isEmpty())
             return true;
         m_rowHasText = true;
-        if (m_table.rows.size() >= kMaxDelimitedLines - 1)
+        if (full())
             return true; // a row past the limit is counted, not kept
         if (column >= kMaxFileColumns) {
             m_table.leftOut.columns = true;
@@ -154,10 +155,11 @@ public:
     }
 
     // Ends the current row, which stands for `repeated` identical rows.
-    void endRow(qint64 repeated = 1)
+    // False when the budget is spent.
+    bool endRow(qint64 repeated = 1)
     {
         if (!m_rowHasText)
-            return;
+            return true;
         m_rowHasText = false;
         if (!m_hasHeader) {
             m_table.header = m_row;
@@ -169,20 +171,27 @@ public:
         // The row's cells as many as it holds, no room to spare: the rows
         // of a wide sheet are many.
         m_row.squeeze();
-        for (; repeated > 0; --repeated) {
-            if (m_table.rows.size() >= kMaxDelimitedLines - 1) {
+        for (bool copy = false; repeated > 0; --repeated, copy = true) {
+            if (full()) {
                 m_table.linesLeftOut +=
                     int(std::min<qint64>(repeated, INT_MAX - m_table.linesLeftOut));
                 break;
             }
+            // A copy shares the row's cells, but takes its place in the list.
+            if (copy && !m_budget.take(0))
+                return false;
             m_table.rows.append(m_row);
         }
         m_row.clear();
+        return true;
     }
 
 private:
+    bool full() const { return m_keptRows != kEveryRow && m_table.rows.size() >= m_keptRows; }
+
     SeparatedTable &m_table;
     TextBudget &m_budget;
+    qsizetype m_keptRows;
     QStringList m_row;
     bool m_rowHasText = false;
     bool m_hasHeader = false;
@@ -324,7 +333,7 @@ Reading partReading(ZipEntry &part, const QXmlStreamReader &xml, const char *wha
     return part.readWhole() ? Reading::Done : Reading::Unreadable;
 }
 
-Reading readXlsx(QuaZip &zip, SeparatedTable &table)
+Reading readXlsx(QuaZip &zip, SeparatedTable &table, qsizetype keptRows)
 {
     TextBudget budget;
     QStringList strings;
@@ -335,7 +344,7 @@ Reading readXlsx(QuaZip &zip, SeparatedTable &table)
     if (!part.found())
         return Reading::Unreadable;
     QXmlStreamReader xml(&part);
-    SheetRows rows(table, budget);
+    SheetRows rows(table, budget, keptRows);
     int nextColumn = 0;
     while (!xml.atEnd()) {
         const QXmlStreamReader::TokenType token = xml.readNext();
@@ -431,14 +440,14 @@ QString odsCellValue(QXmlStreamReader &xml, bool &cut)
     return value.isEmpty() ? text : boundedCell(value, cut);
 }
 
-Reading readOds(QuaZip &zip, SeparatedTable &table)
+Reading readOds(QuaZip &zip, SeparatedTable &table, qsizetype keptRows)
 {
     ZipEntry part(zip, QStringLiteral("content.xml"), kMaxInflatedEntry);
     if (!part.found())
         return Reading::Unreadable;
     QXmlStreamReader xml(&part);
     TextBudget budget;
-    SheetRows rows(table, budget);
+    SheetRows rows(table, budget, keptRows);
     int tableDepth = 0; // depth inside the first table; 0 before it
     int column = 0;
     qint64 rowRepeat = 1;
@@ -448,8 +457,8 @@ Reading readOds(QuaZip &zip, SeparatedTable &table)
         if (token == QXmlStreamReader::EndElement && inTable) {
             if (xml.name() == u"table")
                 break; // the first sheet only
-            if (xml.name() == u"table-row")
-                rows.endRow(rowRepeat);
+            if (xml.name() == u"table-row" && !rows.endRow(rowRepeat))
+                return Reading::TooLarge;
             continue;
         }
         if (token != QXmlStreamReader::StartElement || !inTable)
@@ -500,7 +509,7 @@ QString otherDocumentType(QuaZip &zip, const QByteArray &mimeType)
 
 } // namespace
 
-ZipDocument readZipDocument(const QByteArray &bytes)
+ZipDocument readZipDocument(const QByteArray &bytes, qsizetype keptRows)
 {
     ZipDocument document;
     QByteArray data = bytes; // QBuffer wants a non-const array; this shares it
@@ -521,7 +530,8 @@ ZipDocument readZipDocument(const QByteArray &bytes)
     }
     document.type =
         ods ? QStringLiteral("classeur OpenDocument") : QStringLiteral("classeur Excel");
-    switch (ods ? readOds(zip, document.table) : readXlsx(zip, document.table)) {
+    switch (ods ? readOds(zip, document.table, keptRows)
+                : readXlsx(zip, document.table, keptRows)) {
     case Reading::Done:
         document.kind = ZipDocument::Kind::Sheet;
         dropTrailingEmptyColumns(document.table);

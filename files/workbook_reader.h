@@ -29,7 +29,8 @@ struct ZipDocument {
 // Opens the zip container in `bytes` and, for a workbook, reads its first
 // sheet. Cells hold their value as text: a number as the workbook stores it
 // ("48.8566"), a string as written. Parts are inflated as they are read,
-// never whole.
-ZipDocument readZipDocument(const QByteArray &bytes);
+// never whole. At most `keptRows` data rows are kept (every one with
+// kEveryRow), the others counted in the table's linesLeftOut.
+ZipDocument readZipDocument(const QByteArray &bytes, qsizetype keptRows = kEveryRow);
 
 } // namespace gc

@@ -113,7 +113,7 @@ void GeocodingService::lookUp(const GeocodeQuery &query, Callback done)
     m_waiting.insert(key, {std::move(done)});
     m_chain->geocode(query, this, [this, query, key](GeocodeAnswer answer) {
         judgeAnswer(query, answer, m_gazetteer ? *m_gazetteer : service::Gazetteer::builtIn());
-        if (m_kept.size() >= kMostKept)
+        if (m_kept.size() >= m_mostKept)
             forget();
         m_kept.insert(key, answer);
         if (isFailure(answer))

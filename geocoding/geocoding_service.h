@@ -46,6 +46,9 @@ public:
     void forget();
     // Drops the answers given offline because the online service failed.
     void forgetFailures();
+    // Keeps at most `count` answers (kMostKept unless set): one who asks
+    // each query once, as a batch of distinct queries does, needs few.
+    void setMostKept(int count) { m_mostKept = qMax(1, count); }
 
 protected:
     void lookUp(const GeocodeQuery &query, Callback done) override;
@@ -57,6 +60,7 @@ private:
     QHash<QString, GeocodeAnswer> m_kept;
     QSet<QString> m_failed; // keys of kept answers given because the online service failed
     QHash<QString, QList<Callback>> m_waiting; // by query key, while one is under way
+    int m_mostKept = kMostKept;
 };
 
 // The search address of the online service a setting names: empty (the

@@ -189,9 +189,20 @@ OnlineGeocoder::OnlineGeocoder(const QUrl &search, QObject *parent)
 
 OnlineGeocoder::~OnlineGeocoder() = default;
 
+int OnlineGeocoder::concurrency() const
+{
+    // The lanes that the service's own pace keeps busy, at a slower pace:
+    // two at least, so that one request waits for its moment while the
+    // other is answered.
+    const int spacing = m_pace->spacingMs();
+    return qBound(2, kInFlight * PaceRule::kSpacingMs / spacing, int(kInFlight));
+}
+
 int OnlineGeocoder::longestAnswerMs() const
 {
-    return kAttempts * (kAttemptTimeoutMs + kLongestLineWaitMs) + kLongestBusyWaitMs;
+    // A slower pace adds at most one spacing to each attempt's wait in line.
+    const int slower = m_pace->spacingMs() - PaceRule::kSpacingMs;
+    return kAttempts * (kAttemptTimeoutMs + kLongestLineWaitMs + slower) + kLongestBusyWaitMs;
 }
 
 void OnlineGeocoder::lookUp(const GeocodeQuery &query, Callback done)

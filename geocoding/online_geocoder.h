@@ -35,7 +35,10 @@ public:
     ~OnlineGeocoder() override;
 
     const QUrl &searchAddress() const { return m_search; }
-    int concurrency() const override { return kInFlight; }
+    // kInFlight at the service's own pace; fewer when its pace was made
+    // slower (see UpstreamPace::setLeastSpacing), so that no request waits
+    // in line much longer than one spacing.
+    int concurrency() const override;
     int longestAnswerMs() const override;
 
 protected:

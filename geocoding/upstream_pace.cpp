@@ -7,11 +7,12 @@
 
 namespace gc {
 
-qint64 PaceRule::nextSendAt(const std::deque<qint64> &sent, qint64 now, qint64 pausedUntil)
+qint64 PaceRule::nextSendAt(const std::deque<qint64> &sent, qint64 now, qint64 pausedUntil,
+                            int spacingMs)
 {
     qint64 at = qMax(now, pausedUntil);
     if (!sent.empty())
-        at = qMax(at, sent.back() + kSpacingMs);
+        at = qMax(at, sent.back() + qMax(spacingMs, kSpacingMs));
     // The request that would be the (kMostPerSecond + 1)th within a second
     // waits until the oldest of them is a second old.
     if (sent.size() >= size_t(kMostPerSecond))
@@ -82,11 +83,18 @@ qint64 UpstreamPace::pauseLeft() const
     return qMax<qint64>(0, m_pausedUntil - m_clock.elapsed());
 }
 
+void UpstreamPace::setLeastSpacing(int ms)
+{
+    m_spacingMs = qMax(ms, int(PaceRule::kSpacingMs));
+    m_timer->stop();
+    dispatch();
+}
+
 void UpstreamPace::dispatch()
 {
     while (!m_line.empty()) {
         const qint64 now = m_clock.elapsed();
-        const qint64 at = PaceRule::nextSendAt(m_sent, now, m_pausedUntil);
+        const qint64 at = PaceRule::nextSendAt(m_sent, now, m_pausedUntil, m_spacingMs);
         if (at > now) {
             if (!m_timer->isActive() || m_timer->remainingTime() > at - now)
                 m_timer->start(int(at - now));

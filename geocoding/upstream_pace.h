@@ -16,11 +16,13 @@ namespace gc {
 // (the national service allows 50 a second to one address; this keeps the
 // busiest second of its count at 40 or less, whatever the timers' jitter),
 // and not before the end of a pause the service asked for. Times in ms on
-// one steady clock; `sent` oldest first.
+// one steady clock; `sent` oldest first. A slower `spacingMs` than
+// kSpacingMs keeps the requests further apart.
 struct PaceRule {
     static constexpr int kSpacingMs = 25;
     static constexpr int kMostPerSecond = 39;
-    static qint64 nextSendAt(const std::deque<qint64> &sent, qint64 now, qint64 pausedUntil);
+    static qint64 nextSendAt(const std::deque<qint64> &sent, qint64 now, qint64 pausedUntil,
+                             int spacingMs = kSpacingMs);
 };
 
 // The pace of every request the program sends to one online service, shared
@@ -55,6 +57,12 @@ public:
     void pause(qint64 retryAfterMs);
     // How long the pause asked for lasts still; 0 when none.
     qint64 pauseLeft() const;
+    // Keeps at least `ms` between two requests from now on (the rule's own
+    // spacing when less), for a user who wants the service asked more
+    // slowly than it allows.
+    void setLeastSpacing(int ms);
+    // The least time between two requests, in ms.
+    int spacingMs() const { return m_spacingMs; }
     // Requests waiting in line.
     int waiting() const { return int(m_line.size()); }
 
@@ -72,6 +80,7 @@ private:
     std::deque<qint64> m_sent; // the moments of the last requests sent
     qint64 m_pausedUntil = 0;
     quint64 m_nextTicket = 1;
+    int m_spacingMs = PaceRule::kSpacingMs;
 };
 
 } // namespace gc

@@ -149,6 +149,11 @@ QString requestToken(const QString &requestAddress)
     return QStringLiteral("%1").arg(hash, kTokenLength, 16, QLatin1Char('0'));
 }
 
+QString locationCoordinateText(double value)
+{
+    return coordinateText(value, kCoordinateWidth);
+}
+
 QString answerLocation(const QUrl &page, const QString &token, const GeocodeAnswer &answer)
 {
     const QString head =

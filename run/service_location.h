@@ -42,6 +42,10 @@ QString requestToken(const QString &requestAddress);
 // latitude to start there.
 QString answerLocation(const QUrl &page, const QString &token, const GeocodeAnswer &answer);
 
+// A coordinate as the page writes it into its location, and so as a run
+// writes it into a row: as many decimals as fit in 8 characters.
+QString locationCoordinateText(double value);
+
 // What an answer location says.
 struct ServiceAnswer {
     bool isAnswer = false; // the location has the answer's form

@@ -1,6 +1,6 @@
 // A row's mark as the cells of a delimited file saved with the precision,
 // and back.
-#include "app/saved_marks.h"
+#include "document/saved_marks.h"
 
 #include <QtTest>
 

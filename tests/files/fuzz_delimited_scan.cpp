@@ -43,13 +43,15 @@ void checkScannerAgainstReference(const QByteArray &bytes)
     check(count == expected.size(), "as many lines as the reference");
 }
 
-void checkDecoding(const QByteArray &bytes, const gc::DelimitedScan &scan)
+// `scan` kept at most `keptRows` rows of `bytes` (every one with kEveryRow).
+void checkDecoding(const QByteArray &bytes, const gc::DelimitedScan &scan, qsizetype keptRows)
 {
     const gc::EncodingGuess guess = gc::guessEncoding(bytes);
     check(scan.encoding == guess.encoding, "encoding");
     const QList<reference::Line> lines = reference::scanLines(bytes.mid(guess.bomLength));
     const qsizetype dataLines = qMax<qsizetype>(0, lines.size() - 1);
-    const qsizetype loaded = qMin<qsizetype>(dataLines, gc::kMaxDelimitedLines - 1);
+    const qsizetype loaded =
+        keptRows == gc::kEveryRow ? dataLines : qMin<qsizetype>(dataLines, keptRows);
     check(scan.rows.size() == loaded, "row count");
     check(scan.linesLeftOut == dataLines - loaded, "lines left out");
     for (qsizetype r = 0; r < scan.rows.size(); ++r) {
@@ -175,7 +177,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     checkScannerAgainstReference(bytes);
     const gc::DelimitedScan scan = gc::scanDelimited(bytes);
-    checkDecoding(bytes, scan);
+    checkDecoding(bytes, scan, gc::kEveryRow);
+    // A caller's limit keeps the first rows and counts the others.
+    checkDecoding(bytes, gc::scanDelimited(bytes, true, 3), 3);
     checkWritersWith(scan);
     checkSeparated(bytes, ',');
     checkSeparated(bytes, '\t');

@@ -42,8 +42,8 @@ class TestDelimitedScan : public QObject {
 private slots:
     void scansLikeTheFieldTable_data();
     void scansLikeTheFieldTable();
-    void readsAtMostTenThousandDataLines_data();
-    void readsAtMostTenThousandDataLines();
+    void keepsTheRowsItsCallerKeeps_data();
+    void keepsTheRowsItsCallerKeeps();
     void fieldsHaveNoLengthLimit();
 };
 
@@ -219,30 +219,36 @@ void TestDelimitedScan::scansLikeTheFieldTable()
     }
 }
 
-void TestDelimitedScan::readsAtMostTenThousandDataLines_data()
+void TestDelimitedScan::keepsTheRowsItsCallerKeeps_data()
 {
     QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<qsizetype>("kept");
     QTest::addColumn<int>("rows");
     QTest::addColumn<int>("leftOut");
-    QTest::newRow("9,999") << numberedLines(9999) << 9999 << 0;
-    QTest::newRow("10,000") << numberedLines(10000) << 10000 << 0;
-    QTest::newRow("10,001") << numberedLines(10001) << 10000 << 1;
-    QTest::newRow("10,050") << numberedLines(10050) << 10000 << 50;
+    QTest::newRow("9,999 of 10,000") << numberedLines(9999) << qsizetype(10000) << 9999 << 0;
+    QTest::newRow("10,000 of 10,000") << numberedLines(10000) << qsizetype(10000) << 10000 << 0;
+    QTest::newRow("10,001 of 10,000") << numberedLines(10001) << qsizetype(10000) << 10000 << 1;
+    QTest::newRow("10,050 of 10,000") << numberedLines(10050) << qsizetype(10000) << 10000 << 50;
     // Empty lines are no data lines; a line past the limit is counted by
     // the same rules, a quoted line end included.
     QTest::newRow("10,000 and empty lines") << numberedLines(10000) + "\r\n\r\n\r\n\r\n"
-                                            << 10000 << 0;
+                                            << qsizetype(10000) << 10000 << 0;
     QTest::newRow("two lines past the limit, one holding a quoted line end")
         << numberedLines(10000) + "a;\"b\r\nc;d;e\";f;g\r\n\r\nh;i;j;k\r\n"
-        << 10000 << 2;
+        << qsizetype(10000) << 10000 << 2;
+    QTest::newRow("3 of 5") << numberedLines(5) << qsizetype(3) << 3 << 2;
+    // Without a limit every line is a row.
+    QTest::newRow("10,050, every row") << numberedLines(10050) << gc::kEveryRow << 10050 << 0;
+    QTest::newRow("200,000, every row") << numberedLines(200000) << gc::kEveryRow << 200000 << 0;
 }
 
-void TestDelimitedScan::readsAtMostTenThousandDataLines()
+void TestDelimitedScan::keepsTheRowsItsCallerKeeps()
 {
     QFETCH(QByteArray, file);
+    QFETCH(qsizetype, kept);
     QFETCH(int, rows);
     QFETCH(int, leftOut);
-    const DelimitedScan scan = scanDelimited(file);
+    const DelimitedScan scan = scanDelimited(file, true, kept);
     QCOMPARE(scan.rows.size(), rows);
     QCOMPARE(scan.linesLeftOut, leftOut);
     const ScannedRow &last = scan.rows.last();

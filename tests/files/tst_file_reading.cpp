@@ -1,6 +1,7 @@
 // What a load makes of a list without its header line, and of bytes that
 // are no text.
 #include "files/address_file.h"
+#include "support/hostile_files.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -58,6 +59,9 @@ private slots:
     void listWithoutItsHeader();
     void bytesThatAreNoText_data();
     void bytesThatAreNoText();
+    void everyReaderKeepsTheRowsItsCallerKeeps_data();
+    void everyReaderKeepsTheRowsItsCallerKeeps();
+    void rowsRepeatedPastTheBudgetRefuseTheWorkbook();
 };
 
 void TestFileReading::listWithoutItsHeader_data()
@@ -172,6 +176,84 @@ void TestFileReading::bytesThatAreNoText()
         QCOMPARE(read.shape, Shape::Table);
         QVERIFY(!read.scan.rows.isEmpty());
     }
+}
+
+// `count` data rows of a file of each kind the load reads.
+QByteArray rowsOf(const QByteArray &kind, int count)
+{
+    if (kind == "ods") {
+        // One row repeated: the sheet stores it once.
+        return hostile::spreadsheet(
+            "<table:table-row table:number-rows-repeated=\"" + QByteArray::number(count) +
+            "\"><table:table-cell office:value-type=\"string\"><text:p>Mairie</text:p>"
+            "</table:table-cell><table:table-cell office:value-type=\"string\"><text:p>1 place"
+            "</text:p></table:table-cell><table:table-cell office:value-type=\"string\"><text:p>"
+            "Gap</text:p></table:table-cell></table:table-row>");
+    }
+    if (kind == "xlsx") {
+        const QByteArray row = "<row><c t=\"inlineStr\"><is><t>Mairie</t></is></c>"
+                               "<c t=\"inlineStr\"><is><t>1 place</t></is></c>"
+                               "<c t=\"inlineStr\"><is><t>Gap</t></is></c></row>";
+        return hostile::workbook(hostile::repeatedPart(hostile::kSheetHead + hostile::kHeaderRow,
+                                                       row, count, hostile::kSheetTail));
+    }
+    const char separator = kind == "tab" ? '\t' : kind == "comma" ? ',' : ';';
+    if (kind == "own")
+        return listLines(count);
+    QByteArray bytes = "Nom" + QByteArray(1, separator) + "Rue" + separator + "Ville\r\n";
+    for (int i = 0; i < count; ++i)
+        bytes += "Point " + QByteArray::number(i) + separator + "1 place" + separator + "Gap\r\n";
+    return bytes;
+}
+
+void TestFileReading::everyReaderKeepsTheRowsItsCallerKeeps_data()
+{
+    QTest::addColumn<QByteArray>("kind");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<qsizetype>("kept");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("leftOut");
+    for (const char *kind : {"own", "semicolon columns", "comma", "tab", "xlsx", "ods"}) {
+        QTest::addRow("%s, every row", kind)
+            << QByteArray(kind) << 12000 << kEveryRow << 12000 << 0;
+        QTest::addRow("%s, 10,000 kept", kind)
+            << QByteArray(kind) << 12000 << qsizetype(10000) << 10000 << 2000;
+        QTest::addRow("%s, all within the limit", kind)
+            << QByteArray(kind) << 5 << qsizetype(10000) << 5 << 0;
+    }
+}
+
+// A reader reads every line; it keeps as many as its caller asks and
+// counts the others.
+void TestFileReading::everyReaderKeepsTheRowsItsCallerKeeps()
+{
+    QFETCH(QByteArray, kind);
+    QFETCH(int, count);
+    QFETCH(qsizetype, kept);
+    QFETCH(int, rows);
+    QFETCH(int, leftOut);
+
+    const AddressFile read = readAddressFile(rowsOf(kind, count), FirstLine::Header, kept);
+    const bool own = kind == "own";
+    QCOMPARE(read.shape, own ? Shape::Table : Shape::Columns);
+    QCOMPARE(own ? read.scan.rows.size() : read.columns.rows.size(), rows);
+    QCOMPARE(linesLeftOut(read), leftOut);
+    const Rows cells = firstRows(read);
+    QCOMPARE(cells.size(), rows);
+    QCOMPARE(cells.last().value(ColStreet),
+             own ? QStringLiteral("12 rue de la Paix") : QStringLiteral("1 place"));
+}
+
+// Copies of a repeated row cost room of their own: without a limit of rows,
+// a tiny sheet that repeats a row a billion times is refused, not unfolded.
+void TestFileReading::rowsRepeatedPastTheBudgetRefuseTheWorkbook()
+{
+    const QByteArray sheet = rowsOf("ods", 1000000000);
+    QCOMPARE(readAddressFile(sheet, FirstLine::Header, kEveryRow).shape, Shape::TooLarge);
+    const AddressFile kept = readAddressFile(sheet, FirstLine::Header, 10000);
+    QCOMPARE(kept.shape, Shape::Columns);
+    QCOMPARE(kept.columns.rows.size(), 10000);
+    QCOMPARE(linesLeftOut(kept), 1000000000 - 10000);
 }
 
 QTEST_GUILESS_MAIN(TestFileReading)

@@ -256,6 +256,70 @@ private slots:
         QVERIFY(upstream.requests.last().at - upstream.requests.first().at < 1400);
     }
 
+    void aSlowerPaceSpacesEveryRequest_data()
+    {
+        QTest::addColumn<int>("spacingMs");
+        QTest::addColumn<int>("lanes");
+        // Less than the rule's own spacing changes nothing.
+        QTest::newRow("10 ms") << 10 << int(OnlineGeocoder::kInFlight);
+        QTest::newRow("50 ms") << 50 << 4;
+        QTest::newRow("300 ms") << 300 << 2;
+    }
+
+    // A batch over a service asked more slowly than its pace allows: each
+    // request goes at least that long after the one before, and no more are
+    // under way than the pace keeps busy, so that none waits past its time
+    // limit in line.
+    void aSlowerPaceSpacesEveryRequest()
+    {
+        QFETCH(int, spacingMs);
+        QFETCH(int, lanes);
+        StandInUpstream upstream;
+        upstream.answer = parisAnswer;
+        upstream.delayMs = 20;
+        GeocodingService service((QUrl(upstream.searchAddress())));
+        const std::shared_ptr<UpstreamPace> pace =
+            UpstreamPace::forAddress(QUrl(upstream.searchAddress()).toString(QUrl::RemoveQuery));
+        pace->setLeastSpacing(spacingMs);
+        QCOMPARE(pace->spacingMs(), qMax(spacingMs, int(PaceRule::kSpacingMs)));
+        QCOMPARE(service.concurrency(), lanes);
+        QList<GeocodeQuery> queries;
+        for (int i = 0; i < 8; ++i)
+            queries << query(QStringLiteral("%1 rue de la Paix").arg(i + 1), "Paris", "75002");
+        GeocodeBatch batch(service, queries);
+        int found = 0;
+        connect(&batch, &GeocodeBatch::answered, this,
+                [&](int, const GeocodeAnswer &a) { found += a.isFound() ? 1 : 0; });
+        bool finished = false;
+        connect(&batch, &GeocodeBatch::finished, this, [&] { finished = true; });
+        batch.start();
+        QVERIFY(waitUntil([&] { return finished; }));
+        QCOMPARE(found, 8);
+        QCOMPARE(upstream.requests.size(), 8);
+        // The stand-in sees each request when it has read it: a few
+        // milliseconds after it went.
+        const int spacing = qMax(spacingMs, int(PaceRule::kSpacingMs));
+        for (qsizetype i = 1; i < upstream.requests.size(); ++i) {
+            const qint64 gap = upstream.requests.at(i).at - upstream.requests.at(i - 1).at;
+            QVERIFY2(gap >= spacing - 10, qPrintable(QString::number(gap)));
+        }
+        QVERIFY(upstream.requests.last().at - upstream.requests.first().at >= 7 * spacing - 10);
+        pace->setLeastSpacing(0);
+    }
+
+    void keptAnswersStayWithinTheirBound()
+    {
+        GeocodingService service((QUrl()));
+        service.setMostKept(2);
+        QVERIFY(ask(service, query("", "Brest", "29200")));
+        QVERIFY(ask(service, query("", "Gap", "05000")));
+        QVERIFY(service.kept(query("", "Brest", "29200")));
+        // The third answer finds the room full: the kept ones start afresh.
+        QVERIFY(ask(service, query("", "Nice", "06000")));
+        QVERIFY(!service.kept(query("", "Brest", "29200")));
+        QVERIFY(service.kept(query("", "Nice", "06000")));
+    }
+
     void lookAheadFillsTheKeptAnswers()
     {
         StandInUpstream upstream;

@@ -1,4 +1,4 @@
-#include "app/saved_marks.h"
+#include "document/saved_marks.h"
 
 #include "files/precision_columns.h"
 

@@ -1,0 +1,3 @@
+#include "batch/batch_logging.h"
+
+Q_LOGGING_CATEGORY(lcBatch, "gc.batch", QtWarningMsg)
