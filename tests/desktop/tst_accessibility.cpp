@@ -151,7 +151,7 @@ private slots:
         row("BitBtn11", QAccessible::ButtonMenu, QStringLiteral("Relancer"),
             QStringLiteral("Relancer les lignes à vérifier (Maj+F5)"));
         row("Label7", QAccessible::StaticText,
-            QStringLiteral("1 ligne : 0 à l'adresse, 0 à la commune, 0 à vérifier, 0 introuvable"),
+            QStringLiteral("1 ligne : 0 à vérifier, 0 introuvable"),
             QStringLiteral("Précision des coordonnées de la liste"));
     }
 
