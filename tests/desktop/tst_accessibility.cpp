@@ -269,8 +269,8 @@ private slots:
         const QStringList expected{
             "CheckBox1", "CheckBox2", "CheckBox3", "Edit1",     "Edit5",    "BitBtn5",
             "BitBtn8",   "BitBtn3",   "BitBtn1",   "BitBtn6",   "BitBtn9",  "Edit6",
-            "Edit3",     "Edit4",     "SG1",       "CheckBox4", "BitBtn11", "BitBtn10",
-            "Memo1",     "BitBtn7",   "BitBtn2",   "BitBtn4",
+            "Edit3",     "Edit4",     "SG1",       "CheckBox4", "BitBtn12", "BitBtn11",
+            "BitBtn10",  "Memo1",     "BitBtn7",   "BitBtn2",   "BitBtn4",
         };
         const QStringList chain = focusChain(w, control<QCheckBox>(w, form::kNoRetryCheck));
         QCOMPARE(chain.mid(0, expected.size()), expected);
@@ -287,7 +287,7 @@ private slots:
         const QStringList idle{"CheckBox1", "CheckBox2", "CheckBox3", "Edit1",   "Edit5",
                                "BitBtn5",   "BitBtn8",   "BitBtn3",   "BitBtn6", "BitBtn9",
                                "Edit6",     "Edit3",     "Edit4",     "SG1",     "CheckBox4",
-                               "BitBtn11",  "BitBtn10"};
+                               "BitBtn12",  "BitBtn11",  "BitBtn10"};
         QStringList running = idle;
         running.replace(running.indexOf("BitBtn3"), "BitBtn1");
         const auto reversed = [](QStringList names) {

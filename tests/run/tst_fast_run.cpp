@@ -202,7 +202,7 @@ private slots:
             QCOMPARE(table(*w)->precision(row), Precision::Municipality);
         QCOMPARE(table(*w)->precision(4), Precision::NotFound);
         const QString summary =
-            QStringLiteral("5 lignes : 0 à l'adresse, 4 à la commune, 0 à vérifier, 1 introuvable");
+            QStringLiteral("5 lignes : 4 à la commune, 0 à vérifier, 1 introuvable");
         QCOMPARE(control<QLineEdit>(*w, form::kRequestedEdit)->toolTip(), summary);
         QCOMPARE(control<QLineEdit>(*w, form::kExtractedEdit)->toolTip(), summary);
         QCOMPARE(control<QLineEdit>(*w, form::kExtractedEdit)->accessibleDescription(), summary);
