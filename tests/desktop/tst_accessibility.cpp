@@ -146,6 +146,10 @@ private slots:
         row("BitBtn4", QAccessible::Button, QStringLiteral("Extraire les coordonnées"), none);
         row("Memo1", QAccessible::EditableText, QStringLiteral("Source de la page"), none);
         row("CheckBox4", QAccessible::CheckBox, QStringLiteral("À vérifier seulement"), none);
+        // The classes' button is named by its text and described by its
+        // hint, which says what the classes ticked choose.
+        row("BitBtn12", QAccessible::ButtonMenu, QStringLiteral("Classes"),
+            QStringLiteral("Classes de lignes affichées par le filtre et parcourues par F3"));
         // Relancer is named by its text and described by its hint, which
         // says which rows it runs again and its key.
         row("BitBtn11", QAccessible::ButtonMenu, QStringLiteral("Relancer"),
