@@ -172,6 +172,8 @@ void describeControls(MainWindow &w)
         QStringLiteral("Avancement de l'importation des coordonnées"));
     say(form::kTable, QStringLiteral("Liste des POI"));
     box(form::kToCheckOnlyCheck);
+    // The classes' button shows its name; its hint says what it chooses.
+    say(form::kClassesButton, QStringLiteral("Classes"));
     // Relancer shows its name; its hint says which rows it runs again.
     say(form::kRerunButton, QStringLiteral("Relancer"));
     // The summary is read out by its text, which changes with the table.
@@ -211,9 +213,9 @@ void orderForKeyboard(MainWindow &w)
         form::kSaveTextButton,   form::kStartButton,          form::kStopButton,
         form::kSaveGpxButton,    form::kServiceButton,        form::kRowCountEdit,
         form::kRequestedEdit,    form::kExtractedEdit,        form::kTable,
-        form::kToCheckOnlyCheck, form::kRerunButton,          form::kListMapButton,
-        form::kPageSourceMemo,   form::kClearButton,          form::kPageSourceButton,
-        form::kExtractButton,
+        form::kToCheckOnlyCheck, form::kClassesButton,        form::kRerunButton,
+        form::kListMapButton,    form::kPageSourceMemo,       form::kClearButton,
+        form::kPageSourceButton, form::kExtractButton,
     };
     for (std::size_t i = 1; i < std::size(order); ++i)
         QWidget::setTabOrder(byName<QWidget>(w, order[i - 1]), byName<QWidget>(w, order[i]));

@@ -2,6 +2,7 @@
 
 #include "app/precision_look.h"
 #include "app/shown_text.h"
+#include "run/row_classes.h"
 
 #include <QBrush>
 
@@ -224,8 +225,13 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
         return keptData(index, role);
     if (role == Qt::DisplayRole || role == Qt::EditRole)
         return m_store.at(index.row() + 1)[index.column()];
-    if (index.column() != ColLatitude && index.column() != ColLongitude)
+    if (index.column() != ColLatitude && index.column() != ColLongitude) {
+        const auto first = m_duplicates.constFind(index.row() + 1);
+        if (index.column() <= ColPostcode && first != m_duplicates.constEnd() &&
+            (role == Qt::ToolTipRole || role == Qt::AccessibleDescriptionRole))
+            return duplicateText(*first);
         return {};
+    }
     const RowMark &rowMark = mark(index.row() + 1);
     if (rowMark.precision == Precision::None)
         return {};
@@ -268,8 +274,21 @@ bool GridModel::setData(const QModelIndex &index, const QVariant &value, int rol
     return true;
 }
 
+void GridModel::setDuplicates(QHash<int, int> duplicates)
+{
+    if (duplicates == m_duplicates)
+        return;
+    m_duplicates = std::move(duplicates);
+    if (m_rowCount > 1)
+        emit headerDataChanged(Qt::Vertical, 0, m_rowCount - 2);
+}
+
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    if (role == Qt::ToolTipRole && orientation == Qt::Vertical) {
+        const auto first = m_duplicates.constFind(section + 1);
+        return first != m_duplicates.constEnd() ? QVariant(duplicateText(*first)) : QVariant();
+    }
     if (role != Qt::DisplayRole)
         return {};
     if (orientation == Qt::Horizontal)

@@ -4,6 +4,7 @@
 #include "run/row_mark.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QStringList>
 #include <QVector>
 
@@ -69,6 +70,11 @@ public:
     // Makes `rows` the source records from data row 1 on.
     void replaceSourceRecords(QVector<QStringList> rows);
 
+    // The data rows that repeat the address of a row above, each with that
+    // row: their address cells and their number say "doublon de la ligne
+    // N" in their hint.
+    void setDuplicates(QHash<int, int> duplicates);
+
     // The texts of one grid row from a comma-separated list.
     void setRowTexts(int row, const QString &commaList);
 
@@ -92,6 +98,7 @@ private:
     QStringList m_keptHeader;
     QVector<QStringList> m_kept;    // by grid row, as far as any was set
     QVector<QStringList> m_sources; // by grid row, as far as any was loaded
+    QHash<int, int> m_duplicates;   // by grid row: the row above with the same address
 };
 
 } // namespace gc

@@ -2,6 +2,7 @@
 
 #include "app/accessibility.h"
 #include "app/app_logging.h"
+#include "app/class_filter_button.h"
 #include "app/form_names.h"
 #include "app/framework.h"
 #include "app/rerun_button.h"
@@ -251,6 +252,12 @@ void MainWindow::createStatusRow()
 {
     m_toCheckOnlyCheck = makeCheckBox(this, form::kToCheckOnlyCheck,
                                       QStringLiteral("À vérifier seulement"), false, QRect());
+    // The classes the filter shows, and how many rows it shows.
+    m_classesButton = new ClassFilterButton(this);
+    m_classesButton->setObjectName(QLatin1String(form::kClassesButton));
+    m_shownRowsLabel = new QLabel(this);
+    m_shownRowsLabel->setObjectName(QLatin1String(form::kShownRowsLabel));
+    m_shownRowsLabel->hide();
     // While the online service fails, a notice before the summary says so.
     m_outageLabel = new QLabel(this);
     m_outageLabel->setObjectName(QLatin1String(form::kOutageLabel));
@@ -261,7 +268,8 @@ void MainWindow::createStatusRow()
     // The summary gives way to the controls beside it in a narrow window.
     m_summaryLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     for (QWidget *control :
-         {static_cast<QWidget *>(m_toCheckOnlyCheck), static_cast<QWidget *>(m_outageLabel),
+         {static_cast<QWidget *>(m_toCheckOnlyCheck), static_cast<QWidget *>(m_classesButton),
+          static_cast<QWidget *>(m_shownRowsLabel), static_cast<QWidget *>(m_outageLabel),
           static_cast<QWidget *>(m_summaryLabel)})
         control->setFixedHeight(kStatusRowHeight);
     // The controls above the table keep their places; the table and the
@@ -275,6 +283,8 @@ void MainWindow::createStatusRow()
     m_statusRow->setContentsMargins(QMargins());
     m_statusRow->setSpacing(8);
     m_statusRow->addWidget(m_toCheckOnlyCheck);
+    m_statusRow->addWidget(m_classesButton);
+    m_statusRow->addWidget(m_shownRowsLabel);
     m_statusRow->addWidget(m_outageLabel);
     // The summary takes the room between the check box and the row's
     // right end, where buttons go.

@@ -6,11 +6,14 @@
 #include "document/address_document.h"
 #include "files/file_layout.h"
 #include "files/text_encoding.h"
+#include "files/waypoint_rows.h"
+#include "run/row_classes.h"
 #include "run/run_browser.h"
 #include "run/run_service.h"
 #include "run/run_state.h"
 #include "run/run_table.h"
 
+#include <QHash>
 #include <QSet>
 #include <QWidget>
 
@@ -30,12 +33,16 @@ class QTimer;
 
 namespace gc {
 
+class ClassFilterButton;
 class RerunButton;
 class RunController;
+enum class ReplaceAnswer;
+struct GeocodeAnswer;
 class WebBrowser;
 namespace preview {
 class ListMapWindow;
 class MapPreview;
+struct MapCandidate;
 struct MarkerPosition;
 } // namespace preview
 
@@ -103,6 +110,9 @@ private:
     void appendRow();                                              // Enter on the last row
     void removeSelectedRows();                                     // Delete
     void showCurrentRowOnMap();                                    // Ctrl+Entrée
+    void showOtherResults();                                       // F4
+    void recalculateRows();                                        // Ctrl+R
+    void chooseClasses(RowClasses classes);                        // the filter's classes
 
     // The map of the list (app/main_window_list_map.cpp): its shortcut and
     // its watch on the table, set up once the controls are there.
@@ -142,9 +152,35 @@ private:
     void scheduleTableReview();
     void reviewTable();
     void applyRowFilter();
-    // The first row to check after (or before) `from`, round the end; 0
-    // when there is none.
+    // The first row of the filter's classes after (or before) `from`, round
+    // the end; 0 when there is none.
     int nextRowToCheck(int from, bool forward) const;
+    // The classes of a data row, as the summary and the filter count them.
+    RowClasses rowClasses(int row) const;
+    // The classes the filter shows and F3 goes to: those the user chose,
+    // else the classes to check for the service chosen.
+    RowClasses filterClasses() const;
+    // True when the geocoding service chosen answers offline only.
+    bool serviceIsOffline() const;
+    // Finds the rows that repeat an address of a row above, when an
+    // address has changed since; the map's markers of rows that become or
+    // stop being such a row follow.
+    void findDuplicates();
+
+    // The candidates of `row` as the maps and the list of other results
+    // show them, numbered from 1, with their distance from the row's point.
+    QList<preview::MapCandidate> rowCandidates(int row) const;
+    // Sets `row` to its candidate `index` (from 0), as the user chose it:
+    // its coordinates, that candidate's class, "choisi parmi N"; the maps
+    // showing the row follow.
+    void chooseCandidate(int row, int index);
+    // Writes what the service answered to a recalculation of `row`, asked
+    // with `requestAddress`, as a run writes its result; nothing when the
+    // row's address has changed since.
+    void writeRecalculated(int row, const QString &requestAddress, const GeocodeAnswer &answer);
+    // "N positions venues du fichier ou saisies et M placées à la main
+    // seront remplacées." with Oui, Non and Annuler.
+    static ReplaceAnswer askToReplace(int elsewhere, int byHand);
     // Shows `row` in the map preview as a left click on it does.
     void previewRow(int row);
     void showRunReport(const QString &text);
@@ -206,6 +242,8 @@ private:
     QPushButton *m_serviceButton;
     QPushButton *m_listMapButton;
     QCheckBox *m_toCheckOnlyCheck;
+    ClassFilterButton *m_classesButton;
+    QLabel *m_shownRowsLabel;
     QLabel *m_outageLabel;
     QLabel *m_summaryLabel;
     RerunButton *m_rerunButton;
@@ -227,6 +265,11 @@ private:
     bool m_shown = false;
     bool m_drawn = false; // painted once
     bool m_reviewPending = false;
+    // The classes the user chose for the filter; unset: the classes to check.
+    std::optional<RowClasses> m_chosenClasses;
+    // Data rows that repeat the address of a row above: that row, by row.
+    QHash<int, int> m_duplicates;
+    bool m_duplicatesStale = true; // an address may have changed since they were found
     bool m_closing = false;
     // The geocoding run and its views of the table and the browser.
     std::unique_ptr<RunTable> m_runTable;

@@ -1,9 +1,14 @@
-// The rows to check: the summary under the table, the filter that shows
-// only them, and F3 / Shift+F3 that go from one to the next.
+// The review of the list by class: the summary under the table, the filter
+// that shows only the rows of the classes chosen (by default those worth a
+// look), F3 / Shift+F3 that go from one such row to the next, and the rows
+// that repeat an address.
 #include "app/main_window.h"
 
+#include "app/class_filter_button.h"
 #include "app/framework.h"
-#include "run/run_summary.h"
+#include "app/service_setting.h"
+#include "geocoding/geocoding_service.h"
+#include "service/geocoder_service.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -19,12 +24,29 @@ void MainWindow::wireRowsToCheck()
     // filter are brought up to date once the change is over.
     GridModel *model = m_table->gridModel();
     const auto review = [this] { scheduleTableReview(); };
-    connect(model, &QAbstractItemModel::dataChanged, this, review);
-    connect(model, &QAbstractItemModel::rowsInserted, this, review);
-    connect(model, &QAbstractItemModel::rowsRemoved, this, review);
-    connect(model, &QAbstractItemModel::modelReset, this, review);
+    const auto addressesChanged = [this] {
+        m_duplicatesStale = true;
+        scheduleTableReview();
+    };
+    connect(model, &QAbstractItemModel::dataChanged, this,
+            [this, review](const QModelIndex &from, const QModelIndex &to) {
+                if (from.column() <= ColPostcode && to.column() >= ColStreet)
+                    m_duplicatesStale = true;
+                review();
+            });
+    connect(model, &QAbstractItemModel::rowsInserted, this, addressesChanged);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, addressesChanged);
+    connect(model, &QAbstractItemModel::modelReset, this, addressesChanged);
     connect(m_toCheckOnlyCheck, &QCheckBox::toggled, this,
             [this](bool on) { runHandler([=] { showOnlyRowsToCheck(on); }); });
+    connect(m_classesButton, &ClassFilterButton::classesChosen, this,
+            [this](RowClasses classes) { runHandler([=] { chooseClasses(classes); }); });
+    connect(m_classesButton, &ClassFilterButton::classesToCheckAsked, this, [this] {
+        runHandler([this] {
+            m_chosenClasses.reset();
+            reviewTable();
+        });
+    });
     const auto key = [this](const QKeySequence &keys, bool forward) {
         auto *shortcut = new QShortcut(keys, this);
         connect(shortcut, &QShortcut::activated, this,
@@ -46,30 +68,79 @@ void MainWindow::scheduleTableReview()
     });
 }
 
+bool MainWindow::serviceIsOffline() const
+{
+    if (const service::GeocoderService *service = service::installedGeocoder())
+        return service->onlineSearch().isEmpty();
+    return onlineSearchAddress(effectiveServiceSetting()).isEmpty();
+}
+
+RowClasses MainWindow::filterClasses() const
+{
+    return m_chosenClasses ? *m_chosenClasses : classesToCheck(serviceIsOffline());
+}
+
+RowClasses MainWindow::rowClasses(int row) const
+{
+    const bool hasCoordinates =
+        !m_table->Cells(ColLatitude, row).isEmpty() || !m_table->Cells(ColLongitude, row).isEmpty();
+    return classesOf(m_table->mark(row), hasCoordinates, m_duplicates.contains(row));
+}
+
+void MainWindow::findDuplicates()
+{
+    if (!m_duplicatesStale)
+        return;
+    m_duplicatesStale = false;
+    QHash<int, int> found = duplicateRows(*m_runTable);
+    if (found == m_duplicates)
+        return;
+    // The rows that became, or stopped being, a repeat wear another look.
+    QList<int> changed;
+    for (auto it = found.cbegin(); it != found.cend(); ++it) {
+        if (m_duplicates.value(it.key()) != it.value())
+            changed << it.key();
+    }
+    for (auto it = m_duplicates.cbegin(); it != m_duplicates.cend(); ++it) {
+        if (!found.contains(it.key()))
+            changed << it.key();
+    }
+    m_duplicates = std::move(found);
+    m_table->gridModel()->setDuplicates(m_duplicates);
+    for (const int row : std::as_const(changed))
+        noteListMapRows(row, row);
+}
+
 void MainWindow::reviewTable()
 {
-    const QString summary = precisionSummaryText(
-        countMarks(m_table->RowCount(), [this](int row) { return m_table->mark(row); }));
+    findDuplicates();
+    const ClassCounts counts =
+        countClasses(m_table->RowCount(), [this](int row) { return rowClasses(row); });
+    const QString summary = classSummaryText(counts);
     m_summaryLabel->setText(summary);
     // Whole in its hint when a narrow window cuts it short.
     m_summaryLabel->setToolTip(summary);
+    m_classesButton->setCounts(counts);
+    m_classesButton->setClasses(filterClasses());
     applyRowFilter();
 }
 
 int MainWindow::nextRowToCheck(int from, bool forward) const
 {
     const int rows = m_table->RowCount() - 1;
+    const RowClasses classes = filterClasses();
     // Every data row once, the row `from` itself last.
     for (int step = 1; step <= rows; ++step) {
         const int offset = forward ? from - 1 + step : from - 1 - step;
         const int row = (offset % rows + rows) % rows + 1;
-        if (isToCheck(m_table->mark(row)))
+        if (rowClasses(row).intersects(classes))
             return row;
     }
     return 0;
 }
 
-// F3, Shift+F3: the next, the previous row to check, round the end.
+// F3, Shift+F3: the next, the previous row of the filter's classes, round
+// the end.
 void MainWindow::selectRowToCheck(bool forward)
 {
     const int row = nextRowToCheck(m_table->Row(), forward);
@@ -80,15 +151,26 @@ void MainWindow::selectRowToCheck(bool forward)
     m_table->selectDataRow(row);
 }
 
-// "À vérifier seulement": shows only the rows to check, starting on the
-// first of them when the current row is not one.
+// "À vérifier seulement": shows only the rows of the filter's classes,
+// starting on the first of them when the current row is not one.
 void MainWindow::showOnlyRowsToCheck(bool on)
 {
-    if (on && !isToCheck(m_table->mark(m_table->Row()))) {
+    if (on && !rowClasses(m_table->Row()).intersects(filterClasses())) {
         if (const int row = nextRowToCheck(m_table->Row(), true))
             m_table->selectDataRow(row);
     }
     applyRowFilter();
+}
+
+// A class ticked or unticked in the filter's menu: the filter shows those
+// classes from now on.
+void MainWindow::chooseClasses(RowClasses classes)
+{
+    m_chosenClasses = classes;
+    if (!m_toCheckOnlyCheck->isChecked())
+        m_toCheckOnlyCheck->setChecked(true); // filters, through its handler
+    else
+        applyRowFilter();
 }
 
 // Hidden rows keep their texts and places: saves and counters see them all.
@@ -96,13 +178,19 @@ void MainWindow::showOnlyRowsToCheck(bool on)
 void MainWindow::applyRowFilter()
 {
     const bool only = m_toCheckOnlyCheck->isChecked();
+    const RowClasses classes = filterClasses();
     const int current = m_table->Row();
     const int rows = m_table->RowCount();
+    int shown = 0;
     for (int row = 1; row < rows; ++row) {
-        const bool hide = only && row != current && !isToCheck(m_table->mark(row));
+        const bool hide = only && row != current && !rowClasses(row).intersects(classes);
         if (m_table->isRowHidden(row - 1) != hide)
             m_table->setRowHidden(row - 1, hide);
+        shown += hide ? 0 : 1;
     }
+    m_shownRowsLabel->setVisible(only);
+    m_shownRowsLabel->setText(shown > 1 ? QStringLiteral("%1 lignes affichées").arg(shown)
+                                        : QStringLiteral("%1 ligne affichée").arg(shown));
 }
 
 } // namespace gc

@@ -1,6 +1,7 @@
 // The keyboard: the buttons' shortcuts, Enter that appends a row on the last
 // row, Delete that removes the selected rows, Ctrl+Entrée that shows the
-// current row on the map.
+// current row on the map, F4 that lists its other results and Ctrl+R that
+// asks the service for it again.
 #include "app/main_window.h"
 
 #include "app/framework.h"
@@ -38,6 +39,8 @@ void MainWindow::wireKeyboard()
     });
     for (const Qt::Key enter : {Qt::Key_Return, Qt::Key_Enter})
         key(QKeySequence(Qt::CTRL | enter), [this] { showCurrentRowOnMap(); });
+    key(QKeySequence(Qt::Key_F4), [this] { showOtherResults(); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_R), [this] { recalculateRows(); });
 
     connect(m_table, &StringGrid::rowAsked, this, [this] { runHandler([this] { appendRow(); }); });
     connect(m_table, &StringGrid::rowRemovalAsked, this,

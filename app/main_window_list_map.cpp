@@ -7,6 +7,7 @@
 #include "app/list_map_looks.h"
 #include "browser/web_browser.h"
 #include "preview/list_map_window.h"
+#include "preview/map_candidates.h"
 #include "preview/marker_position.h"
 #include "run/row_mark.h"
 
@@ -47,7 +48,10 @@ QString addressOf(const StringGrid &table, int row)
     return joinedNonBlank({table.Cells(ColStreet, row), place}, u", ");
 }
 
-std::optional<preview::ListMapPoint> listMapPoint(const StringGrid &table, int row)
+// The marker of `row`, in the look of `classes`; `duplicateOf`, the row
+// above whose address it repeats (0: none).
+std::optional<preview::ListMapPoint> listMapPoint(const StringGrid &table, int row,
+                                                  RowClasses classes, int duplicateOf)
 {
     const auto position =
         preview::positionFromCells(table.Cells(ColLatitude, row), table.Cells(ColLongitude, row));
@@ -58,10 +62,15 @@ std::optional<preview::ListMapPoint> listMapPoint(const StringGrid &table, int r
     point.row = row;
     point.latitude = position->latitude;
     point.longitude = position->longitude;
-    point.look = listMapLookKey(mark.precision);
+    point.look = listMapLookKey(listMapLookClass(classes));
     point.description = table.Cells(ColDescription, row);
     point.address = addressOf(table, row);
     point.precision = markText(mark);
+    if (duplicateOf > 0) {
+        if (!point.precision.isEmpty())
+            point.precision += QLatin1Char('\n');
+        point.precision += duplicateText(duplicateOf);
+    }
     return point;
 }
 
@@ -122,6 +131,14 @@ void MainWindow::openListMap()
                     m_listMap->showRow(row);
             });
         });
+        m_listMap->setCandidatesOf([this](int row) { return rowCandidates(row); });
+        connect(m_listMap, &preview::ListMapWindow::candidateChosen, this,
+                [this](int row, int number) {
+                    runHandler([=] {
+                        if (row >= 1 && row < m_table->RowCount())
+                            chooseCandidate(row, number - 1);
+                    });
+                });
         connect(m_listMap, &preview::ListMapWindow::markerDropped, this,
                 [this](int row, const preview::MarkerPosition &position) {
                     runHandler([=] {
@@ -164,7 +181,7 @@ void MainWindow::sendListMapBatch()
     if (m_listMapWhole) {
         QList<preview::ListMapPoint> points;
         for (int row = 1; row < m_table->RowCount(); ++row) {
-            if (auto point = listMapPoint(*m_table, row))
+            if (auto point = listMapPoint(*m_table, row, rowClasses(row), m_duplicates.value(row)))
                 points.append(std::move(*point));
         }
         m_listMap->setPoints(points);
@@ -174,7 +191,7 @@ void MainWindow::sendListMapBatch()
         for (const int row : std::as_const(m_listMapRows)) {
             std::optional<preview::ListMapPoint> point;
             if (row < m_table->RowCount())
-                point = listMapPoint(*m_table, row);
+                point = listMapPoint(*m_table, row, rowClasses(row), m_duplicates.value(row));
             if (point)
                 points.append(std::move(*point));
             else

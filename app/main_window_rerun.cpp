@@ -41,9 +41,11 @@ QList<int> MainWindow::rowsToRerun() const
         return m_table->selectedDataRows();
     QList<int> rows;
     const bool offline = m_rerunButton->choice() == RerunChoice::Offline;
+    // A repeated address is asked no better a second time.
+    RowClasses toCheck = classesToCheck(serviceIsOffline());
+    toCheck.remove(RowClass::Duplicate);
     for (int row = 1; row < m_table->RowCount(); ++row) {
-        const RowMark &mark = m_table->mark(row);
-        if (offline ? mark.offline : isToCheck(mark))
+        if (offline ? m_table->mark(row).offline : rowClasses(row).intersects(toCheck))
             rows << row;
     }
     return rows;

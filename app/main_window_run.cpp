@@ -126,6 +126,19 @@ QString replaceQuestion(int elsewhere, int byHand)
 
 } // namespace
 
+ReplaceAnswer MainWindow::askToReplace(int elsewhere, int byHand)
+{
+    switch (MessageDlg(replaceQuestion(elsewhere, byHand), DialogKind::Warning,
+                       ButtonYes | ButtonNo | ButtonCancel)) {
+    case DialogResult::Yes:
+        return ReplaceAnswer::Replace;
+    case DialogResult::No:
+        return ReplaceAnswer::Keep;
+    default:
+        return ReplaceAnswer::Cancel;
+    }
+}
+
 void MainWindow::createRun()
 {
     m_runTable = std::make_unique<GridRunTable>(*m_table);
@@ -137,17 +150,7 @@ void MainWindow::createRun()
     settings.delayText = [this] { return m_delayEdit->text(); };
     settings.retriesAllowed = [this] { return !m_noRetryCheck->isChecked(); };
     settings.recalculate = [this] { return !m_noRecalculationCheck->isChecked(); };
-    settings.askReplaceOwnPositions = [](int elsewhere, int byHand) {
-        switch (MessageDlg(replaceQuestion(elsewhere, byHand), DialogKind::Warning,
-                           ButtonYes | ButtonNo | ButtonCancel)) {
-        case DialogResult::Yes:
-            return ReplaceAnswer::Replace;
-        case DialogResult::No:
-            return ReplaceAnswer::Keep;
-        default:
-            return ReplaceAnswer::Cancel;
-        }
-    };
+    settings.askReplaceOwnPositions = &MainWindow::askToReplace;
     m_run = new RunController(*m_runTable, *m_runBrowser, std::move(settings), this);
     m_runService = std::make_unique<WindowRunService>();
     m_run->setService(m_runService.get());

@@ -61,8 +61,9 @@ bool MainWindow::showRowOnMap(int row, bool again)
     const QString description = m_table->Cells(ColDescription, row);
     const QString precision =
         markText(m_table->mark(row)).replace(QLatin1Char('\n'), QStringLiteral(" — "));
-    if (!(again ? m_preview->showRowAgain(latitude, longitude, description, precision)
-                : m_preview->showRow(latitude, longitude, description, precision))) {
+    const QList<preview::MapCandidate> candidates = rowCandidates(row);
+    if (!(again ? m_preview->showRowAgain(latitude, longitude, description, precision, candidates)
+                : m_preview->showRow(latitude, longitude, description, precision, candidates))) {
         const QString failure = m_preview->pageFailure();
         if (!failure.isEmpty())
             ShowMessage(QStringLiteral("La carte ne peut pas être affichée : la page\n") +
@@ -86,6 +87,16 @@ void MainWindow::setMapPreview(preview::MapPreview *preview)
             if (window)
                 window->moveRowToMarker(position);
         });
+    // A candidate chosen on its map sets the row it shows.
+    m_preview->setCandidateChosen([window = QPointer<MainWindow>(this)](int number) {
+        if (!window)
+            return;
+        runHandler([&] {
+            const int row = window->m_previewRow;
+            if (row >= 1 && row < window->m_table->RowCount())
+                window->chooseCandidate(row, number - 1);
+        });
+    });
 }
 
 // The marker of the map preview dropped: its row takes the new position, as
@@ -101,9 +112,11 @@ void MainWindow::moveRowToMarker(const preview::MarkerPosition &position)
 
 void MainWindow::placeRowByHand(int row, const preview::MarkerPosition &position)
 {
+    // The service's candidates stay with the row, none of them taken.
+    const RowMark before = m_table->mark(row);
     m_table->setCells(ColLatitude, row, preview::serviceCoordinate(position.latitude));
     m_table->setCells(ColLongitude, row, preview::serviceCoordinate(position.longitude));
-    m_table->setPrecision(row, Precision::Manual);
+    m_table->setMark(row, markPlacedByHand(before));
     m_saveState.coordinatesFound();
 }
 

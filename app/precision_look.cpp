@@ -126,7 +126,132 @@ void drawOffline(QPainter &painter, const QRectF &box)
     painter.drawLine(box.topLeft(), box.bottomRight());
 }
 
+// The precision a class of position stands for; None for the others.
+Precision precisionOfClass(RowClass c)
+{
+    switch (c) {
+    case RowClass::HouseNumber:
+        return Precision::HouseNumber;
+    case RowClass::Street:
+        return Precision::Street;
+    case RowClass::Locality:
+        return Precision::Locality;
+    case RowClass::Municipality:
+        return Precision::Municipality;
+    case RowClass::Postcode:
+        return Precision::Postcode;
+    case RowClass::Check:
+        return Precision::Check;
+    case RowClass::NotFound:
+        return Precision::NotFound;
+    case RowClass::Manual:
+        return Precision::Manual;
+    case RowClass::Offline:
+    case RowClass::Chosen:
+    case RowClass::FromFile:
+    case RowClass::Duplicate:
+        break;
+    }
+    return Precision::None;
+}
+
+// The glyph of a class that is no precision, in `box`.
+void drawClassGlyph(QPainter &painter, RowClass c, const QRectF &box)
+{
+    const QColor ink = rowClassInk(c);
+    switch (c) {
+    case RowClass::Offline:
+        drawOffline(painter, box);
+        break;
+    case RowClass::Chosen:
+        painter.setPen(QPen(ink, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPolyline(QPolygonF({{box.left(), box.center().y()},
+                                        {box.left() + box.width() * 0.4, box.bottom() - 1},
+                                        {box.right(), box.top() + 1}}));
+        break;
+    case RowClass::FromFile: {
+        // A page with its corner folded.
+        const qreal fold = box.width() * 0.35;
+        const QRectF page = box.adjusted(box.width() * 0.12, 0, -box.width() * 0.12, 0);
+        painter.setPen(QPen(ink, 1.3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(polygon({page.topLeft(),
+                                  {page.right() - fold, page.top()},
+                                  {page.right(), page.top() + fold},
+                                  page.bottomRight(),
+                                  page.bottomLeft()}));
+        painter.drawLine(QPointF(page.right() - fold, page.top()),
+                         QPointF(page.right() - fold, page.top() + fold));
+        painter.drawLine(QPointF(page.right() - fold, page.top() + fold),
+                         QPointF(page.right(), page.top() + fold));
+        break;
+    }
+    case RowClass::Duplicate: {
+        const qreal side = box.width() * 0.62;
+        painter.setPen(QPen(ink, 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(box.topLeft(), QSizeF(side, side)));
+        painter.setBrush(rowClassBackground(c));
+        painter.drawRect(QRectF(box.right() - side, box.bottom() - side, side, side));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
 } // namespace
+
+QColor rowClassBackground(RowClass c)
+{
+    switch (c) {
+    case RowClass::Offline:
+        return QColor(0xd6, 0xd6, 0xd6); // grey
+    case RowClass::Chosen:
+        return QColor(0xdc, 0xcd, 0xf2); // pale violet
+    case RowClass::FromFile:
+        return QColor(Qt::white);
+    case RowClass::Duplicate:
+        return QColor(0xf6, 0xc4, 0xe6); // pale pink
+    default:
+        return precisionBackground(precisionOfClass(c));
+    }
+}
+
+QColor rowClassInk(RowClass c)
+{
+    switch (c) {
+    case RowClass::Offline:
+        return QColor(0x45, 0x45, 0x45);
+    case RowClass::Chosen:
+        return QColor(0x4b, 0x2a, 0x7d);
+    case RowClass::FromFile:
+        return QColor(0x70, 0x70, 0x70);
+    case RowClass::Duplicate:
+        return QColor(0x7d, 0x1f, 0x5e);
+    default:
+        return glyphInk(precisionOfClass(c));
+    }
+}
+
+QPixmap rowClassMarker(RowClass c, int size)
+{
+    const Precision precision = precisionOfClass(c);
+    if (precision != Precision::None)
+        return precisionMarker(precision, size);
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(rowClassInk(c), 1.5));
+    painter.setBrush(rowClassBackground(c));
+    painter.drawEllipse(QRectF(0.75, 0.75, size - 1.5, size - 1.5));
+    const qreal at = (size - kGlyphSize) / 2 + 1.5;
+    drawClassGlyph(painter, c, QRectF(at, at, kGlyphSize - 3, kGlyphSize - 3));
+    painter.end();
+    return pixmap;
+}
 
 QColor precisionBackground(Precision precision)
 {

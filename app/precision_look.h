@@ -1,6 +1,7 @@
 #pragma once
 
 #include "geocoding/precision.h"
+#include "run/row_classes.h"
 #include "run/row_mark.h"
 
 #include <QColor>
@@ -41,5 +42,15 @@ QIcon markGlyph(const RowMark &mark);
 // dark rim; for no mark, a white disc with a grey rim. Square, `size`
 // pixels. Needs a GUI application.
 QPixmap precisionMarker(Precision precision, int size = 20);
+
+// The look of a class of rows on the map of the list and in its legend. The
+// classes of a position look as their precision does; the others: hors
+// ligne a crossed-out signal on grey, choisi a tick on pale violet, du
+// fichier a page on white, doublon two overlapping squares on pale pink.
+QColor rowClassBackground(RowClass c);
+QColor rowClassInk(RowClass c);
+// A map marker of the class, as precisionMarker() draws one. Needs a GUI
+// application.
+QPixmap rowClassMarker(RowClass c, int size = 20);
 
 } // namespace gc

@@ -9,7 +9,7 @@ namespace gc {
 // Which rows "Relancer" runs again.
 enum class RerunChoice {
     Offline,  // placed offline because the online service failed
-    ToCheck,  // the rows to check (isToCheck)
+    ToCheck,  // the rows of the classes to check (classesToCheck)
     Selected, // the rows selected in the table
 };
 

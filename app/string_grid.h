@@ -68,6 +68,8 @@ public:
 
     // True while a cell editor is open.
     bool isEditing() const { return state() == EditingState; }
+    // Puts the open editor away, keeping its text in its cell.
+    void putEditorAway();
 
     GridModel *gridModel() const { return m_model; }
 
@@ -110,8 +112,6 @@ private:
     // Forgets the keys held down once the focus has left the table and its
     // editor: their releases go elsewhere.
     void forgetKeysIfFocusLeft();
-    // Puts the open editor away, keeping its text in its cell.
-    void putEditorAway();
 
     // Gives the six columns their share of the width beyond the natural one
     // and the kept columns.

@@ -106,6 +106,8 @@ RowMark markOfCells(const QStringList &cells)
     mark.fromService = isServicePosition(precision) && mark.foundType != Precision::None;
     if (!mark.fromService)
         mark.foundType = Precision::None;
+    // A candidate the user chose says so in its note.
+    mark.chosen = mark.fromService && precision != Precision::Check && chosenAmong(note) > 0;
     return mark;
 }
 

@@ -26,7 +26,9 @@ QStringList markCells(const RowMark &mark);
 // no kind of place found (its address was edited). A precision cell that
 // does not read as markCells() writes gives no mark; a score that is no
 // number (with a decimal point or comma), no score. Cells past the first
-// three may be missing (a file saved before they existed).
+// three may be missing (a file saved before they existed). A note "choisi
+// parmi N" marks a candidate the user chose (the list of candidates itself
+// is not saved).
 RowMark markOfCells(const QStringList &cells);
 
 } // namespace gc

@@ -23,6 +23,29 @@ GazetteerGeocoder::GazetteerGeocoder(const service::Gazetteer &gazetteer, QObjec
 {
 }
 
+namespace {
+
+// A place of the gazetteer as a candidate. Namesakes are told apart by
+// their postcode in the label ("Saint-Denis 93200").
+Candidate candidateOf(const service::PlaceMatch &match, bool withPostcode)
+{
+    Candidate place;
+    place.position = Coordinates(match.latitude, match.longitude);
+    place.type = match.placement == service::Placement::Postcode ? Precision::Postcode
+                                                                 : Precision::Municipality;
+    place.label = withPostcode && !match.postcode.isEmpty()
+                      ? match.name + QLatin1Char(' ') + match.postcode
+                      : match.name;
+    place.city = match.name;
+    place.citycode = match.code;
+    place.postcode = withPostcode ? match.postcode : QString();
+    place.context = withPostcode ? match.department : QString();
+    place.note = match.note;
+    return place;
+}
+
+} // namespace
+
 GeocodeAnswer GazetteerGeocoder::answerFor(const GeocodeQuery &query) const
 {
     GeocodeAnswer answer;
@@ -36,20 +59,22 @@ GeocodeAnswer GazetteerGeocoder::answerFor(const GeocodeQuery &query) const
         answer.precision = Precision::NotFound;
         return answer;
     }
-    Candidate place;
-    place.position = Coordinates(match->latitude, match->longitude);
-    place.type = match->placement == service::Placement::Postcode ? Precision::Postcode
-                                                                  : Precision::Municipality;
-    place.label = match->name;
-    place.city = match->name;
-    place.citycode = match->code;
-    place.note = match->note;
+    const bool namesakes = !match->namesakes.isEmpty();
+    const Candidate place = candidateOf(*match, namesakes);
     if (!place.position.isValid()) {
         answer.precision = Precision::NotFound;
         return answer;
     }
     answer.status = GeocodeAnswer::Status::Found;
     answer.candidates.append(place);
+    // The other communes of the name, for the user to choose from.
+    for (const service::PlaceMatch &other : match->namesakes) {
+        if (answer.candidates.size() == kMostCandidates)
+            break;
+        Candidate namesake = candidateOf(other, true);
+        if (namesake.position.isValid())
+            answer.candidates.append(namesake);
+    }
     // The gazetteer judges its own match: it knows the namesakes and how
     // roughly it placed the commune.
     answer.precision = matchPrecision(*match);

@@ -24,6 +24,14 @@ struct Candidate {
     QString city;
     QString context; // "75, Paris, Île-de-France": département, région
     QString note;    // how the position was placed, when not plainly the place itself
+
+    bool operator==(const Candidate &o) const
+    {
+        return position == o.position && label == o.label && score == o.score && type == o.type &&
+               houseNumber == o.houseNumber && street == o.street && postcode == o.postcode &&
+               citycode == o.citycode && city == o.city && context == o.context && note == o.note;
+    }
+    bool operator!=(const Candidate &o) const { return !(*this == o); }
 };
 
 // What a geocoder answered to one query.

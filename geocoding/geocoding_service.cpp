@@ -92,6 +92,13 @@ void GeocodingService::forget()
     m_failed.clear();
 }
 
+void GeocodingService::forget(const GeocodeQuery &query)
+{
+    const QString key = query.key();
+    m_kept.remove(key);
+    m_failed.remove(key);
+}
+
 void GeocodingService::forgetFailures()
 {
     for (const QString &key : std::as_const(m_failed))

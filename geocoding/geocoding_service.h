@@ -44,6 +44,9 @@ public:
     std::optional<GeocodeAnswer> kept(const GeocodeQuery &query) const;
     // Drops the kept answers.
     void forget();
+    // Drops the answer kept for `query`: the next time it is asked, the
+    // geocoders are asked again (an address the user wants looked up anew).
+    void forget(const GeocodeQuery &query);
     // Drops the answers given offline because the online service failed.
     void forgetFailures();
     // Keeps at most `count` answers (kMostKept unless set): one who asks

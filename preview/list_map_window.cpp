@@ -70,6 +70,20 @@ void ListMapWindow::setLooks(const QList<ListMapLook> &looks)
         emit m_bridge->looks(QString::fromUtf8(looksJson(m_looks)));
 }
 
+void ListMapWindow::setCandidatesOf(std::function<QList<MapCandidate>(int)> candidatesOf)
+{
+    m_candidatesOf = std::move(candidatesOf);
+}
+
+void ListMapWindow::sendCandidates()
+{
+    QList<MapCandidate> candidates;
+    if (m_candidatesOf && m_points.contains(m_shownRow))
+        candidates = m_candidatesOf(m_shownRow);
+    m_candidateCount = int(candidates.size());
+    emit m_bridge->candidates(m_shownRow, QString::fromUtf8(candidatesJson(candidates)));
+}
+
 void ListMapWindow::setPoints(const QList<ListMapPoint> &points)
 {
     m_shownRow = 0;
@@ -106,6 +120,7 @@ void ListMapWindow::retellShownRow(const QList<ListMapPoint> &points)
     for (const ListMapPoint &point : points) {
         if (point.row == m_shownRow) {
             emit m_bridge->retell(point.row, point.description, point.address, point.precision);
+            sendCandidates();
             return;
         }
     }
@@ -122,6 +137,7 @@ void ListMapWindow::sendShownRow()
 {
     const ListMapPoint point = m_points.value(m_shownRow);
     emit m_bridge->show(m_shownRow, point.description, point.address, point.precision);
+    sendCandidates();
 }
 
 void ListMapWindow::pageReady()
@@ -187,6 +203,18 @@ void ListMapBridge::dropped(const QJsonValue &row, const QJsonValue &latitude,
         return;
     }
     emit m_window->markerDropped(marker, MarkerPosition{latitude.toDouble(), longitude.toDouble()});
+}
+
+void ListMapBridge::choose(const QJsonValue &row, const QJsonValue &number)
+{
+    const int marker = markerRow(row);
+    const double n = number.isDouble() ? number.toDouble() : 0;
+    if (marker == 0 || marker != m_window->m_shownRow || !(n >= 1) ||
+        n > m_window->m_candidateCount || std::floor(n) != n) {
+        qCDebug(lcPreview) << "list map: a choice naming no candidate of the row shown, refused";
+        return;
+    }
+    emit m_window->candidateChosen(marker, int(n));
 }
 
 } // namespace gc::preview

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "preview/list_map_points.h"
+#include "preview/map_candidates.h"
 
 #include <QHash>
 #include <QJsonValue>
 #include <QSet>
 #include <QWidget>
+
+#include <functional>
 
 class QWebChannel;
 
@@ -35,6 +38,9 @@ public:
 
     // The looks of the legend, in its order; set before the first points.
     void setLooks(const QList<ListMapLook> &looks);
+    // Where the candidates of a row come from: the row shown gets those
+    // not taken as small numbered markers, which the user may choose.
+    void setCandidatesOf(std::function<QList<MapCandidate>(int row)> candidatesOf);
 
     // Shows `points` and nothing else, the view fitted to them, no popup open.
     void setPoints(const QList<ListMapPoint> &points);
@@ -54,12 +60,15 @@ public:
 signals:
     void markerClicked(int row);
     void markerDropped(int row, const MarkerPosition &position);
+    // The user chose the candidate `number` (from 1) of `row`.
+    void candidateChosen(int row, int number);
 
 private:
     friend class ListMapBridge;
     void pageReady();
     void sendAll();
     void sendShownRow();
+    void sendCandidates();
     void retellShownRow(const QList<ListMapPoint> &points);
     void updateTitle();
 
@@ -67,6 +76,8 @@ private:
     ListMapBridge *const m_bridge;
     QWebChannel *const m_channel;
     QList<ListMapLook> m_looks;
+    std::function<QList<MapCandidate>(int row)> m_candidatesOf;
+    int m_candidateCount = 0;          // those of the row shown, as last sent
     QHash<int, ListMapPoint> m_points; // by row
     bool m_ready = false;              // the page has its channel and waits for points
     int m_shownRow = 0;                // the row to show once the page is ready
@@ -86,6 +97,9 @@ public:
     Q_INVOKABLE void clicked(const QJsonValue &row);
     Q_INVOKABLE void dropped(const QJsonValue &row, const QJsonValue &latitude,
                              const QJsonValue &longitude);
+    // The user chose the candidate `number` of `row`, the row shown: a
+    // whole number from 1 to its count of candidates.
+    Q_INVOKABLE void choose(const QJsonValue &row, const QJsonValue &number);
 
 signals:
     // To the page: the looks, then every point, the view fitted to them; a
@@ -99,6 +113,9 @@ signals:
     // New texts for the row shown, for its popup if it is open.
     void retell(int row, const QString &description, const QString &address,
                 const QString &precision);
+    // The candidates of the row shown (a JSON text, see candidatesJson),
+    // after each show() and retell().
+    void candidates(int row, const QString &json);
 
 private:
     // The row of a marker that `value` names exactly; 0 for none.

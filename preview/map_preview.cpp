@@ -29,6 +29,11 @@ void MapPreview::setMarkerDropped(std::function<void(const MarkerPosition &)> dr
     m_markerDropped = std::move(dropped);
 }
 
+void MapPreview::setCandidateChosen(std::function<void(int)> chosen)
+{
+    m_candidateChosen = std::move(chosen);
+}
+
 void MapPreview::pageAddressChanged(const QUrl &address)
 {
     if (!address.hasFragment() || !address.isLocalFile() || m_pagePath.isEmpty() ||
@@ -37,6 +42,11 @@ void MapPreview::pageAddressChanged(const QUrl &address)
     const QString fragment = address.fragment(QUrl::FullyDecoded);
     if (const auto zoom = pageZoomFromFragment(fragment, m_pageKey)) {
         m_pageZoom = QString::number(*zoom);
+        return;
+    }
+    if (const auto number = candidateChoiceFromFragment(fragment, m_pageKey, m_candidateCount)) {
+        if (m_candidateChosen)
+            m_candidateChosen(*number);
         return;
     }
     const auto position = markerPositionFromFragment(fragment, m_pageKey);
@@ -61,20 +71,24 @@ void MapPreview::setEnvironment(const QProcessEnvironment &environment)
 }
 
 bool MapPreview::showRow(const QString &latitude, const QString &longitude,
-                         const QString &description, const QString &precision)
+                         const QString &description, const QString &precision,
+                         const QList<MapCandidate> &candidates)
 {
-    return show(latitude, longitude, description, precision, QString::fromLatin1(kPreviewZoom));
+    return show(latitude, longitude, description, precision, candidates,
+                QString::fromLatin1(kPreviewZoom));
 }
 
 bool MapPreview::showRowAgain(const QString &latitude, const QString &longitude,
-                              const QString &description, const QString &precision)
+                              const QString &description, const QString &precision,
+                              const QList<MapCandidate> &candidates)
 {
     const QString zoom = m_pageZoom.isEmpty() ? QString::fromLatin1(kPreviewZoom) : m_pageZoom;
-    return show(latitude, longitude, description, precision, zoom);
+    return show(latitude, longitude, description, precision, candidates, zoom);
 }
 
 bool MapPreview::show(const QString &latitude, const QString &longitude, const QString &description,
-                      const QString &precision, const QString &zoom)
+                      const QString &precision, const QList<MapCandidate> &candidates,
+                      const QString &zoom)
 {
     m_pageFailure.clear();
     m_latitude = latitude;
@@ -104,6 +118,7 @@ bool MapPreview::show(const QString &latitude, const QString &longitude, const Q
 
     // Until the new page is there, no report is taken from any page.
     m_pageKey.clear();
+    m_candidateCount = 0;
     m_pageZoom.clear();
     m_pagePath =
         mapPagePath(m_environment ? *m_environment : QProcessEnvironment::systemEnvironment());
@@ -113,6 +128,9 @@ bool MapPreview::show(const QString &latitude, const QString &longitude, const Q
         return false;
     }
     m_pageKey = content.key;
+    // The page's maps API fetches them by its key.
+    setPageCandidates(m_pageKey, candidates);
+    m_candidateCount = int(candidates.size());
 
     m_window->show();
     m_window->setCaption(description);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "preview/map_candidates.h"
 #include "preview/marker_position.h"
 
 #include <QObject>
@@ -35,13 +36,17 @@ public:
     // first kLongestLabel characters of the description.
     // `precision` ("Précision : rue"), when given, shows under the
     // description in the marker's info window.
+    // `candidates`, the places the service proposed for the row, show
+    // around its marker as small numbered markers (those not taken), each
+    // of which the user may choose.
     bool showRow(const QString &latitude, const QString &longitude, const QString &description,
-                 const QString &precision = QString());
+                 const QString &precision = QString(), const QList<MapCandidate> &candidates = {});
     // As showRow(), for the row shown again once the user has moved its
-    // marker: the new page opens at the zoom the user chose on the page
-    // shown, when they zoomed there.
+    // marker or chosen a candidate: the new page opens at the zoom the user
+    // chose on the page shown, when they zoomed there.
     bool showRowAgain(const QString &latitude, const QString &longitude, const QString &description,
-                      const QString &precision = QString());
+                      const QString &precision = QString(),
+                      const QList<MapCandidate> &candidates = {});
 
     // Hides the window and takes no more reports from its page: the row it
     // showed is gone (another file was loaded).
@@ -52,6 +57,9 @@ public:
     // of any other form, with another key, or from any other page, are
     // ignored.
     void setMarkerDropped(std::function<void(const MarkerPosition &)> dropped);
+    // Called when the user chooses a candidate of the page shown last, with
+    // its number (1 for the service's first), on the same terms.
+    void setCandidateChosen(std::function<void(int number)> chosen);
 
     // The environment the page folder is taken from (TEMP, XDG_RUNTIME_DIR);
     // the process's own environment, read at every preview, when not set.
@@ -71,11 +79,13 @@ public:
 
 private:
     bool show(const QString &latitude, const QString &longitude, const QString &description,
-              const QString &precision, const QString &zoom);
+              const QString &precision, const QList<MapCandidate> &candidates, const QString &zoom);
     void pageAddressChanged(const QUrl &address);
 
     PreviewWindow *m_window;
     std::function<void(const MarkerPosition &)> m_markerDropped;
+    std::function<void(int)> m_candidateChosen;
+    int m_candidateCount = 0; // the candidates of the page shown
     QMetaObject::Connection m_addressWatch;
     std::optional<QProcessEnvironment> m_environment;
     QString m_latitude;

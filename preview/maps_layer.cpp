@@ -3,6 +3,7 @@
 #include "browser/scheme_handler.h"
 #include "preview/gazetteer_places.h"
 #include "preview/list_map_page.h"
+#include "preview/map_candidates.h"
 #include "preview/map_page.h"
 #include "preview/preview_logging.h"
 #include "service/resource_data.h"
@@ -70,6 +71,7 @@ QByteArray apiScript(bool online, const QString &dataCredit)
            readResource(QStringLiteral(":/gc/preview/offline_base.js")) + '\n' +
            readResource(QStringLiteral(":/gc/preview/map_popup.js")) + '\n' +
            readResource(QStringLiteral(":/gc/preview/marker_keys.js")) + '\n' +
+           readResource(QStringLiteral(":/gc/preview/map_candidates.js")) + '\n' +
            readResource(QStringLiteral(":/gc/preview/maps_api.js"));
 }
 
@@ -161,6 +163,10 @@ SchemeResponder mapsResponder(MapsLayerOptions options)
             return SchemeReply{"text/css", style};
         if (path == QLatin1String("/lieux"))
             return placesReply(url, placesNear);
+        if (path == QLatin1String("/candidats"))
+            return SchemeReply{
+                "text/javascript; charset=utf-8",
+                pageCandidatesScript(QUrlQuery(url).queryItemValue(QStringLiteral("cle")))};
         const auto file = leafletFiles().constFind(path);
         if (file != leafletFiles().constEnd())
             return *file;

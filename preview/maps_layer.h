@@ -57,6 +57,8 @@ bool mapsLayerAdmits(const QUrl &url, const QUrl &initiator);
 //   /lieux?lat=&lon=&rayon=&max=&demande=
 //                            the places to name on the offline base, as a
 //                            script calling gcPlacesFound(demande, places)
+//   /candidats?cle=          the candidates of the map page of that key, as a
+//                            script setting gcPageCandidates (map_candidates.h)
 //   /liste                   the map of the list, and its files (list_map_page.h)
 void installMapsLayer(SchemeHandler *handler);
 void installMapsLayer(SchemeHandler *handler, MapsLayerOptions options);

@@ -12,24 +12,68 @@ AddressEditEffect addressEditEffect(const RowMark &mark, bool hasCoordinates)
     return hasCoordinates ? AddressEditEffect::MarkToCheck : AddressEditEffect::None;
 }
 
-bool isToCheck(const RowMark &mark)
+QString chosenNote(int count)
 {
-    switch (mark.precision) {
-    case Precision::Locality:
-    case Precision::Municipality:
-    case Precision::Postcode:
-    case Precision::Check:
-    case Precision::NotFound:
-        return true;
-    case Precision::None:
-    case Precision::HouseNumber:
-    case Precision::Street:
-    case Precision::Manual:
-        break;
+    return QStringLiteral("choisi parmi %1").arg(count);
+}
+
+int chosenAmong(const QString &note)
+{
+    const QLatin1String head("choisi parmi ");
+    if (!note.startsWith(head))
+        return 0;
+    bool isNumber = false;
+    const int count = QStringView(note).sliced(head.size()).toInt(&isNumber);
+    return isNumber && count > 0 && count <= kMostCandidates ? count : 0;
+}
+
+RowMark markOfChoice(const RowMark &mark, int index)
+{
+    if (index < 0 || index >= mark.candidates.size())
+        return mark;
+    const Candidate &taken = mark.candidates.at(index);
+    RowMark chosen;
+    chosen.precision = taken.type == Precision::None ? Precision::Municipality : taken.type;
+    chosen.note = chosenNote(int(mark.candidates.size()));
+    chosen.foundLabel = taken.label;
+    chosen.foundType = chosen.precision;
+    chosen.score = taken.score;
+    chosen.offline = mark.offline;
+    chosen.fromService = true;
+    chosen.foundCity = taken.city;
+    chosen.foundPostcode = taken.postcode;
+    chosen.foundCitycode = taken.citycode;
+    const int runnerUp = index == 0 ? 1 : 0;
+    if (runnerUp < mark.candidates.size()) {
+        chosen.runnerUpLabel = mark.candidates.at(runnerUp).label;
+        chosen.runnerUpScore = mark.candidates.at(runnerUp).score;
     }
-    // A point placed offline while the online service failed is no better
-    // than the offline lookup, whatever its class.
-    return mark.unplaced || mark.offline;
+    chosen.candidates = mark.candidates;
+    chosen.taken = index;
+    chosen.chosen = true;
+    return chosen;
+}
+
+RowMark markPlacedByHand(const RowMark &mark)
+{
+    RowMark placed;
+    placed.precision = Precision::Manual;
+    placed.candidates = mark.candidates;
+    placed.taken = -1;
+    return placed;
+}
+
+QString distanceText(double metres)
+{
+    if (!(metres >= 5))
+        return QStringLiteral("même position");
+    if (metres < 995)
+        return QStringLiteral("à %1 m").arg(qRound(metres / 10) * 10);
+    if (metres < 10000)
+        return QStringLiteral("à ") +
+               QString::number(metres / 1000, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(',')) +
+               QStringLiteral(" km");
+    return QStringLiteral("à %1 km").arg(qRound(metres / 1000));
 }
 
 QString scoreText(double score)

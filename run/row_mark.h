@@ -1,7 +1,9 @@
 #pragma once
 
+#include "geocoding/geocode_answer.h"
 #include "geocoding/precision.h"
 
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -36,6 +38,13 @@ struct RowMark {
     QString foundCitycode;
     QString runnerUpLabel;
     std::optional<double> runnerUpScore;
+    // What the service proposed for the row, best first (at most
+    // kMostCandidates), kept with the row for the session, and which of
+    // them its position is (-1: none, the point was moved since).
+    QList<Candidate> candidates;
+    int taken = 0;
+    // The user chose the position among the candidates ("choisi parmi 3").
+    bool chosen = false;
 
     bool operator==(const RowMark &o) const
     {
@@ -43,7 +52,8 @@ struct RowMark {
                foundType == o.foundType && score == o.score && offline == o.offline &&
                fromService == o.fromService && unplaced == o.unplaced && foundCity == o.foundCity &&
                foundPostcode == o.foundPostcode && foundCitycode == o.foundCitycode &&
-               runnerUpLabel == o.runnerUpLabel && runnerUpScore == o.runnerUpScore;
+               runnerUpLabel == o.runnerUpLabel && runnerUpScore == o.runnerUpScore &&
+               candidates == o.candidates && taken == o.taken && chosen == o.chosen;
     }
 };
 
@@ -58,10 +68,27 @@ QString markNoteSuffix(const RowMark &mark);
 // found something by name. Empty for no mark.
 QString markText(const RowMark &mark);
 
-// A row to check: placed no better than the commune (lieu-dit, commune,
-// code postal), marked to be checked, not found, left without coordinates
-// by a run, or placed offline because the online service failed.
-bool isToCheck(const RowMark &mark);
+// The note of a position the user chose among `count` candidates:
+// "choisi parmi 3".
+QString chosenNote(int count);
+// The number of candidates a note of chosenNote() names; 0 for any other
+// note.
+int chosenAmong(const QString &note);
+
+// The mark of a row whose position becomes its candidate `index` (from 0,
+// as the service ranked them), chosen by the user: that candidate's class,
+// what it is, the note "choisi parmi N", and as the runner-up the best of
+// the others. The candidates stay, and so does whether they were given
+// offline. `mark` as it is when `index` is no candidate of it.
+RowMark markOfChoice(const RowMark &mark, int index);
+
+// The mark of a row the user placed by hand: "manuelle", the candidates
+// kept (none of them taken).
+RowMark markPlacedByHand(const RowMark &mark);
+
+// How far one point lies from another, as the list of candidates says
+// it: "à 350 m", "à 1,2 km", "à 25 km"; "même position" under 5 m.
+QString distanceText(double metres);
 
 // What editing a row's street, city or postcode does to its point.
 enum class AddressEditEffect {

@@ -3,6 +3,7 @@
 #include "geocoding/postcode.h"
 #include "run/event_pump.h"
 #include "run/request_address.h"
+#include "run/row_classes.h"
 #include "run/run_logging.h"
 #include "run/run_service.h"
 #include "run/run_summary.h"
@@ -100,10 +101,16 @@ bool RunController::agreeToEmpty(QList<int> &rows)
         return true;
     int elsewhere = 0;
     int byHand = 0;
+    // A candidate the user chose counts as placed by hand.
+    const auto own = [this](int r) {
+        const RowMark mark = m_table.mark(r);
+        return hasCoordinate(r) && (!mark.fromService || mark.chosen);
+    };
     for (const int r : std::as_const(rows)) {
-        if (!hasCoordinate(r) || m_table.mark(r).fromService)
+        if (!own(r))
             continue;
-        ++(m_table.precision(r) == Precision::Manual ? byHand : elsewhere);
+        const RowMark mark = m_table.mark(r);
+        ++(mark.precision == Precision::Manual || mark.chosen ? byHand : elsewhere);
     }
     if (elsewhere + byHand == 0)
         return true;
@@ -111,7 +118,7 @@ bool RunController::agreeToEmpty(QList<int> &rows)
     case ReplaceAnswer::Cancel:
         return false;
     case ReplaceAnswer::Keep:
-        rows.removeIf([this](int r) { return hasCoordinate(r) && !m_table.mark(r).fromService; });
+        rows.removeIf(own);
         break;
     case ReplaceAnswer::Replace:
         break;
@@ -520,8 +527,9 @@ void RunController::stopWithReport(const QString &reason)
 // The precision marks of the table, counted.
 QString RunController::precisionSummary() const
 {
-    return precisionSummaryText(
-        countMarks(m_table.rowCount(), [this](int row) { return m_table.mark(row); }));
+    const QList<RowClasses> classes = tableClasses(m_table);
+    return classSummaryText(
+        countClasses(m_table.rowCount(), [&classes](int row) { return classes.at(row); }));
 }
 
 } // namespace gc

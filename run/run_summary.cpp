@@ -1,7 +1,5 @@
 #include "run/run_summary.h"
 
-#include <QStringList>
-
 namespace gc {
 
 RowMark markOfResult(bool placed, const ServiceAnswer &location, const GeocodeAnswer *answer)
@@ -25,6 +23,7 @@ RowMark markOfResult(bool placed, const ServiceAnswer &location, const GeocodeAn
     mark.offline = answer->offline;
     mark.precision = answer->precision;
     mark.note = answer->note;
+    mark.candidates = answer->candidates;
     const Candidate *best = answer->best();
     if (!best)
         return mark;
@@ -45,48 +44,18 @@ RowMark markOfResult(bool placed, const ServiceAnswer &location, const GeocodeAn
     return mark;
 }
 
-MarkCounts countMarks(int rowCount, const std::function<RowMark(int row)> &markOf)
+RowResult resultOfAnswer(const QString &serviceBase, const QString &requestAddress,
+                         const GeocodeAnswer &answer)
 {
-    MarkCounts counts;
-    for (int row = 1; row < rowCount; ++row) {
-        const RowMark mark = markOf(row);
-        ++counts.byPrecision.at(size_t(mark.precision));
-        if (mark.precision == Precision::None && mark.unplaced)
-            ++counts.unplaced;
-        if (mark.offline)
-            ++counts.offline;
-        if (isToCheck(mark))
-            ++counts.toCheck;
-    }
-    counts.rows = qMax(rowCount - 1, 0);
-    return counts;
-}
-
-QString precisionSummaryText(const MarkCounts &counts)
-{
-    const auto count = [&counts](Precision p) { return counts.byPrecision.at(size_t(p)); };
-    const auto plural = [](int n, const QString &one, const QString &many) -> QString {
-        return QString::number(n) + QLatin1Char(' ') + (n > 1 ? many : one);
-    };
-    QStringList parts;
-    parts << QString::number(count(Precision::HouseNumber) + count(Precision::Street)) +
-                 QStringLiteral(" à l'adresse");
-    if (const int n = count(Precision::Locality))
-        parts << QString::number(n) + QStringLiteral(" au lieu-dit");
-    parts << QString::number(count(Precision::Municipality)) + QStringLiteral(" à la commune");
-    if (const int n = count(Precision::Postcode))
-        parts << QString::number(n) + QStringLiteral(" au code postal");
-    if (const int n = count(Precision::Manual))
-        parts << plural(n, QStringLiteral("placée à la main"), QStringLiteral("placées à la main"));
-    parts << QString::number(count(Precision::Check)) + QStringLiteral(" à vérifier");
-    parts << plural(count(Precision::NotFound), QStringLiteral("introuvable"),
-                    QStringLiteral("introuvables"));
-    if (counts.unplaced > 0)
-        parts << QString::number(counts.unplaced) + QStringLiteral(" sans résultat");
-    if (counts.offline > 0)
-        parts << QString::number(counts.offline) + QStringLiteral(" hors ligne");
-    return plural(counts.rows, QStringLiteral("ligne"), QStringLiteral("lignes")) +
-           QStringLiteral(" : ") + parts.join(QStringLiteral(", "));
+    const QString location =
+        answerLocation(QUrl(serviceBase), requestToken(requestAddress), answer);
+    RowResult result;
+    const CutPair cut = cutCoordinates(resultText(location));
+    if (isUsable(cut))
+        result.pair = cut;
+    const bool placed = !result.pair.latitude.isEmpty() && !result.pair.longitude.isEmpty();
+    result.mark = markOfResult(placed, readServiceAnswer(location), &answer);
+    return result;
 }
 
 } // namespace gc

@@ -1,12 +1,10 @@
 #pragma once
 
+#include "run/extraction.h"
 #include "run/row_mark.h"
 #include "run/service_location.h"
 
 #include <QString>
-
-#include <array>
-#include <functional>
 
 namespace gc {
 
@@ -17,29 +15,18 @@ namespace gc {
 // it found, or the precision word of the location when there is no typed
 // answer (none when the page gave no word). A row that got no position is
 // not found only when a service answered so; a page that said nothing
-// leaves it unmarked.
+// leaves it unmarked. The answer's candidates stay with the mark.
 RowMark markOfResult(bool placed, const ServiceAnswer &location, const GeocodeAnswer *answer);
 
-// How the data rows of the table stand: how many there are, how many carry
-// each mark (indexed by Precision), how many a run left without a position
-// or a class, how many were placed offline because the online service
-// failed, and how many are to check (isToCheck).
-struct MarkCounts {
-    int rows = 0;
-    std::array<int, size_t(Precision::Manual) + 1> byPrecision{};
-    int unplaced = 0;
-    int offline = 0;
-    int toCheck = 0;
+// What a run writes into a row when the service gives `answer` to the
+// request `requestAddress` (sent to the service at `serviceBase`): the pair
+// the page's location carries, as the extraction cuts it (empty when it is
+// no usable pair), and the mark of that result.
+struct RowResult {
+    CutPair pair;
+    RowMark mark;
 };
-
-// Counts the marks of data rows 1 to rowCount - 1.
-MarkCounts countMarks(int rowCount, const std::function<RowMark(int row)> &markOf);
-
-// "2000 lignes : 1775 à l'adresse, 180 à la commune, 45 à vérifier,
-// 0 introuvable": the rows, those placed at the address (numéro or rue),
-// at the commune, to check and not found; the lieux-dits, postcodes, points
-// placed by hand, rows a run left without a result and rows placed offline
-// ("548 hors ligne") are named too when there are any.
-QString precisionSummaryText(const MarkCounts &counts);
+RowResult resultOfAnswer(const QString &serviceBase, const QString &requestAddress,
+                         const GeocodeAnswer &answer);
 
 } // namespace gc

@@ -48,8 +48,17 @@ struct PlaceMatch {
     // The position may stand for another place than the one meant: a rough
     // placement, a name several communes bear, a postcode of none.
     bool toCheck = false;
-    QString note; // how the position was found, when not plainly the commune's own
+    QString note;       // how the position was found, when not plainly the commune's own
+    QString postcode;   // the first postcode serving it, five digits; empty when none
+    QString department; // its département's code ("29", "2A", "974")
+    // When the name written is one several communes bear and nothing
+    // written says which: the others, most likely first (see
+    // kMostNamesakes); the match itself is the most likely of all.
+    QList<PlaceMatch> namesakes;
 };
+
+// The most namesakes a match names besides itself.
+inline constexpr int kMostNamesakes = 4;
 
 // A position found for a place from its neighbours.
 struct Fallback {
@@ -130,6 +139,8 @@ private:
     std::optional<PlaceMatch> placeOfPostcode(int postcode) const;
     std::optional<PlaceMatch> placeOfDepartment(const QList<QByteArray> &departments) const;
     std::optional<int> pickBest(const QList<int> &candidates) const;
+    // `candidates` most likely first, as pickBest() ranks them.
+    QList<int> ranked(QList<int> candidates) const;
     QList<int> fuzzyMatches(const QByteArray &key, const QList<int> &scope) const;
     QList<int> fuzzyMatchesEverywhere(const QByteArray &key) const;
     QList<int> namesHoldingWords(const QList<QByteArray> &words, const QList<int> &scope) const;

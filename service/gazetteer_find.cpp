@@ -35,17 +35,34 @@ int wordsFit(const QList<QByteArray> &written, const QList<QByteArray> &place)
 
 } // namespace
 
+namespace {
+
+// How likely an entry is the place meant, among several of a name: placed,
+// a commune rather than a former one, at its own position, the most
+// populous; the lowest index last.
+auto rankOf(const Gazetteer::Entry &e, int i)
+{
+    return std::make_tuple(e.placed, kindRank(e.kind), e.placement == Placement::Own, e.population,
+                           -i);
+}
+
+} // namespace
+
 std::optional<int> Gazetteer::pickBest(const QList<int> &candidates) const
 {
     if (candidates.isEmpty())
         return std::nullopt;
-    const auto rank = [this](int i) {
-        const Entry &e = m_entries.at(i);
-        return std::make_tuple(e.placed, kindRank(e.kind), e.placement == Placement::Own,
-                               e.population, -i);
-    };
-    return *std::max_element(candidates.cbegin(), candidates.cend(),
-                             [&](int a, int b) { return rank(a) < rank(b); });
+    return *std::max_element(candidates.cbegin(), candidates.cend(), [&](int a, int b) {
+        return rankOf(m_entries.at(a), a) < rankOf(m_entries.at(b), b);
+    });
+}
+
+QList<int> Gazetteer::ranked(QList<int> candidates) const
+{
+    std::sort(candidates.begin(), candidates.end(), [&](int a, int b) {
+        return rankOf(m_entries.at(b), b) < rankOf(m_entries.at(a), a);
+    });
+    return candidates;
 }
 
 QList<int> Gazetteer::fuzzyMatches(const QByteArray &key, const QList<int> &scope) const
@@ -161,13 +178,18 @@ PlaceMatch Gazetteer::matchAtCentre(int entry, const Centre &centre, Placement p
 PlaceMatch Gazetteer::matchOf(int entry) const
 {
     const Entry &e = m_entries.at(entry);
-    return PlaceMatch{e.name,
-                      QString::fromLatin1(e.code),
-                      e.latitude,
-                      e.longitude,
-                      e.placement,
-                      isRoughPlacement(e.placement),
-                      placementNote(e.placement)};
+    PlaceMatch match;
+    match.name = e.name;
+    match.code = QString::fromLatin1(e.code);
+    match.latitude = e.latitude;
+    match.longitude = e.longitude;
+    match.placement = e.placement;
+    match.toCheck = isRoughPlacement(e.placement);
+    match.note = placementNote(e.placement);
+    if (!e.postcodes.isEmpty())
+        match.postcode = QStringLiteral("%1").arg(e.postcodes.first(), 5, 10, QLatin1Char('0'));
+    match.department = QString::fromLatin1(e.department);
+    return match;
 }
 
 QList<int> Gazetteer::placesNamed(QStringView city, bool *exact) const
@@ -226,7 +248,8 @@ std::optional<PlaceMatch> Gazetteer::find(QStringView city, QStringView postcode
     // Several communes of the written name, and nothing written settles
     // which: the most populous, for the user to check.
     const auto answerAmong = [&](const QList<int> &namesakes) -> std::optional<PlaceMatch> {
-        std::optional<PlaceMatch> match = answer(pickBest(namesakes));
+        const std::optional<int> best = pickBest(namesakes);
+        std::optional<PlaceMatch> match = answer(best);
         const auto communes = std::count_if(namesakes.cbegin(), namesakes.cend(), [&](int i) {
             return m_entries.at(i).kind != Kind::Arrondissement;
         });
@@ -234,6 +257,16 @@ std::optional<PlaceMatch> Gazetteer::find(QStringView city, QStringView postcode
             const QString note = QStringLiteral("%1 communes portent ce nom").arg(communes);
             match->note = match->note.isEmpty() ? note : note + QStringLiteral(" ; ") + match->note;
             match->toCheck = true;
+            // The others, for the user to choose from.
+            for (int i : ranked(namesakes)) {
+                const Entry &e = m_entries.at(i);
+                if (match->namesakes.size() == kMostNamesakes)
+                    break;
+                if (i == *best || e.kind == Kind::Arrondissement || !e.placed ||
+                    QString::fromLatin1(e.code) == match->code)
+                    continue;
+                match->namesakes.append(matchOf(i));
+            }
         }
         return match;
     };

@@ -5,6 +5,9 @@
 //   - from a row selected to its popup open over its marker, in view;
 //   - from a click on a class of the legend to its markers hidden, or shown
 //     again, and the next frame drawn;
+//   - from a click on "Choisir" in the popup of a row's numbered candidate
+//     to the row set to that candidate in the table (coordinates, class,
+//     "choisi parmi 3");
 //   - the memory the map adds to the program holding the table: the
 //     proportional set size (PSS) and the resident set size (RSS) summed
 //     over this process and every process it started (the web engine's).
@@ -300,6 +303,62 @@ int main(int argc, char **argv)
         << QString::number(median(times), 'f', 1) << " ms, max "
         << QString::number(*std::max_element(times.begin(), times.end()), 'f', 1) << " ms ("
         << times.size() << " rows)\n";
+
+    // A candidate chosen on the map, to its row set in the table.
+    QList<double> chooseTimes;
+    for (int i = 0; i < selections; ++i) {
+        const int row = 1 + int(random.bounded(points));
+        gc::RowMark mark = grid->mark(row);
+        const gc::Coordinates at(grid->Cells(gc::ColLatitude, row).toDouble(),
+                                 grid->Cells(gc::ColLongitude, row).toDouble());
+        mark.candidates.clear();
+        for (int n = 0; n < 3; ++n) {
+            gc::Candidate candidate;
+            candidate.position = gc::Coordinates(at.latitude() + n * 0.01, at.longitude());
+            candidate.type = n == 2 ? gc::Precision::Municipality : gc::Precision::Street;
+            candidate.label = QStringLiteral("Candidat %1 de la ligne %2").arg(n + 1).arg(row);
+            candidate.score = 0.9 - n * 0.1;
+            mark.candidates.append(candidate);
+        }
+        mark.taken = 0;
+        grid->setMark(row, mark);
+        grid->setCurrentIndex(grid->model()->index(row - 1, 0));
+        const QString discs =
+            QStringLiteral("document.querySelectorAll('.gc-candidat-disque').length === 2"
+                           " && gcListMap.selected() === %1")
+                .arg(row);
+        if (!waitForPageAndFrame(page, discs, 10000)) {
+            out << "candidates of row " << row << " not shown after 10 s\n";
+            return 1;
+        }
+        // The row's texts and candidates come again once its mark is sent:
+        // the popup is opened after they have.
+        settle(300);
+        evaluate(page, QStringLiteral("document.querySelectorAll('.gc-candidat-disque')[0]"
+                                      ".click()"));
+        if (!waitForPageAndFrame(page,
+                                 QStringLiteral("!!document.querySelector("
+                                                "'.gc-candidat button[data-numero=\"2\"]')"),
+                                 10000)) {
+            out << "no popup of the candidates of row " << row << "\n";
+            return 1;
+        }
+        clock.restart();
+        evaluate(page, QStringLiteral("document.querySelector("
+                                      "'.gc-candidat button[data-numero=\"2\"]').click()"));
+        while (!(grid->mark(row).chosen && grid->mark(row).taken == 1)) {
+            if (clock.elapsed() > 10000) {
+                out << "row " << row << " not set to its candidate after 10 s\n";
+                return 1;
+            }
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        }
+        chooseTimes.append(clock.nsecsElapsed() / 1e6);
+    }
+    out << "\"Choisir\" on a candidate to its row set: median "
+        << QString::number(median(chooseTimes), 'f', 1) << " ms, max "
+        << QString::number(*std::max_element(chooseTimes.begin(), chooseTimes.end()), 'f', 1)
+        << " ms (" << chooseTimes.size() << " rows)\n";
 
     settle(1000);
     const Memory after = memoryOfTree();

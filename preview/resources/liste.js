@@ -1,7 +1,8 @@
 // The map of the whole list: the program sends the rows that have a
 // position through the web channel, in batches; the page draws them as
 // markers of their class, clustered where dense, and tells the program of a
-// marker clicked, dropped or moved with the keys. The map keeps its place
+// marker clicked, dropped or moved with the keys, and of a candidate chosen
+// among the numbered markers of the row shown. The map keeps its place
 // (liste_vue.js): showing a row pans only when its marker is out of view,
 // and nothing but the user changes the zoom. The rows' texts are outside
 // input: they only ever go into the page as text, never as markup.
@@ -44,6 +45,21 @@
 
     // The popup of the row shown: its texts come with the order to show it.
     const popup = global.gcInsidePopup({ maxWidth: 360, offset: [0, -6], reachBelow: 10 });
+
+    // The other places the service proposed for the row shown, numbered;
+    // choosing one sets the row to it.
+    const candidates = global.gcCandidateMarkers(map, function (number) {
+        view.userActed();
+        if (bridge && selected)
+            bridge.choose(selected, number);
+    });
+
+    function setCandidates(row, json) {
+        if (row && row === selected && markers.has(row))
+            candidates.set(JSON.parse(json), 'Autres résultats – ligne ' + row);
+        else
+            candidates.clear();
+    }
 
     function popupContent(texts) {
         const box = document.createElement('div');
@@ -173,6 +189,7 @@
         const points = JSON.parse(json);
         keys.forget();
         map.closePopup();
+        candidates.clear();
         chosenLayer.clearLayers();
         chosen = null;
         selected = 0;
@@ -239,8 +256,10 @@
             view.pointsAdded();
         if (shown && popup.isOpen())
             popup.setLatLng(shown.getLatLng());
-        else if (selected && !shown)
+        else if (selected && !shown) {
             map.closePopup(popup);
+            candidates.clear();
+        }
         if (legend)
             legend.update(countByLook());
     }
@@ -251,6 +270,8 @@
     function show(row, texts) {
         if (keys.moving())
             keys.cancel();
+        if (row !== selected)
+            candidates.clear();
         selected = row;
         view.userActed();
         const marker = markers.get(row);
@@ -281,6 +302,7 @@
         escape: function () {
             selected = 0;
             choose(null);
+            candidates.clear();
             map.closePopup(popup);
         }
     }, 'Carte de la liste');
@@ -298,6 +320,7 @@
         bridge.retell.connect(function (row, description, address, precision) {
             retell(row, texts(description, address, precision));
         });
+        bridge.candidates.connect(setCandidates);
         bridge.ready();
     });
 
@@ -311,6 +334,7 @@
         hidden: hidden,
         popup: popup,
         keys: keys,
+        candidates: candidates,
         follows: view.follows
     };
 })(window);

@@ -15,9 +15,12 @@
         return key && /^[0-9A-Za-z]+$/.test(key) ? key : '';
     })();
 
-    // Parser-inserted, so that the page's script runs once they apply.
+    // Parser-inserted, so that the page's script runs once they apply; the
+    // row's candidates too, for a page that has a key.
     document.write('<link rel="stylesheet" href="' + config.base + '/leaflet/leaflet.css">'
-        + '<link rel="stylesheet" href="' + config.base + '/carte.css">');
+        + '<link rel="stylesheet" href="' + config.base + '/carte.css">'
+        + (pageKey ? '<script src="' + config.base + '/candidats?cle=' + pageKey
+            + '"></script>' : ''));
     L.Icon.Default.imagePath = config.base + '/leaflet/images/';
 
     function wrapLongitude(lng) {
@@ -52,6 +55,12 @@
         if (!pageKey || !(Math.abs(lat) <= 90) || !Number.isFinite(lng))
             return;
         location.replace('#gc-position=' + pageKey + ',' + lat.toFixed(7) + ',' + lng.toFixed(7));
+    }
+
+    // Tells the program the user chose the row's candidate `number`.
+    function reportChoice(number) {
+        if (pageKey && Number.isInteger(number))
+            location.replace('#gc-choix=' + pageKey + ',' + number);
     }
 
     // Tells the program the zoom the user chose, which a page written again
@@ -91,8 +100,10 @@
     GMarker.prototype._leaflet = function () { return this._marker; };
     GMarker.prototype._addTo = function (gmap) {
         this._marker.addTo(gmap._map);
-        if (this._draggable)
+        if (this._draggable) {
             gmap._chooseForKeys(this._marker);
+            gmap._showCandidates();
+        }
     };
 
     function GMap2(container) {
@@ -116,6 +127,7 @@
         this._mapTypes[first].addTo(map);
 
         this._map = map;
+        this._candidates = null;
         this._chosen = null;
         this._keys = null;
         // Zooms after the first view are the user's.
@@ -139,6 +151,14 @@
                 name: () => 'Ligne'
             }, 'Carte de la ligne');
         }
+    };
+    // The row's other candidates, numbered around its marker.
+    GMap2.prototype._showCandidates = function () {
+        const candidates = global.gcPageCandidates;
+        if (this._candidates || !Array.isArray(candidates) || candidates.length < 2)
+            return;
+        this._candidates = global.gcCandidateMarkers(this._map, reportChoice);
+        this._candidates.set(candidates, 'Autres résultats');
     };
     GMap2.prototype.addControl = function (control) { control._addTo(this); };
     GMap2.prototype.setCenter = function (point, zoom) {
@@ -226,4 +246,5 @@
     global.GMapTypeControl = GMapTypeControl;
     global.GEvent = GEvent;
     global.GUnload = GUnload;
+    global.gcMapsApi = { candidates: () => (maps.length ? maps[0]._candidates : null) };
 })(window);

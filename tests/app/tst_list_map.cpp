@@ -103,8 +103,8 @@ private slots:
             << Precision::NotFound << Precision::Check << "introuvable";
         QTest::newRow("manuelle, numéro")
             << Precision::Manual << Precision::HouseNumber << "numéro";
-        QTest::newRow("manuelle, sans précision")
-            << Precision::Manual << Precision::None << "sans précision";
+        QTest::newRow("manuelle, du fichier")
+            << Precision::Manual << Precision::None << "du fichier";
     }
     void clusterWearsItsWorstClass()
     {
@@ -251,6 +251,58 @@ private slots:
                           " return entry ? entry.querySelector('.gc-legende-nom').textContent"
                           " : null; })()"))
                        .toString() == QStringLiteral("manuelle");
+        }));
+    }
+
+    // The row shown has its other results as small numbered markers;
+    // "Choisir" in their popup sets the row to one, as the user chose it.
+    void candidateChosenOnTheMapSetsItsRow()
+    {
+        openWithShortcut();
+        QVERIFY(markersAre({1, 3}));
+        gc::RowMark mark = table(*w)->mark(3);
+        const auto candidate = [](double latitude, Precision type, const char *label) {
+            gc::Candidate c;
+            c.position = gc::Coordinates(latitude, 5.38107);
+            c.type = type;
+            c.label = QString::fromUtf8(label);
+            c.score = 0.5;
+            return c;
+        };
+        mark.candidates = {candidate(43.29695, Precision::Municipality, "Marseille"),
+                           candidate(43.5, Precision::Street, "Rue du Port 13002 Marseille"),
+                           candidate(43.75, Precision::Municipality, "Marseille-en-Beauvaisis")};
+        table(*w)->setMark(3, mark);
+        table(*w)->setCurrentIndex(table(*w)->model()->index(2, 0));
+        QVERIFY(waitUntil([&] {
+            return js(QStringLiteral("Array.from(document.querySelectorAll('.gc-candidat-disque'),"
+                                     " d => d.textContent).join()"))
+                       .toString() == QStringLiteral("2,3");
+        }));
+        js(QStringLiteral("document.querySelectorAll('.gc-candidat-disque')[0].click()"));
+        QVERIFY(waitUntil([&] {
+            return js(QStringLiteral("document.querySelectorAll('.gc-candidat button').length"))
+                       .toInt() == 2;
+        }));
+        QCOMPARE(js(QStringLiteral("document.querySelector('.gc-candidats-titre').textContent"))
+                     .toString(),
+                 QStringLiteral("Autres résultats – ligne 3"));
+        js(QStringLiteral("document.querySelector('.gc-candidat button[data-numero=\"2\"]')"
+                          ".click()"));
+        QVERIFY(waitUntil([&] { return table(*w)->mark(3).chosen; }));
+        QCOMPARE(table(*w)->precision(3), Precision::Street);
+        QCOMPARE(table(*w)->mark(3).note, QStringLiteral("choisi parmi 3"));
+        QCOMPARE(table(*w)->Cells(gc::ColLatitude, 3), QStringLiteral("43.50000"));
+        QVERIFY(w->saveState().CoordinatesUnsaved());
+        // The marker follows; the one the row left is now a numbered one.
+        QVERIFY(waitUntil([&] {
+            return js(QStringLiteral("gcListMap.markers.get(3).getLatLng().lat")).toDouble() ==
+                   43.5;
+        }));
+        QVERIFY(waitUntil([&] {
+            return js(QStringLiteral("Array.from(document.querySelectorAll('.gc-candidat-disque'),"
+                                     " d => d.textContent).join()"))
+                       .toString() == QStringLiteral("1,3");
         }));
     }
 };

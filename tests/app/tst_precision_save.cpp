@@ -79,6 +79,15 @@ QList<RowMark> marksOfARun()
             RowMark(), gc::markOfResult(true, location, &offline), manual};
 }
 
+// A mark as a load brings it back: the service's list of candidates stays
+// with the session, the file says only what was taken.
+RowMark asSaved(RowMark mark)
+{
+    mark.candidates.clear();
+    mark.taken = 0;
+    return mark;
+}
+
 QByteArray readFile(const QString &path)
 {
     QFile file(path);
@@ -219,7 +228,7 @@ private slots:
         const QList<RowMark> back = tableMarks();
         QCOMPARE(back.size(), marks.size());
         for (int i = 0; i < marks.size(); ++i)
-            QVERIFY2(back.at(i) == marks.at(i), qPrintable(QString::number(i + 1)));
+            QVERIFY2(back.at(i) == asSaved(marks.at(i)), qPrintable(QString::number(i + 1)));
         QVERIFY(!w->saveState().PoiListDirty());
         QVERIFY(!w->saveState().CoordinatesUnsaved());
 
@@ -306,8 +315,8 @@ private slots:
         control<QPushButton>(*w, form::kClearButton)->click();
         loadThroughDialog(savedPath);
         QCOMPARE(tableRows(), rows);
-        QVERIFY(tableMarks().at(0) == marks.at(0));
-        QVERIFY(tableMarks().at(1) == marks.at(1));
+        QVERIFY(tableMarks().at(0) == asSaved(marks.at(0)));
+        QVERIFY(tableMarks().at(1) == asSaved(marks.at(1)));
     }
 };
 

@@ -1,8 +1,10 @@
 // The rows to check, through the real window: F3 and Shift+F3 go from one
 // to the next, "À vérifier seulement" shows only them, and the summary
 // under the table follows runs, edits and loads.
+#include "app/class_filter_button.h"
 #include "app/main_window.h"
 #include "browser/web_browser.h"
+#include "service/geocoder_service.h"
 #include "support/dialog_answerer.h"
 #include "support/file_dialog_choice.h"
 #include "support/fixture_geocoder.h"
@@ -10,6 +12,7 @@
 #include "support/wait_until.h"
 #include "support/window_controls.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QLabel>
@@ -71,6 +74,11 @@ class TestRowsToCheck : public QObject {
     }
 
     QString summary() const { return control<QLabel>(*w, form::kSummaryLabel)->text(); }
+    QString shownRowsText() const
+    {
+        const auto *label = control<QLabel>(*w, form::kShownRowsLabel);
+        return label->isVisible() ? label->text() : QString();
+    }
 
     QList<int> shownRows() const
     {
@@ -96,7 +104,12 @@ class TestRowsToCheck : public QObject {
     }
 
 private slots:
-    void initTestCase() { m_fixture = new FixtureGeocoder; }
+    void initTestCase()
+    {
+        // An online service: its commune rows are worth a look.
+        qputenv("GEOCOLLECTEUR_GEOCODER", "http://127.0.0.1:9/search");
+        m_fixture = new FixtureGeocoder;
+    }
     void cleanupTestCase() { delete m_fixture; }
 
     void init()
@@ -169,10 +182,11 @@ private slots:
         QCOMPARE(table(*w)->RowCount(), 8);
         QCOMPARE(control<QLineEdit>(*w, form::kRowCountEdit)->text(), QStringLiteral("7"));
         QVERIFY(waitUntil([&] {
-            return summary() == QStringLiteral("7 lignes : 2 à l'adresse, 1 à la commune, 1 placée "
-                                               "à la main, 1 à vérifier, 1 introuvable, 1 sans "
-                                               "résultat");
+            return summary() ==
+                   QStringLiteral("7 lignes : 1 au numéro, 1 à la rue, 1 à la commune, "
+                                  "1 à vérifier, 2 introuvables, 1 placée à la main");
         }));
+        QCOMPARE(shownRowsText(), QStringLiteral("4 lignes affichées"));
 
         // A row fixed by hand leaves the list at the table's next change,
         // unless the user is on it.
@@ -181,7 +195,10 @@ private slots:
         QVERIFY(waitUntil([&] { return shownRows() == QList<int>({2, 5, 7}); }));
         table(*w)->setCells(4, 2, QStringLiteral("48.2"));
         table(*w)->setPrecision(2, Precision::Manual);
-        QVERIFY(waitUntil([&] { return summary().contains(QStringLiteral("0 à la commune")); }));
+        QVERIFY(waitUntil([&] {
+            return summary() == QStringLiteral("7 lignes : 1 au numéro, 1 à la rue, 1 à vérifier, "
+                                               "1 introuvable, 3 placées à la main");
+        }));
         QCOMPARE(shownRows(), QList<int>({2, 5, 7}));
         key(Qt::Key_F3);
         QCOMPARE(table(*w)->Row(), 5);
@@ -214,10 +231,10 @@ private slots:
         for (const int k : {Qt::Key_4, Qt::Key_8, Qt::Key_Return})
             key(k);
         QCOMPARE(table(*w)->Cells(gc::ColLatitude, 2), QStringLiteral("48"));
+        // A typed position counts with those of the file.
         QVERIFY(waitUntil([&] {
-            return summary() == QStringLiteral("7 lignes : 2 à l'adresse, 0 à la commune, 1 placée "
-                                               "à la main, 1 à vérifier, 1 introuvable, 1 sans "
-                                               "résultat");
+            return summary() == QStringLiteral("7 lignes : 1 au numéro, 1 à la rue, 1 à vérifier, "
+                                               "2 introuvables, 1 placée à la main, 1 du fichier");
         }));
     }
 
@@ -237,11 +254,8 @@ private slots:
         };
         key(Qt::Key_O, Qt::ControlModifier);
         QCOMPARE(table(*w)->RowCount(), 3);
-        QVERIFY(waitUntil([&] {
-            return summary() ==
-                   QStringLiteral("2 lignes : 0 à l'adresse, 0 à la commune, 0 à vérifier, "
-                                  "0 introuvable");
-        }));
+        QVERIFY(waitUntil(
+            [&] { return summary() == QStringLiteral("2 lignes : 0 à vérifier, 0 introuvable"); }));
     }
 
     // A run marks what it found, and the rows it could not place: F3 then
@@ -262,8 +276,8 @@ private slots:
             key(Qt::Key_F5);
             QCOMPARE(answerer.seen.size(), 1);
         }
-        const QString expected = QStringLiteral("4 lignes : 2 à l'adresse, 0 à la commune, 0 à "
-                                                "vérifier, 1 introuvable, 1 sans résultat");
+        const QString expected = QStringLiteral("4 lignes : 1 au numéro, 1 à la rue, 0 à vérifier, "
+                                                "2 introuvables");
         QVERIFY2(waitUntil([&] { return summary() == expected; }), qPrintable(summary()));
         table(*w)->setFocus();
         table(*w)->setCurrentIndex(table(*w)->model()->index(0, 0));
@@ -271,6 +285,102 @@ private slots:
         QCOMPARE(table(*w)->Row(), 2);
         key(Qt::Key_F3);
         QCOMPARE(table(*w)->Row(), 4);
+    }
+
+    // The filter shows the classes ticked in its menu, says how many rows
+    // it shows, F3 goes round those; "Classes à vérifier" goes back to the
+    // default set. Each box says how many rows its class holds.
+    void classesChooseTheRowsShown()
+    {
+        fill(kSevenRows);
+        auto *classes = control<gc::ClassFilterButton>(*w, form::kClassesButton);
+        QVERIFY(waitUntil([&] {
+            return classes->actionFor(gc::RowClass::NotFound)->text() ==
+                   QStringLiteral("introuvable (2)");
+        }));
+        QCOMPARE(classes->actionFor(gc::RowClass::Street)->text(), QStringLiteral("rue (1)"));
+        QVERIFY(!classes->actionFor(gc::RowClass::Street)->isChecked());
+        QVERIFY(classes->actionFor(gc::RowClass::Municipality)->isChecked());
+        table(*w)->setCurrentIndex(table(*w)->model()->index(1, 0));
+        // Unticking a class turns the filter on.
+        classes->actionFor(gc::RowClass::NotFound)->trigger();
+        QVERIFY(control<QCheckBox>(*w, form::kToCheckOnlyCheck)->isChecked());
+        QCOMPARE(shownRows(), QList<int>({2, 7}));
+        QCOMPARE(shownRowsText(), QStringLiteral("2 lignes affichées"));
+        classes->actionFor(gc::RowClass::Street)->trigger();
+        QCOMPARE(shownRows(), QList<int>({1, 2, 7}));
+        QCOMPARE(shownRowsText(), QStringLiteral("3 lignes affichées"));
+        key(Qt::Key_F3);
+        QCOMPARE(table(*w)->Row(), 7);
+        key(Qt::Key_F3);
+        QCOMPARE(table(*w)->Row(), 1);
+        // The choice holds through the table's changes.
+        table(*w)->setCells(3, 3, QStringLiteral("r3 bis"));
+        QTest::qWait(100);
+        QCOMPARE(shownRows(), QList<int>({1, 2, 7}));
+        // Back to the default set; row 1, the current one, stays in view.
+        classes->toCheckAction()->trigger();
+        QCOMPARE(shownRows(), QList<int>({1, 2, 4, 5, 7}));
+        QCOMPARE(shownRowsText(), QStringLiteral("5 lignes affichées"));
+        QVERIFY(classes->actionFor(gc::RowClass::NotFound)->isChecked());
+        QVERIFY(!classes->actionFor(gc::RowClass::Street)->isChecked());
+    }
+
+    // The same address twice: the repeat says which row it repeats, is
+    // counted, and F3 reaches it; once edited it is a repeat no more.
+    void duplicatesAreMarkedAndReached()
+    {
+        fillTable(*w, {{"1 rue A", "Rennes", "35000", "a", "48.1", "-1.6"},
+                       {"2 rue B", "Brest", "29200", "b", "48.3", "-4.4"},
+                       {"1, Rue A", "RENNES", "35000", "a bis", "48.1", "-1.6"}});
+        for (int row = 1; row <= 3; ++row) {
+            gc::RowMark mark;
+            mark.precision = Precision::HouseNumber;
+            table(*w)->setMark(row, mark);
+        }
+        QVERIFY(waitUntil([&] {
+            return summary() == QStringLiteral("3 lignes : 3 au numéro, 0 à vérifier, "
+                                               "0 introuvable, 1 doublon");
+        }));
+        const QAbstractItemModel *model = table(*w)->model();
+        QCOMPARE(model->index(2, gc::ColStreet).data(Qt::ToolTipRole).toString(),
+                 QStringLiteral("doublon de la ligne 1"));
+        QCOMPARE(model->headerData(2, Qt::Vertical, Qt::ToolTipRole).toString(),
+                 QStringLiteral("doublon de la ligne 1"));
+        QVERIFY(model->index(0, gc::ColStreet).data(Qt::ToolTipRole).isNull());
+        table(*w)->setCurrentIndex(model->index(0, 0));
+        key(Qt::Key_F3);
+        QCOMPARE(table(*w)->Row(), 3);
+        table(*w)->setCells(gc::ColStreet, 3, QStringLiteral("3 rue A"));
+        QVERIFY(waitUntil([&] { return !summary().contains(QStringLiteral("doublon")); }));
+        QVERIFY(model->index(2, gc::ColStreet).data(Qt::ToolTipRole).isNull());
+    }
+
+    // Commune and postcode rows are the best an offline service gives: not
+    // in the default set then; with an online service they are.
+    void offlineCommunesAreNoDoubt_data()
+    {
+        QTest::addColumn<QString>("service");
+        QTest::addColumn<QList<int>>("shown");
+        QTest::newRow("online") << "http://127.0.0.1:9/search" << QList<int>{2, 4, 5, 7, 8};
+        QTest::newRow("offline") << "off" << QList<int>{4, 5, 7};
+    }
+    void offlineCommunesAreNoDoubt()
+    {
+        QFETCH(QString, service);
+        QFETCH(QList<int>, shown);
+        gc::service::installGeocoder(gc::SchemeHandler::forProfile(), service);
+        fill(kSevenRows + QList<Mark>{{Precision::Postcode}});
+        table(*w)->setCurrentIndex(table(*w)->model()->index(3, 0));
+        QTest::mouseClick(control<QCheckBox>(*w, form::kToCheckOnlyCheck), Qt::LeftButton);
+        QCOMPARE(shownRows(), shown);
+        QCOMPARE(shownRowsText(), QStringLiteral("%1 lignes affichées").arg(shown.size()));
+        // The summary counts every class alike.
+        QVERIFY(waitUntil([&] {
+            return summary() == QStringLiteral("8 lignes : 1 au numéro, 1 à la rue, 1 à la "
+                                               "commune, 1 au code postal, 1 à vérifier, 2 "
+                                               "introuvables, 1 placée à la main");
+        }));
     }
 };
 

@@ -85,6 +85,14 @@ private slots:
             << cellsOf({"code postal (centre du code postal) (hors ligne)", "", ""});
         QTest::newRow("not found offline") << ownMark(Precision::NotFound, QString(), true)
                                            << cellsOf({"Adresse introuvable (hors ligne)", "", ""});
+        // A candidate the user chose: its note says so, and brings the
+        // choice back (the candidates themselves stay with the session).
+        RowMark chosen = answered(Precision::Street, Precision::Street,
+                                  u"Rue de la Gare 35400 Saint-Malo"_s, 0.55, "choisi parmi 3");
+        chosen.chosen = true;
+        QTest::newRow("chosen among the candidates")
+            << chosen
+            << cellsOf({"rue (choisi parmi 3)", u"Rue de la Gare 35400 Saint-Malo"_s, "0.55"});
         QTest::newRow("moved by hand")
             << ownMark(Precision::Manual) << cellsOf({"manuelle", "", ""});
         QTest::newRow("address edited after the point was typed")

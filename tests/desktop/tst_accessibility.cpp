@@ -146,12 +146,16 @@ private slots:
         row("BitBtn4", QAccessible::Button, QStringLiteral("Extraire les coordonnées"), none);
         row("Memo1", QAccessible::EditableText, QStringLiteral("Source de la page"), none);
         row("CheckBox4", QAccessible::CheckBox, QStringLiteral("À vérifier seulement"), none);
+        // The classes' button is named by its text and described by its
+        // hint, which says what the classes ticked choose.
+        row("BitBtn12", QAccessible::ButtonMenu, QStringLiteral("Classes"),
+            QStringLiteral("Classes de lignes affichées par le filtre et parcourues par F3"));
         // Relancer is named by its text and described by its hint, which
         // says which rows it runs again and its key.
         row("BitBtn11", QAccessible::ButtonMenu, QStringLiteral("Relancer"),
             QStringLiteral("Relancer les lignes à vérifier (Maj+F5)"));
         row("Label7", QAccessible::StaticText,
-            QStringLiteral("1 ligne : 0 à l'adresse, 0 à la commune, 0 à vérifier, 0 introuvable"),
+            QStringLiteral("1 ligne : 0 à vérifier, 0 introuvable"),
             QStringLiteral("Précision des coordonnées de la liste"));
     }
 
@@ -269,8 +273,8 @@ private slots:
         const QStringList expected{
             "CheckBox1", "CheckBox2", "CheckBox3", "Edit1",     "Edit5",    "BitBtn5",
             "BitBtn8",   "BitBtn3",   "BitBtn1",   "BitBtn6",   "BitBtn9",  "Edit6",
-            "Edit3",     "Edit4",     "SG1",       "CheckBox4", "BitBtn11", "BitBtn10",
-            "Memo1",     "BitBtn7",   "BitBtn2",   "BitBtn4",
+            "Edit3",     "Edit4",     "SG1",       "CheckBox4", "BitBtn12", "BitBtn11",
+            "BitBtn10",  "Memo1",     "BitBtn7",   "BitBtn2",   "BitBtn4",
         };
         const QStringList chain = focusChain(w, control<QCheckBox>(w, form::kNoRetryCheck));
         QCOMPARE(chain.mid(0, expected.size()), expected);
@@ -287,7 +291,7 @@ private slots:
         const QStringList idle{"CheckBox1", "CheckBox2", "CheckBox3", "Edit1",   "Edit5",
                                "BitBtn5",   "BitBtn8",   "BitBtn3",   "BitBtn6", "BitBtn9",
                                "Edit6",     "Edit3",     "Edit4",     "SG1",     "CheckBox4",
-                               "BitBtn11",  "BitBtn10"};
+                               "BitBtn12",  "BitBtn11",  "BitBtn10"};
         QStringList running = idle;
         running.replace(running.indexOf("BitBtn3"), "BitBtn1");
         const auto reversed = [](QStringList names) {

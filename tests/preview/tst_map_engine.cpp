@@ -57,13 +57,14 @@ QList<MapPlace> crowdedPlaces(double, double, double, int limit)
 
 // Shows one row and waits until its map carries the marker.
 struct Preview {
-    explicit Preview(const QString &latitude, const QString &longitude, const QString &description)
+    explicit Preview(const QString &latitude, const QString &longitude, const QString &description,
+                     const QList<MapCandidate> &candidates = {})
         : controller(&form)
     {
         QProcessEnvironment environment;
         environment.insert(QStringLiteral("TEMP"), temp.path());
         controller.setEnvironment(environment);
-        shown = controller.showRow(latitude, longitude, description);
+        shown = controller.showRow(latitude, longitude, description, QString(), candidates);
     }
     QWebEnginePage *page() const { return form.browser()->page(); }
     bool waitForMarker()
@@ -299,6 +300,65 @@ private slots:
         QCOMPARE(preview.js(QStringLiteral("map.getCenter().toString()")), centre);
     }
 
+    // The row's other results show as small numbered markers around its
+    // own; the popup of one lists them all, and "Choisir" on one tells the
+    // program its number.
+    void candidatesShowAndAreChosen()
+    {
+        const auto candidate = [](int number, double latitude, const char *label, bool taken) {
+            MapCandidate c;
+            c.number = number;
+            c.latitude = latitude;
+            c.longitude = 2.7016;
+            c.label = QString::fromUtf8(label);
+            c.score = QStringLiteral("0,%1").arg(90 - number * 10);
+            c.type = QStringLiteral("rue");
+            c.distance = taken ? QString() : QStringLiteral("à %1 km").arg(number);
+            c.taken = taken;
+            return c;
+        };
+        Preview preview(QStringLiteral("48.4047"), QStringLiteral("2.7016"), QStringLiteral("Ici"),
+                        {candidate(1, 48.4047, "Rue A Fontainebleau", true),
+                         candidate(2, 48.4147, "Rue A Avon", false),
+                         candidate(3, 48.3947, "<b>Rue A</b> Samois", false)});
+        int chosen = 0;
+        preview.controller.setCandidateChosen([&chosen](int number) { chosen = number; });
+        QVERIFY(preview.shown);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            preview.js(QStringLiteral("document.querySelectorAll('.gc-candidat-disque').length"))
+                .toInt(),
+            2, 10000);
+        QCOMPARE(preview
+                     .js(QStringLiteral("Array.from(document.querySelectorAll("
+                                        "'.gc-candidat-disque'), d => d.textContent).join()"))
+                     .toString(),
+                 QStringLiteral("2,3"));
+        const QVariant zoom = preview.js(QStringLiteral("map.getZoom()"));
+        preview.js(QStringLiteral("document.querySelectorAll('.gc-candidat-disque')[1].click()"));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            preview.js(QStringLiteral("document.querySelectorAll('.gc-candidat').length")).toInt(),
+            3, 10000);
+        // Labels show as text; the one taken has no button.
+        QCOMPARE(preview
+                     .js(QStringLiteral("document.querySelectorAll('.gc-candidat-libelle')[2]"
+                                        ".textContent"))
+                     .toString(),
+                 QStringLiteral("<b>Rue A</b> Samois"));
+        QCOMPARE(preview
+                     .js(QStringLiteral("Array.from(document.querySelectorAll("
+                                        "'.gc-candidat button'), b => b.dataset.numero).join()"))
+                     .toString(),
+                 QStringLiteral("2,3"));
+        QCOMPARE(preview
+                     .js(QStringLiteral("document.querySelectorAll('.gc-candidat button')[1]"
+                                        ".getAttribute('aria-label')"))
+                     .toString(),
+                 QStringLiteral("Choisir le résultat 3 : <b>Rue A</b> Samois"));
+        preview.js(QStringLiteral("document.querySelectorAll('.gc-candidat button')[1].click()"));
+        QTRY_COMPARE_WITH_TIMEOUT(chosen, 3, 10000);
+        QCOMPARE(preview.js(QStringLiteral("map.getZoom()")), zoom);
+    }
+
     // The description is text in the info window, whatever it holds; the
     // caption shows it exactly. A long one gives its first 1,000 characters
     // to the info window, and its first 199 and "…" to the caption.
@@ -354,7 +414,7 @@ private slots:
                 .toString(),
             shown + QStringLiteral("Latitude = 48.4047Longitude = 2.7016"));
         // Two line breaks are all the markup the info window holds; the page
-        // runs its own two scripts and no other.
+        // runs its own two scripts, the row's candidates, and no other.
         QCOMPARE(preview
                      .js(QStringLiteral(
                          "Array.from(document.querySelectorAll('.leaflet-popup-content *'),"
@@ -363,7 +423,8 @@ private slots:
                  (QStringList{QStringLiteral("BR"), QStringLiteral("BR")}));
         QCOMPARE(preview
                      .js(QStringLiteral("Array.from(document.scripts)"
-                                        ".filter(s => !s.src.includes('/lieux?')).length"))
+                                        ".filter(s => !s.src.includes('/lieux?')"
+                                        " && !s.src.includes('/candidats?')).length"))
                      .toInt(),
                  2);
         QCOMPARE(preview.js(QStringLiteral("typeof window.gcInjected")).toString(),

@@ -1,5 +1,9 @@
+#include "preview/map_candidates.h"
 #include "preview/marker_position.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtTest>
 
 using namespace gc::preview;
@@ -52,6 +56,62 @@ private slots:
         const std::optional<int> taken = pageZoomFromFragment(fragment, QStringLiteral("abc123"));
         QCOMPARE(taken.value_or(-1), zoom);
         QVERIFY(!pageZoomFromFragment(fragment, QString()));
+    }
+
+    // The page tells of the candidate the user chose; only a number of one
+    // of the row's candidates, signed with the page's own key, is taken.
+    void candidateChosenOnThePage_data()
+    {
+        QTest::addColumn<QString>("fragment");
+        QTest::addColumn<int>("number"); // 0: nothing taken
+        QTest::newRow("the second") << "gc-choix=abc123,2" << 2;
+        QTest::newRow("the last") << "gc-choix=abc123,3" << 3;
+        QTest::newRow("past the last") << "gc-choix=abc123,4" << 0;
+        QTest::newRow("none") << "gc-choix=abc123,0" << 0;
+        QTest::newRow("two digits") << "gc-choix=abc123,12" << 0;
+        QTest::newRow("another key") << "gc-choix=abc124,2" << 0;
+        QTest::newRow("no key") << "gc-choix=2" << 0;
+        QTest::newRow("something after it") << "gc-choix=abc123,2;x" << 0;
+        QTest::newRow("a zoom") << "gc-zoom=abc123,2" << 0;
+    }
+    void candidateChosenOnThePage()
+    {
+        QFETCH(QString, fragment);
+        QFETCH(int, number);
+        const std::optional<int> taken =
+            candidateChoiceFromFragment(fragment, QStringLiteral("abc123"), 3);
+        QCOMPARE(taken.value_or(0), number);
+        QVERIFY(!candidateChoiceFromFragment(fragment, QString(), 3));
+    }
+
+    // The page fetches the candidates of its own key only: those of another
+    // page, or of one shown before, are never handed out.
+    void candidatesGoToTheirPageOnly()
+    {
+        MapCandidate other;
+        other.number = 2;
+        other.latitude = 48.5;
+        other.longitude = -2.25;
+        other.label = QStringLiteral("Rue \"A\" ; Saint-Malo");
+        other.score = QStringLiteral("0,58");
+        other.type = QStringLiteral("rue");
+        other.distance = QStringLiteral("à 60 km");
+        setPageCandidates(QStringLiteral("abc123"), {other});
+        const QByteArray script = pageCandidatesScript(QStringLiteral("abc123"));
+        QVERIFY(script.startsWith("var gcPageCandidates = ["));
+        const QJsonArray list = QJsonDocument::fromJson(script.sliced(23).chopped(2)).array();
+        QCOMPARE(list.size(), 1);
+        const QJsonObject shown = list.at(0).toObject();
+        QCOMPARE(shown.value("numero").toInt(), 2);
+        QCOMPARE(shown.value("lat").toDouble(), 48.5);
+        QCOMPARE(shown.value("libelle").toString(), other.label);
+        QCOMPARE(shown.value("retenu").toBool(), false);
+        QCOMPARE(pageCandidatesScript(QStringLiteral("abc124")),
+                 QByteArray("var gcPageCandidates = [];\n"));
+        QCOMPARE(pageCandidatesScript(QString()), QByteArray("var gcPageCandidates = [];\n"));
+        setPageCandidates(QStringLiteral("def456"), {});
+        QCOMPARE(pageCandidatesScript(QStringLiteral("abc123")),
+                 QByteArray("var gcPageCandidates = [];\n"));
     }
 };
 

@@ -202,7 +202,7 @@ private slots:
             QCOMPARE(table(*w)->precision(row), Precision::Municipality);
         QCOMPARE(table(*w)->precision(4), Precision::NotFound);
         const QString summary =
-            QStringLiteral("5 lignes : 0 à l'adresse, 4 à la commune, 0 à vérifier, 1 introuvable");
+            QStringLiteral("5 lignes : 4 à la commune, 0 à vérifier, 1 introuvable");
         QCOMPARE(control<QLineEdit>(*w, form::kRequestedEdit)->toolTip(), summary);
         QCOMPARE(control<QLineEdit>(*w, form::kExtractedEdit)->toolTip(), summary);
         QCOMPARE(control<QLineEdit>(*w, form::kExtractedEdit)->accessibleDescription(), summary);
@@ -235,8 +235,7 @@ private slots:
         QCOMPARE(table(*w)->precision(2), Precision::Street);
         QCOMPARE(table(*w)->precision(3), Precision::NotFound);
         QCOMPARE(control<QLineEdit>(*w, form::kRequestedEdit)->toolTip(),
-                 QStringLiteral("3 lignes : 2 à l'adresse, 0 à la commune, 0 à vérifier, "
-                                "1 introuvable"));
+                 QStringLiteral("3 lignes : 2 à la rue, 0 à vérifier, 1 introuvable"));
     }
 
     // A list sorted by town, the same address on several rows: the online

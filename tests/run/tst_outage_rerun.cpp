@@ -245,7 +245,7 @@ private slots:
         QVERIFY(!table(*w)->mark(4).offline);
         QCOMPARE(glyphSize(4), QSize());
         auto *summary = control<QLabel>(*w, form::kSummaryLabel);
-        QTRY_VERIFY2(summary->text().endsWith(QLatin1String(", 3 hors ligne")),
+        QTRY_VERIFY2(summary->text().contains(QLatin1String(", 3 hors ligne")),
                      qPrintable(summary->text()));
         // They are rows to check: the filter keeps them, and no other.
         control<QCheckBox>(*w, form::kToCheckOnlyCheck)->setChecked(true);

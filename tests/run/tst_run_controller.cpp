@@ -248,7 +248,7 @@ private slots:
         QCOMPARE(rig->entries("progress"), QStringList({"progress 0", "progress 25", "progress 50",
                                                         "progress 75", "progress 0"}));
         QCOMPARE(rig->entries("summary"),
-                 QStringList{"summary 3 lignes : 2 à l'adresse, 0 à la commune, 0 à vérifier, "
+                 QStringList{"summary 3 lignes : 1 au numéro, 1 à la rue, 0 à vérifier, "
                              "1 introuvable"});
         QCOMPARE(rig->table.selected, QList<int>({1, 1, 2, 3}));
         QCOMPARE(rig->table.topRow, 1);
@@ -590,8 +590,8 @@ private slots:
         const Rig::Screen atReport = rig->atReports.constFirst();
         QVERIFY(!atReport.noticeShown);
         QCOMPARE(atReport.counters, QStringLiteral("1 1"));
-        QCOMPARE(atReport.summary, QStringLiteral("4 lignes : 1 à l'adresse, 0 à la commune, "
-                                                  "0 à vérifier, 0 introuvable"));
+        QCOMPARE(atReport.summary, QStringLiteral("4 lignes : 1 au numéro, 0 à vérifier, "
+                                                  "0 introuvable, 1 du fichier"));
         QVERIFY(rig->screen.startShown);
         QCOMPARE(rig->screen.progress, 0);
         QCOMPARE(rig->log.count("beep"), 1);

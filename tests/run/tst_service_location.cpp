@@ -296,59 +296,13 @@ private slots:
         QCOMPARE(mark.foundCitycode, found.citycode);
         QCOMPARE(mark.runnerUpLabel, runnerUp.label);
         QCOMPARE(mark.runnerUpScore, runnerUp.score);
-    }
-
-    void summary_data()
-    {
-        QTest::addColumn<QList<Precision>>("marks");
-        QTest::addColumn<int>("unplaced"); // rows among the unmarked ones a run left so
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("toCheck");
-        // Row 0 is the header: its entry is never looked at.
-        QTest::newRow("every class")
-            << QList<Precision>{Precision::None,     Precision::HouseNumber,  Precision::Street,
-                                Precision::Locality, Precision::Municipality, Precision::Postcode,
-                                Precision::NotFound, Precision::Manual,       Precision::NotFound,
-                                Precision::Check,    Precision::Municipality}
-            << 0
-            << "10 lignes : 2 à l'adresse, 1 au lieu-dit, 2 à la commune, 1 au code postal, "
-               "1 placée à la main, 1 à vérifier, 2 introuvables"
-            << 7;
-        QTest::newRow("the usual four")
-            << QList<Precision>{Precision::None, Precision::HouseNumber, Precision::Municipality,
-                                Precision::Check, Precision::Street}
-            << 0 << "4 lignes : 2 à l'adresse, 1 à la commune, 1 à vérifier, 0 introuvable" << 2;
-        QTest::newRow("left without a result")
-            << QList<Precision>{Precision::None, Precision::None, Precision::None,
-                                Precision::Street}
-            << 1
-            << "3 lignes : 1 à l'adresse, 0 à la commune, 0 à vérifier, 0 introuvable, "
-               "1 sans résultat"
-            << 1;
-        QTest::newRow("fresh table") << QList<Precision>{Precision::None, Precision::None} << 0
-                                     << "1 ligne : 0 à l'adresse, 0 à la commune, 0 à vérifier, "
-                                        "0 introuvable"
-                                     << 0;
-    }
-    void summary()
-    {
-        QFETCH(QList<Precision>, marks);
-        QFETCH(int, unplaced);
-        QFETCH(QString, text);
-        QFETCH(int, toCheck);
-        int left = unplaced;
-        QList<RowMark> rows;
-        for (Precision p : marks) {
-            RowMark mark;
-            mark.precision = p;
-            // The first unmarked data rows are the ones the run left.
-            mark.unplaced = p == Precision::None && !rows.isEmpty() && left-- > 0;
-            rows << mark;
-        }
-        const MarkCounts counts =
-            countMarks(int(rows.size()), [&](int row) { return rows.at(row); });
-        QCOMPARE(precisionSummaryText(counts), text);
-        QCOMPARE(counts.toCheck, toCheck);
+        // Every candidate stays with the row, the first one taken.
+        QVERIFY(mark.candidates == online.candidates);
+        QCOMPARE(mark.taken, 0);
+        QVERIFY(!mark.chosen);
+        // The gazetteer's namesakes too.
+        offline.candidates = {found, runnerUp};
+        QVERIFY(markOfResult(true, street, &offline).candidates == offline.candidates);
     }
 };
 

@@ -67,6 +67,9 @@ private slots:
     void rankingOnASmallGazetteer_data();
     void rankingOnASmallGazetteer();
     void brokenLinesAreSkipped();
+    void namesakesAreOfferedToChooseFrom_data();
+    void namesakesAreOfferedToChooseFrom();
+    void namesakesBecomeCandidates();
     void placesNearAPoint_data();
     void placesNearAPoint();
 };
@@ -519,6 +522,75 @@ void TestGazetteer::rankingOnASmallGazetteer_data()
     QTest::newRow("exact name without postcode") << "Évry"
                                                  << ""
                                                  << "89162" << M << none;
+}
+
+// A name several communes bear, with nothing to say which: the most likely
+// is the match, the others come with it, most likely first, each with its
+// postcode and département to tell them apart; none when the postcode or
+// the département settles it.
+void TestGazetteer::namesakesAreOfferedToChooseFrom_data()
+{
+    QTest::addColumn<bool>("builtIn");
+    QTest::addColumn<QString>("city");
+    QTest::addColumn<QString>("postcode");
+    QTest::addColumn<QStringList>("namesakes"); // code postcode département
+    QTest::newRow("small, no postcode") << false << "Saint-Denis"
+                                        << "" << QStringList{"11339 11310 11"};
+    QTest::newRow("small, the postcode settles it") << false << "Saint-Denis"
+                                                    << "93200" << QStringList{};
+    QTest::newRow("small, the département settles it") << false << "St Denis (11)"
+                                                       << "" << QStringList{};
+    QTest::newRow("small, one of the name") << false << "Aubervilliers"
+                                            << "" << QStringList{};
+    QTest::newRow("built in, no postcode")
+        << true << "Saint-Denis"
+        << "" << QStringList{"93066 93200 93", "11339 11310 11", "30247 30500 30"};
+}
+
+void TestGazetteer::namesakesAreOfferedToChooseFrom()
+{
+    QFETCH(bool, builtIn);
+    QFETCH(QString, city);
+    QFETCH(QString, postcode);
+    QFETCH(QStringList, namesakes);
+    const Gazetteer small = Gazetteer::fromText(QByteArray(kSmallGazetteer));
+    const Gazetteer &g = builtIn ? Gazetteer::builtIn() : small;
+    const std::optional<PlaceMatch> match = g.find(city, postcode);
+    QVERIFY(match.has_value());
+    QStringList found;
+    for (const PlaceMatch &other : match->namesakes) {
+        QCOMPARE(other.name, match->name);
+        QVERIFY(other.code != match->code);
+        QVERIFY(other.namesakes.isEmpty());
+        found << QStringList{other.code, other.postcode, other.department}.join(u' ');
+    }
+    QCOMPARE(found, namesakes);
+    QVERIFY(match->namesakes.size() <= gc::service::kMostNamesakes);
+}
+
+// The gazetteer's answer offers the namesakes as candidates after the one
+// taken, each labelled with its postcode; the answer stays to be checked.
+void TestGazetteer::namesakesBecomeCandidates()
+{
+    const Gazetteer g = Gazetteer::fromText(QByteArray(kSmallGazetteer));
+    const gc::GazetteerGeocoder geocoder(g);
+    gc::GeocodeQuery query;
+    query.city = QStringLiteral("Saint-Denis");
+    const gc::GeocodeAnswer answer = geocoder.answerFor(query);
+    QCOMPARE(answer.precision, Precision::Check);
+    QCOMPARE(answer.candidates.size(), 2);
+    QCOMPARE(answer.candidates.at(0).label, QStringLiteral("Saint-Denis 93200"));
+    QCOMPARE(answer.candidates.at(0).citycode, QStringLiteral("93066"));
+    QCOMPARE(answer.candidates.at(1).label, QStringLiteral("Saint-Denis 11310"));
+    QCOMPARE(answer.candidates.at(1).citycode, QStringLiteral("11339"));
+    QCOMPARE(answer.candidates.at(1).postcode, QStringLiteral("11310"));
+    QCOMPARE(answer.candidates.at(1).type, Precision::Municipality);
+    QCOMPARE(answer.candidates.at(1).position, gc::Coordinates(43.35, 2.22));
+    // A name of one commune keeps its plain label and no other candidate.
+    query.city = QStringLiteral("Aubervilliers");
+    const gc::GeocodeAnswer single = geocoder.answerFor(query);
+    QCOMPARE(single.candidates.size(), 1);
+    QCOMPARE(single.candidates.at(0).label, QStringLiteral("Aubervilliers"));
 }
 
 void TestGazetteer::rankingOnASmallGazetteer()
