@@ -2,7 +2,10 @@
 
 #include "files/waypoint_rows.h"
 #include "geocoding/coordinates.h"
+#include "run/row_classes.h"
 #include "run/run_summary.h"
+
+#include <QHash>
 
 namespace gc::batch {
 
@@ -68,8 +71,20 @@ QString rowLine(const AddressDocument &document, int index, const QString &why)
 
 QString summaryOf(const AddressDocument &document)
 {
-    return precisionSummaryText(countMarks(
-        document.rowCount() + 1, [&document](int row) { return document.mark(row - 1); }));
+    // The window's summary: the same classes, a repeated address included.
+    const QHash<int, int> repeats = repeatedKeys(0, document.rowCount(), [&document](int i) {
+        const AddressDocument::Row &row = document.rows.at(i);
+        return addressKey(row[ColStreet], row[ColCity], row[ColPostcode]);
+    });
+    QList<RowClasses> classes;
+    classes.reserve(document.rowCount());
+    for (int i = 0; i < document.rowCount(); ++i) {
+        const AddressDocument::Row &row = document.rows.at(i);
+        const bool hasCoordinates = !row[ColLatitude].isEmpty() || !row[ColLongitude].isEmpty();
+        classes << classesOf(document.mark(i), hasCoordinates, repeats.contains(i));
+    }
+    return classSummaryText(
+        countClasses(document.rowCount() + 1, [&classes](int row) { return classes.at(row - 1); }));
 }
 
 RowsReport reportRows(const AddressDocument &document, bool points)

@@ -118,22 +118,29 @@ QString addressKey(const QString &street, const QString &city, const QString &po
     return streetKey + QChar(0x1f) + code + QChar(0x1f) + cityKey;
 }
 
-QHash<int, int> duplicateRows(const RunTable &table)
+QHash<int, int> repeatedKeys(int firstRow, int endRow, const std::function<QString(int row)> &keyOf)
 {
     QHash<QString, int> first;
-    QHash<int, int> duplicates;
-    for (int row = 1; row < table.rowCount(); ++row) {
-        const QString key = addressKey(table.cell(ColStreet, row), table.cell(ColCity, row),
-                                       table.cell(ColPostcode, row));
+    QHash<int, int> repeats;
+    for (int row = firstRow; row < endRow; ++row) {
+        const QString key = keyOf(row);
         if (key.isEmpty())
             continue;
         const auto it = first.constFind(key);
         if (it == first.constEnd())
             first.insert(key, row);
         else
-            duplicates.insert(row, *it);
+            repeats.insert(row, *it);
     }
-    return duplicates;
+    return repeats;
+}
+
+QHash<int, int> duplicateRows(const RunTable &table)
+{
+    return repeatedKeys(1, table.rowCount(), [&table](int row) {
+        return addressKey(table.cell(ColStreet, row), table.cell(ColCity, row),
+                          table.cell(ColPostcode, row));
+    });
 }
 
 QString duplicateText(int firstRow)

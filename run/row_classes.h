@@ -96,6 +96,11 @@ RowClasses classesToCheck(bool offlineService);
 // Empty when the row has none of the three.
 QString addressKey(const QString &street, const QString &city, const QString &postcode);
 
+// For each row from `firstRow` to `endRow` - 1 whose key (see keyOf; an
+// empty key never repeats) a row above it has already: that first row.
+QHash<int, int> repeatedKeys(int firstRow, int endRow,
+                             const std::function<QString(int row)> &keyOf);
+
 // For each data row whose address (see addressKey) a row above it has
 // already: that first row ("doublon de la ligne 12").
 QHash<int, int> duplicateRows(const RunTable &table);

@@ -89,8 +89,8 @@ void TestBatchCommand::writes_data()
 
     QTest::newRow("gpx 1.0") << batch("%in/liste.csv", "sortie.gpx") << "sortie.gpx" << 1
                              << kListGpx
-                             << "4 lignes : 0 à l'adresse, 2 à la commune, 0 à vérifier, 1 "
-                                "introuvable\nÉcrit : « sortie.gpx » (GPX 1.0, 3 points).";
+                             << "4 lignes : 2 à la commune, 0 à vérifier, 1 introuvable, 1 du "
+                                "fichier\nÉcrit : « sortie.gpx » (GPX 1.0, 3 points).";
     QTest::newRow("left out, why")
         << batch("%in/liste.csv", "sortie.gpx") << "sortie.gpx" << 1 << kListGpx
         << "1 ligne n'a pas été écrite : 1 sans coordonnées.\nLigne 4 "
@@ -161,7 +161,7 @@ void TestBatchCommand::writes_data()
                R"(<wpt lat="45.74846" lon="4.846710"><name>Mairie</name><desc>Lyon</desc><type>commune</type></wpt>)",
                R"(</gpx>)",
            })
-        << "2 lignes : 0 à l'adresse, 1 à la commune, 0 à vérifier, 0 introuvable";
+        << "2 lignes : 1 à la commune, 0 à vérifier, 0 introuvable, 1 du fichier";
     QTest::newRow("ods, rows without a description")
         << batch("%fx/adresses.ods", "sortie.gpx") << "sortie.gpx" << 0
         << crlf({
@@ -182,7 +182,7 @@ void TestBatchCommand::writes_data()
                R"(<wpt lat="48.85920" lon="2.341700"><name>Gare</name><desc>75001 Paris</desc><type>commune</type></wpt>)",
                R"(</gpx>)",
            })
-        << "2 lignes : 0 à l'adresse, 2 à la commune, 0 à vérifier, 0 introuvable";
+        << "2 lignes : 2 à la commune, 0 à vérifier, 0 introuvable";
     QTest::newRow("--colonnes")
         << batch("%in/sans_noms.csv", "sortie.gpx") +
                QStringList{QStringLiteral("--colonnes"),
@@ -330,8 +330,8 @@ void TestBatchCommand::asksTheOnlineServiceAtItsPace()
         run.run({QStringLiteral("--lot"), QStringLiteral("entree.csv"), QStringLiteral("-o"),
                  QStringLiteral("sortie.csv"), QStringLiteral("--service"),
                  upstream.searchAddress(), QStringLiteral("--delai"), QStringLiteral("300")});
-    QVERIFY2(result.said().contains(QStringLiteral(
-                 "6 lignes : 6 à l'adresse, 0 à la commune, 0 à vérifier, 0 introuvable")),
+    QVERIFY2(result.said().contains(
+                 QStringLiteral("6 lignes : 6 au numéro, 0 à vérifier, 0 introuvable, 3 doublons")),
              qPrintable(result.said()));
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(upstream.requests.size(), 3);
