@@ -1,45 +1,11 @@
 #include "files/waypoint_rows.h"
 
 #include "files/table_columns.h"
+#include "geocoding/coordinates.h"
 
 namespace gc {
 
 namespace {
-
-// True when `text`, its decimal comma read as a point, is a decimal number
-// (optional sign, digits with at most one point, no exponent) between
-// -`limit` and `limit`. Blanks around it are allowed: an XML reader drops
-// them from a number-typed attribute. Decided on the digits, exactly.
-bool isCoordinate(QStringView text, int limit)
-{
-    const auto blank = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
-    while (!text.isEmpty() && blank(text.front()))
-        text = text.mid(1);
-    while (!text.isEmpty() && blank(text.back()))
-        text.chop(1);
-    qsizetype i = 0;
-    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
-        ++i;
-    int digits = 0;
-    int whole = 0;            // the whole part, as far as it matters
-    bool fraction = false;    // past the point
-    bool fractionZero = true; // every digit after the point is 0
-    for (; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c >= u'0' && c <= u'9') {
-            ++digits;
-            if (fraction)
-                fractionZero = fractionZero && c == u'0';
-            else if (whole <= limit)
-                whole = whole * 10 + (c - u'0');
-        } else if ((c == u'.' || c == u',') && !fraction) {
-            fraction = true;
-        } else {
-            return false;
-        }
-    }
-    return digits > 0 && (whole < limit || (whole == limit && fractionZero));
-}
 
 QString withPoint(QString coordinate)
 {
@@ -88,7 +54,7 @@ PointVerdict pointVerdict(const QStringList &cells)
     }
     if (cellOf(cells, ColDescription).isEmpty())
         return PointVerdict::NoDescription;
-    if (!isCoordinate(latitude, 90) || !isCoordinate(longitude, 180))
+    if (!coordinateFromText(latitude, 90) || !coordinateFromText(longitude, 180))
         return PointVerdict::InvalidCoordinates;
     return PointVerdict::Point;
 }
