@@ -35,8 +35,8 @@ void FallbackGeocoder::lookUp(const GeocodeQuery &query, Callback done)
 void FallbackGeocoder::ask(const GeocodeQuery &query, int index, const QString &failure,
                            Callback done)
 {
-    m_chain.at(index)->geocode(
-        query, this, [this, query, index, failure, done](GeocodeAnswer answer) {
+    askPart(
+        *m_chain.at(index), query, [this, query, index, failure, done](GeocodeAnswer answer) {
             const bool failed = answer.status == GeocodeAnswer::Status::Unreachable ||
                                 answer.status == GeocodeAnswer::Status::Refused;
             const QString why = failure.isEmpty() && failed ? answer.failure : failure;

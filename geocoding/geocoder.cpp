@@ -29,4 +29,13 @@ void Geocoder::geocode(const GeocodeQuery &query, QObject *context, Callback don
     });
 }
 
+void Geocoder::askPart(Geocoder &part, const GeocodeQuery &query, Callback done)
+{
+    QPointer<Geocoder> self(this);
+    part.lookUp(query, [self, done = std::move(done)](const GeocodeAnswer &answer) {
+        if (self)
+            done(answer);
+    });
+}
+
 } // namespace gc

@@ -37,6 +37,14 @@ protected:
     // Looks `query` up and calls `done` once with the answer, now or later,
     // on this object's thread.
     virtual void lookUp(const GeocodeQuery &query, Callback done) = 0;
+
+    // For a geocoder made of others: asks its part `part` for `query`, and
+    // `done` has the answer as soon as it is known, maybe before this
+    // returns; not at all once this geocoder is destroyed. Only geocode(),
+    // the way in from outside, puts an answer off until its caller has
+    // returned: one trip through the event loop a query, however many
+    // geocoders it passes.
+    void askPart(Geocoder &part, const GeocodeQuery &query, Callback done);
 };
 
 } // namespace gc

@@ -118,7 +118,7 @@ void GeocodingService::lookUp(const GeocodeQuery &query, Callback done)
         return;
     }
     m_waiting.insert(key, {std::move(done)});
-    m_chain->geocode(query, this, [this, query, key](GeocodeAnswer answer) {
+    askPart(*m_chain, query, [this, query, key](GeocodeAnswer answer) {
         judgeAnswer(query, answer, m_gazetteer ? *m_gazetteer : service::Gazetteer::builtIn());
         if (m_kept.size() >= m_mostKept)
             forget();
