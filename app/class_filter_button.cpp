@@ -53,6 +53,7 @@ QIcon classIcon(RowClass c)
 ClassFilterButton::ClassFilterButton(QWidget *parent)
     : QToolButton(parent)
 {
+    m_counts.fill(-1);
     setText(QStringLiteral("Classes"));
     setToolTip(QStringLiteral("Classes de lignes affichées par le filtre et parcourues par F3"));
     setPopupMode(QToolButton::InstantPopup);
@@ -92,10 +93,13 @@ void ClassFilterButton::setClasses(RowClasses classes)
 
 void ClassFilterButton::setCounts(const ClassCounts &counts)
 {
+    // A run changes one count a row: only that box is written again.
     for (const RowClass c : kRowClasses) {
-        const QString text = rowClassWord(c) + QStringLiteral(" (%1)").arg(counts.count(c));
-        if (actionFor(c)->text() != text)
-            actionFor(c)->setText(text);
+        int &shown = m_counts[size_t(c)];
+        if (shown == counts.count(c))
+            continue;
+        shown = counts.count(c);
+        actionFor(c)->setText(rowClassWord(c) + QStringLiteral(" (%1)").arg(shown));
     }
 }
 

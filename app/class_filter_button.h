@@ -4,6 +4,8 @@
 
 #include <QToolButton>
 
+#include <array>
+
 class QAction;
 
 namespace gc {
@@ -38,6 +40,8 @@ signals:
 private:
     QAction *m_actions[kRowClassCount] = {};
     QAction *m_toCheck = nullptr;
+    // The count each box shows; -1 before the first.
+    std::array<int, kRowClassCount> m_counts;
 };
 
 } // namespace gc

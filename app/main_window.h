@@ -151,6 +151,12 @@ private:
     // current change is over.
     void scheduleTableReview();
     void reviewTable();
+    // Data rows `first` to `last` may have changed class: the next review
+    // counts them again and shows or hides them as the filter asks.
+    void noteChangedRows(int first, int last);
+    // Brings the classes counted and the rows the filter shows up to date:
+    // the rows changed since, or every row when the table changed as a
+    // whole or the filter did.
     void applyRowFilter();
     // The first row of the filter's classes after (or before) `from`, round
     // the end; 0 when there is none.
@@ -265,6 +271,14 @@ private:
     bool m_shown = false;
     bool m_drawn = false; // painted once
     bool m_reviewPending = false;
+    // The classes of the rows as the summary and the filter last counted
+    // them; the data rows changed since, or the whole table.
+    ClassTally m_tally;
+    QSet<int> m_changedRows;
+    bool m_tallyStale = true;
+    // The filter as the rows shown last followed it: only the chosen
+    // classes, or every row, and those classes; unset before the first.
+    std::optional<std::pair<bool, RowClasses>> m_appliedFilter;
     // The classes the user chose for the filter; unset: the classes to check.
     std::optional<RowClasses> m_chosenClasses;
     // Data rows that repeat the address of a row above: that row, by row.

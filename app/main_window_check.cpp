@@ -12,6 +12,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QShortcut>
 #include <QTimer>
@@ -23,20 +25,28 @@ void MainWindow::wireRowsToCheck()
     // Loads, runs and edits all go through the model; the summary and the
     // filter are brought up to date once the change is over.
     GridModel *model = m_table->gridModel();
-    const auto review = [this] { scheduleTableReview(); };
-    const auto addressesChanged = [this] {
+    const auto wholeTableChanged = [this] {
         m_duplicatesStale = true;
+        m_tallyStale = true;
         scheduleTableReview();
     };
     connect(model, &QAbstractItemModel::dataChanged, this,
-            [this, review](const QModelIndex &from, const QModelIndex &to) {
+            [this](const QModelIndex &from, const QModelIndex &to) {
                 if (from.column() <= ColPostcode && to.column() >= ColStreet)
                     m_duplicatesStale = true;
-                review();
+                noteChangedRows(from.row() + 1, to.row() + 1);
+                scheduleTableReview();
             });
-    connect(model, &QAbstractItemModel::rowsInserted, this, addressesChanged);
-    connect(model, &QAbstractItemModel::rowsRemoved, this, addressesChanged);
-    connect(model, &QAbstractItemModel::modelReset, this, addressesChanged);
+    connect(model, &QAbstractItemModel::rowsInserted, this, wholeTableChanged);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, wholeTableChanged);
+    connect(model, &QAbstractItemModel::modelReset, this, wholeTableChanged);
+    // The filter leaves the current row in view; once the user has left it,
+    // the next review shows or hides it as the filter asks.
+    connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &, const QModelIndex &previous) {
+                if (previous.isValid())
+                    noteChangedRows(previous.row() + 1, previous.row() + 1);
+            });
     connect(m_toCheckOnlyCheck, &QCheckBox::toggled, this,
             [this](bool on) { runHandler([=] { showOnlyRowsToCheck(on); }); });
     connect(m_classesButton, &ClassFilterButton::classesChosen, this,
@@ -107,22 +117,38 @@ void MainWindow::findDuplicates()
     }
     m_duplicates = std::move(found);
     m_table->gridModel()->setDuplicates(m_duplicates);
-    for (const int row : std::as_const(changed))
+    for (const int row : std::as_const(changed)) {
+        noteChangedRows(row, row);
         noteListMapRows(row, row);
+    }
+}
+
+void MainWindow::noteChangedRows(int first, int last)
+{
+    if (m_tallyStale)
+        return;
+    // Past a quarter of the table, counting it all again costs less.
+    const int most = qMax(64, m_table->RowCount() / 4);
+    if (last - first + 1 + m_changedRows.size() > most) {
+        m_tallyStale = true;
+        m_changedRows.clear();
+        return;
+    }
+    for (int row = first; row <= last; ++row)
+        m_changedRows.insert(row);
 }
 
 void MainWindow::reviewTable()
 {
     findDuplicates();
-    const ClassCounts counts =
-        countClasses(m_table->RowCount(), [this](int row) { return rowClasses(row); });
+    applyRowFilter();
+    const ClassCounts &counts = m_tally.counts();
     const QString summary = classSummaryText(counts);
     m_summaryLabel->setText(summary);
     // Whole in its hint when a narrow window cuts it short.
     m_summaryLabel->setToolTip(summary);
     m_classesButton->setCounts(counts);
     m_classesButton->setClasses(filterClasses());
-    applyRowFilter();
 }
 
 int MainWindow::nextRowToCheck(int from, bool forward) const
@@ -181,13 +207,35 @@ void MainWindow::applyRowFilter()
     const RowClasses classes = filterClasses();
     const int current = m_table->Row();
     const int rows = m_table->RowCount();
-    int shown = 0;
-    for (int row = 1; row < rows; ++row) {
-        const bool hide = only && row != current && !rowClasses(row).intersects(classes);
+    bool everyRow = false;
+    if (m_tallyStale || m_tally.rowCount() != rows) {
+        m_tally.reset(rows, [this](int row) { return rowClasses(row); });
+        m_tallyStale = false;
+        everyRow = true;
+    } else {
+        for (const int row : std::as_const(m_changedRows))
+            m_tally.update(row, rowClasses(row));
+    }
+    const std::pair<bool, RowClasses> filter(only, classes);
+    everyRow = everyRow || m_appliedFilter != filter;
+    m_appliedFilter = filter;
+    const auto follow = [&](int row) {
+        if (row < 1 || row >= rows)
+            return;
+        const bool hide = only && row != current && !m_tally.classes(row).intersects(classes);
         if (m_table->isRowHidden(row - 1) != hide)
             m_table->setRowHidden(row - 1, hide);
-        shown += hide ? 0 : 1;
+    };
+    if (everyRow) {
+        for (int row = 1; row < rows; ++row)
+            follow(row);
+    } else {
+        for (const int row : std::as_const(m_changedRows))
+            follow(row);
+        follow(current);
     }
+    m_changedRows.clear();
+    const int shown = qMax(rows - 1, 0) - m_table->verticalHeader()->hiddenSectionCount();
     m_shownRowsLabel->setVisible(only);
     m_shownRowsLabel->setText(shown > 1 ? QStringLiteral("%1 lignes affichées").arg(shown)
                                         : QStringLiteral("%1 ligne affichée").arg(shown));

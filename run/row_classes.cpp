@@ -150,16 +150,38 @@ QString duplicateText(int firstRow)
 
 ClassCounts countClasses(int rowCount, const std::function<RowClasses(int row)> &classesOfRow)
 {
-    ClassCounts counts;
-    for (int row = 1; row < rowCount; ++row) {
-        const RowClasses classes = classesOfRow(row);
-        for (const RowClass c : kRowClasses) {
-            if (classes.has(c))
-                ++counts.byClass.at(size_t(c));
-        }
+    ClassTally tally;
+    tally.reset(rowCount, classesOfRow);
+    return tally.counts();
+}
+
+void ClassTally::reset(int rowCount, const std::function<RowClasses(int row)> &classesOfRow)
+{
+    m_classes.fill(RowClasses(), qMax(rowCount, 1));
+    m_counts = ClassCounts();
+    m_counts.rows = qMax(rowCount - 1, 0);
+    for (int row = 1; row < rowCount; ++row)
+        update(row, classesOfRow(row));
+}
+
+void ClassTally::update(int row, RowClasses classes)
+{
+    if (row < 1 || row >= m_classes.size())
+        return;
+    RowClasses &kept = m_classes[row];
+    if (kept == classes)
+        return;
+    count(kept, -1);
+    kept = classes;
+    count(kept, 1);
+}
+
+void ClassTally::count(RowClasses classes, int step)
+{
+    for (const RowClass c : kRowClasses) {
+        if (classes.has(c))
+            m_counts.byClass.at(size_t(c)) += step;
     }
-    counts.rows = qMax(rowCount - 1, 0);
-    return counts;
 }
 
 QList<RowClasses> tableClasses(const RunTable &table)

@@ -118,6 +118,29 @@ struct ClassCounts {
 // Counts the classes of data rows 1 to rowCount - 1.
 ClassCounts countClasses(int rowCount, const std::function<RowClasses(int row)> &classesOfRow);
 
+// The classes of every data row and how many rows fall in each, kept up to
+// date row by row: a change to a few rows of a long table costs what those
+// rows cost, not a count of the whole table.
+class ClassTally {
+public:
+    // Every data row, 1 to rowCount - 1, counted anew.
+    void reset(int rowCount, const std::function<RowClasses(int row)> &classesOfRow);
+    // The classes of data row `row` are now `classes`; a row outside the
+    // rows counted is left out.
+    void update(int row, RowClasses classes);
+
+    // The data rows counted, plus one (the header row): the table's row count.
+    int rowCount() const { return int(m_classes.size()); }
+    RowClasses classes(int row) const { return m_classes.value(row); }
+    const ClassCounts &counts() const { return m_counts; }
+
+private:
+    void count(RowClasses classes, int step);
+
+    QList<RowClasses> m_classes{RowClasses()}; // by row; row 0, the header, has none
+    ClassCounts m_counts;
+};
+
 // The classes of the data rows of `table` as they stand, duplicates
 // included (index 0, the header row, has none).
 QList<RowClasses> tableClasses(const RunTable &table);

@@ -326,6 +326,69 @@ private slots:
         QVERIFY(!classes->actionFor(gc::RowClass::Street)->isChecked());
     }
 
+    // A long table: the summary, the classes' counts and the filter follow
+    // a change to a few rows, to half the rows at once and the user leaving
+    // a row, and always say what a count of the whole table says.
+    void aLongTableIsFollowedRowByRow()
+    {
+        QList<Mark> marks;
+        for (int i = 0; i < 400; ++i)
+            marks << Mark{i % 4 == 0 ? Precision::Municipality : Precision::Street};
+        fill(marks);
+        auto *classes = control<gc::ClassFilterButton>(*w, form::kClassesButton);
+        const auto classesOfRow = [&](int row) {
+            const bool placed = !table(*w)->Cells(gc::ColLatitude, row).isEmpty() ||
+                                !table(*w)->Cells(gc::ColLongitude, row).isEmpty();
+            return gc::classesOf(table(*w)->mark(row), placed, false);
+        };
+        const auto followsTheTable = [&] {
+            const int rows = table(*w)->RowCount();
+            const gc::ClassCounts counts = gc::countClasses(rows, classesOfRow);
+            QList<int> toShow;
+            for (int row = 1; row < rows; ++row) {
+                if (row == table(*w)->Row() ||
+                    classesOfRow(row).intersects(gc::classesToCheck(false)))
+                    toShow << row;
+            }
+            return summary() == gc::classSummaryText(counts) && shownRows() == toShow &&
+                   shownRowsText() == QStringLiteral("%1 lignes affichées").arg(toShow.size()) &&
+                   classes->actionFor(gc::RowClass::Locality)->text() ==
+                       QStringLiteral("lieu-dit (%1)").arg(counts.count(gc::RowClass::Locality));
+        };
+        table(*w)->setCurrentIndex(table(*w)->model()->index(0, 0));
+        QTest::mouseClick(control<QCheckBox>(*w, form::kToCheckOnlyCheck), Qt::LeftButton);
+        QVERIFY(waitUntil(followsTheTable));
+        QCOMPARE(shownRows().size(), 100);
+
+        // A few rows: the current one fixed by hand stays in view, another
+        // is found wanting.
+        QCOMPARE(table(*w)->Row(), 1);
+        table(*w)->setPrecision(1, Precision::Manual);
+        table(*w)->setPrecision(30, Precision::Check);
+        QVERIFY(waitUntil(followsTheTable));
+        QVERIFY(shownRows().contains(1));
+
+        // Once the user has left it, the row fixed goes at the next change.
+        key(Qt::Key_F3);
+        QCOMPARE(table(*w)->Row(), 5);
+        table(*w)->setCells(3, 399, QStringLiteral("r399 bis"));
+        QVERIFY(waitUntil(followsTheTable));
+        QVERIFY(!shownRows().contains(1));
+
+        // Half the rows at once, then the rows fixed again one by one.
+        for (int row = 2; row <= 400; row += 2)
+            table(*w)->setPrecision(row, Precision::Locality);
+        QVERIFY(waitUntil(followsTheTable));
+        // The even rows, and the communes (odd rows) but the one fixed.
+        QCOMPARE(shownRows().size(), 200 + 99);
+        for (int row = 2; row <= 40; row += 2) {
+            table(*w)->setPrecision(row, Precision::Street);
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(waitUntil(followsTheTable));
+        QCOMPARE(shownRows().size(), 180 + 99);
+    }
+
     // The same address twice: the repeat says which row it repeats, is
     // counted, and F3 reaches it; once edited it is a repeat no more.
     void duplicatesAreMarkedAndReached()

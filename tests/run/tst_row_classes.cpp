@@ -13,6 +13,9 @@ Q_DECLARE_METATYPE(gc::RowMark)
 
 namespace {
 
+// A data row and the classes it is given.
+using Change = QPair<int, RowClasses>;
+
 RowMark markOf(Precision precision)
 {
     RowMark mark;
@@ -189,6 +192,53 @@ private slots:
                                                [c](RowClasses r) { return r.has(c); });
             QCOMPARE(counts.count(c), int(inClass));
         }
+    }
+
+    // The tally kept row by row says what a count of the table as it ends
+    // says: a row changed twice, to the classes it had, to none, rows
+    // outside the table and the header row left out.
+    void tallyFollowsEachRow_data()
+    {
+        QTest::addColumn<QList<RowClasses>>("rows");
+        QTest::addColumn<QList<Change>>("changes");
+        QTest::addColumn<QString>("text");
+        using C = RowClass;
+        const QList<RowClasses> three{{C::Street}, {C::Municipality, C::Duplicate}, {C::Check}};
+        QTest::newRow("none") << three << QList<Change>{}
+                              << "3 lignes : 1 à la rue, 1 à la commune, 1 à vérifier, 0 "
+                                 "introuvable, 1 doublon";
+        QTest::newRow("a row fixed") << three << QList<Change>{{3, {C::Manual}}}
+                                     << "3 lignes : 1 à la rue, 1 à la commune, 0 à vérifier, 0 "
+                                        "introuvable, 1 placée à la main, 1 doublon";
+        QTest::newRow("changed twice, back to the same")
+            << three
+            << QList<Change>{{2, {C::NotFound}}, {2, {C::Municipality, C::Duplicate}},
+                             {1, {C::Street}}}
+            << "3 lignes : 1 à la rue, 1 à la commune, 1 à vérifier, 0 introuvable, 1 doublon";
+        QTest::newRow("emptied") << three
+                                 << QList<Change>{{1, {}}, {2, {}}, {3, {C::NotFound}}}
+                                 << "3 lignes : 0 à vérifier, 1 introuvable";
+        QTest::newRow("outside the table")
+            << three << QList<Change>{{0, {C::Check}}, {4, {C::Check}}, {-1, {C::Check}}}
+            << "3 lignes : 1 à la rue, 1 à la commune, 1 à vérifier, 0 introuvable, 1 doublon";
+    }
+    void tallyFollowsEachRow()
+    {
+        QFETCH(QList<RowClasses>, rows);
+        QFETCH(QList<Change>, changes);
+        QFETCH(QString, text);
+        rows.prepend(RowClasses()); // the header row
+        ClassTally tally;
+        tally.reset(int(rows.size()), [&](int row) { return rows.at(row); });
+        for (const auto &[row, classes] : std::as_const(changes)) {
+            tally.update(row, classes);
+            if (row >= 1 && row < rows.size())
+                rows[row] = classes;
+        }
+        QCOMPARE(classSummaryText(tally.counts()), text);
+        for (int row = 1; row < rows.size(); ++row)
+            QCOMPARE(tally.classes(row), rows.at(row));
+        QCOMPARE(tally.rowCount(), int(rows.size()));
     }
 };
 
