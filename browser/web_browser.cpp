@@ -227,7 +227,12 @@ QString WebBrowser::LocationURL() const
     // A browser that has shown nothing has no address, and no page yet.
     if (!m_page)
         return QString();
-    return m_page->url().toString(QUrl::DecodeReserved | QUrl::EncodeSpaces | QUrl::EncodeUnicode);
+    const QUrl url = m_page->url();
+    if (url != m_locationUrl || m_location.isEmpty()) {
+        m_location = url.toString(QUrl::DecodeReserved | QUrl::EncodeSpaces | QUrl::EncodeUnicode);
+        m_locationUrl = url;
+    }
+    return m_location;
 }
 
 void WebBrowser::startEngine()

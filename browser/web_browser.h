@@ -102,6 +102,10 @@ private:
     int m_navigation = 0;              // counts Navigate() calls, so that a late answer is known
     QUrl m_asked;                      // what Navigate() last asked for
     int m_askedAgain = 0;              // how often it was asked again after being dropped
+    // The page's address as LocationURL() last wrote it: a run asks for it
+    // at every event while it waits, and it changes a few times a row.
+    mutable QUrl m_locationUrl;
+    mutable QString m_location;
 };
 
 } // namespace gc

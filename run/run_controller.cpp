@@ -230,10 +230,19 @@ bool RunController::requestRow(int row, const QString &address)
         m_timer->setInterval(interval);
         m_timer->start();
         // Ends at the tick, or as soon as the service has answered.
+        // The location is read at every event of the wait; it is parsed only
+        // when it has changed.
         const QString token = m_state.RequestToken;
-        abandoned = !waitForTickOr([this, token] {
-            const ServiceAnswer answer = readServiceAnswer(m_browser.location());
-            return answer.isAnswer && !token.isEmpty() && answer.token == token;
+        QString seen;
+        bool answered = false;
+        abandoned = !waitForTickOr([this, &token, &seen, &answered] {
+            const QString location = m_browser.location();
+            if (location != seen) {
+                const ServiceAnswer answer = readServiceAnswer(location);
+                answered = answer.isAnswer && !token.isEmpty() && answer.token == token;
+                seen = location;
+            }
+            return answered;
         });
         // Waiting on for the service stretched the interval: the reset wait
         // takes the row's own.
