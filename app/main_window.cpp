@@ -4,6 +4,7 @@
 #include "app/app_logging.h"
 #include "app/class_filter_button.h"
 #include "app/form_names.h"
+#include "app/frame_pace.h"
 #include "app/framework.h"
 #include "app/rerun_button.h"
 #include "browser/web_browser.h"
@@ -108,6 +109,8 @@ MainWindow::MainWindow(QWidget *parent)
     setFont(font);
     resize(kClientSize);
     setMinimumSize(kMinimumClientSize);
+    // A run changes the window faster than a screen shows.
+    new FramePace(this);
     createControls();
     wireHandlers();
     wireRowsToCheck();
