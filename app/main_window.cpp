@@ -47,6 +47,16 @@ constexpr QSize kGlyphButtonSize(29, 25);
 // with a scroll bar under them, and the row under the table.
 constexpr QSize kMinimumClientSize(608 + 173 + 12, 52 + 18 + 4 * 18 + 2 + 16 + 5 + 22 + 2);
 
+// The summary under the table. Its room is the status row's: its height
+// is the row's and its width whatever the controls beside it leave, so its
+// size never depends on its text, which a run rewrites at every row.
+class SummaryLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize sizeHint() const override { return QSize(0, kStatusRowHeight); }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+};
+
 QLabel *makeLabel(QWidget *parent, const char *name, const QString &text, int x, int y)
 {
     auto *label = new QLabel(text, parent);
@@ -266,7 +276,7 @@ void MainWindow::createStatusRow()
     m_outageLabel->setObjectName(QLatin1String(form::kOutageLabel));
     m_outageLabel->setStyleSheet(QStringLiteral("color: #a00000;"));
     m_outageLabel->hide();
-    m_summaryLabel = new QLabel(this);
+    m_summaryLabel = new SummaryLabel(this);
     m_summaryLabel->setObjectName(QLatin1String(form::kSummaryLabel));
     // The summary gives way to the controls beside it in a narrow window.
     m_summaryLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
