@@ -24,6 +24,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 
 int main(int argc, char **argv)
@@ -70,13 +71,24 @@ int main(int argc, char **argv)
         std::_Exit(2);
     });
 
+    // The window's thread does the run's work and the engine's side of each
+    // page move: its processor time per row is the steadier figure when
+    // the machine is busy.
+    const auto threadSeconds = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+    };
     QElapsedTimer wall;
     wall.start();
+    const double cpuBefore = threadSeconds();
     control<QPushButton>(w, form::kStartButton)->click();
     const double seconds = wall.elapsed() / 1000.0;
-    std::printf("%s run of %d rows, delay %d ms: %.1f s, %.1f rows per second, %s extracted\n",
+    const double cpuMsPerRow = (threadSeconds() - cpuBefore) * 1000.0 / rows;
+    std::printf("%s run of %d rows, delay %d ms: %.1f s, %.1f rows per second, %s extracted; "
+                "window's thread %.2f ms of processor a row\n",
                 online ? "online" : "offline", rows, delay, seconds, rows / seconds,
-                qPrintable(control<QLineEdit>(w, form::kExtractedEdit)->text()));
+                qPrintable(control<QLineEdit>(w, form::kExtractedEdit)->text()), cpuMsPerRow);
     if (online) {
         reportUpstream(upstream.arrivals(), logPath);
         upstreamThread.quit();
