@@ -35,21 +35,20 @@ void FallbackGeocoder::lookUp(const GeocodeQuery &query, Callback done)
 void FallbackGeocoder::ask(const GeocodeQuery &query, int index, const QString &failure,
                            Callback done)
 {
-    askPart(
-        *m_chain.at(index), query, [this, query, index, failure, done](GeocodeAnswer answer) {
-            const bool failed = answer.status == GeocodeAnswer::Status::Unreachable ||
-                                answer.status == GeocodeAnswer::Status::Refused;
-            const QString why = failure.isEmpty() && failed ? answer.failure : failure;
-            if (!answer.isFound() && index + 1 < m_chain.size()) {
-                ask(query, index + 1, why, done);
-                return;
-            }
-            if (index > 0 && !why.isEmpty()) {
-                answer.failure = why;
-                answer.offline = true;
-            }
-            done(answer);
-        });
+    askPart(*m_chain.at(index), query, [this, query, index, failure, done](GeocodeAnswer answer) {
+        const bool failed = answer.status == GeocodeAnswer::Status::Unreachable ||
+                            answer.status == GeocodeAnswer::Status::Refused;
+        const QString why = failure.isEmpty() && failed ? answer.failure : failure;
+        if (!answer.isFound() && index + 1 < m_chain.size()) {
+            ask(query, index + 1, why, done);
+            return;
+        }
+        if (index > 0 && !why.isEmpty()) {
+            answer.failure = why;
+            answer.offline = true;
+        }
+        done(answer);
+    });
 }
 
 } // namespace gc

@@ -24,8 +24,8 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 
 int main(int argc, char **argv)
 {

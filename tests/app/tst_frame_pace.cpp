@@ -67,10 +67,9 @@ private slots:
         QTRY_COMPARE(window.shown, window.value);
         if (paced) {
             // One drawing a frame, and one for the last change.
-            QVERIFY2(window.drawings <= spent / gc::FramePace::kFrameMs + 2,
-                     qPrintable(QStringLiteral("%1 drawings in %2 ms")
-                                    .arg(window.drawings)
-                                    .arg(spent)));
+            QVERIFY2(
+                window.drawings <= spent / gc::FramePace::kFrameMs + 2,
+                qPrintable(QStringLiteral("%1 drawings in %2 ms").arg(window.drawings).arg(spent)));
         } else {
             // The yardstick: unpaced, nearly every change is drawn.
             QVERIFY2(window.drawings > changes / 2,

@@ -212,11 +212,11 @@ private slots:
                                         "introuvable, 1 placée à la main, 1 doublon";
         QTest::newRow("changed twice, back to the same")
             << three
-            << QList<Change>{{2, {C::NotFound}}, {2, {C::Municipality, C::Duplicate}},
+            << QList<Change>{{2, {C::NotFound}},
+                             {2, {C::Municipality, C::Duplicate}},
                              {1, {C::Street}}}
             << "3 lignes : 1 à la rue, 1 à la commune, 1 à vérifier, 0 introuvable, 1 doublon";
-        QTest::newRow("emptied") << three
-                                 << QList<Change>{{1, {}}, {2, {}}, {3, {C::NotFound}}}
+        QTest::newRow("emptied") << three << QList<Change>{{1, {}}, {2, {}}, {3, {C::NotFound}}}
                                  << "3 lignes : 0 à vérifier, 1 introuvable";
         QTest::newRow("outside the table")
             << three << QList<Change>{{0, {C::Check}}, {4, {C::Check}}, {-1, {C::Check}}}
