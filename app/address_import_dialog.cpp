@@ -1,5 +1,7 @@
 #include "app/address_import_dialog.h"
 
+#include "app/framework.h"
+
 #include <QDialogButtonBox>
 #include <QEventLoop>
 #include <QLabel>
@@ -51,6 +53,7 @@ AddressImportDialog::AddressImportDialog(const QStringList &files, const QString
     , m_cancel(new QPushButton(QStringLiteral("Annuler"), this))
 {
     setObjectName(QStringLiteral("AddressImportDialog"));
+    standInFrontOfTheMaps(this);
     setWindowTitle(QStringLiteral("Import des fichiers d'adresses"));
     addresses::ImportOptions options;
     options.indexPath = indexPath;

@@ -1,5 +1,7 @@
 #include "app/candidates_dialog.h"
 
+#include "app/framework.h"
+
 #include <QDialogButtonBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -49,6 +51,7 @@ CandidatesDialog::CandidatesDialog(int row, const QList<preview::MapCandidate> &
     const QString title = QStringLiteral("Autres résultats – ligne %1").arg(row);
     setWindowTitle(title);
     setAccessibleName(title);
+    standInFrontOfTheMaps(this);
     setObjectName(QStringLiteral("AutresResultats"));
 
     auto *hint = new QLabel(QString::fromUtf16(kKeysHint), this);

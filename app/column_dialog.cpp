@@ -1,5 +1,6 @@
 #include "app/column_dialog.h"
 
+#include "app/framework.h"
 #include "app/shown_text.h"
 
 #include <QComboBox>
@@ -47,6 +48,7 @@ ColumnDialog::ColumnDialog(const SeparatedTable &table, const ColumnMapping &pro
 {
     setObjectName(QStringLiteral("ColumnDialog"));
     setWindowTitle(QStringLiteral("Colonnes du fichier"));
+    standInFrontOfTheMaps(this);
     auto *layout = new QVBoxLayout(this);
     auto *intro = new QLabel(QStringLiteral(
         "Choisissez la colonne du fichier qui remplit chaque colonne du tableau.\n"

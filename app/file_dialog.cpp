@@ -1,5 +1,7 @@
 #include "app/file_dialog.h"
 
+#include "app/framework.h"
+
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QIdentityProxyModel>
@@ -67,6 +69,7 @@ QString suffixOf(const QString &filter)
 bool FileDialog::Execute(QWidget *parent)
 {
     QFileDialog dialog(parent, Title);
+    standInFrontOfTheMaps(&dialog);
     dialog.setObjectName(m_mode == Mode::Open ? QStringLiteral("OpenDialog")
                                               : QStringLiteral("SaveDialog"));
     dialog.setProxyModel(new LocalisedFileList(&dialog));

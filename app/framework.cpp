@@ -37,7 +37,7 @@ public:
     {
         // Setting a box's modality sets its window flags again.
         setWindowModality(Qt::ApplicationModal);
-        setWindowFlag(Qt::WindowStaysOnTopHint);
+        standInFrontOfTheMaps(this);
         setTextFormat(Qt::PlainText);
     }
 
@@ -127,6 +127,11 @@ void ShowMessage(const QString &text)
     OpenBox box(QMessageBox::NoIcon, QString::fromLatin1(kApplicationTitle), text);
     box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.exec();
+}
+
+void standInFrontOfTheMaps(QWidget *window)
+{
+    window->setWindowFlag(Qt::WindowStaysOnTopHint);
 }
 
 void Abort()

@@ -28,6 +28,11 @@ DialogResult MessageDlg(const QString &text, DialogKind kind, DialogButtons butt
 // A plain message box: the application's title, no icon, one "OK" button.
 void ShowMessage(const QString &text);
 
+// The map preview stays on top of every window: a box or a dialog the
+// program opens is put in front of it too, or the user would not see it.
+// Before the window is first shown.
+void standInFrontOfTheMaps(QWidget *window);
+
 // Ends the current handler without any message, however many waits deep it
 // is thrown: thrown by Abort(), swallowed where events and signals are
 // dispatched. Only for unwinding nested waits; a handler that the user

@@ -62,6 +62,7 @@ ServiceDialog::ServiceDialog(const ServiceChoice &choice, const QString &environ
 {
     setObjectName(QStringLiteral("ServiceDialog"));
     setWindowTitle(QStringLiteral("Service de géocodage"));
+    standInFrontOfTheMaps(this);
     m_online->setObjectName(QStringLiteral("ServiceOnline"));
     m_offline->setObjectName(QStringLiteral("ServiceOffline"));
     m_addresses->setObjectName(QStringLiteral("ServiceAddresses"));

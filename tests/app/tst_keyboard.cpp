@@ -1,7 +1,8 @@
 // The keyboard through the real window: Tab leaves the table, the buttons'
 // shortcuts, Échap that stops a run, Ctrl+Entrée that shows the current row
-// on the map, Delete that removes the selected rows; and the boxes, which
-// stand in front of the maps with the keyboard in them.
+// on the map, Delete that removes the selected rows; and the boxes and
+// dialogs, which stand in front of the maps, the boxes with the keyboard in
+// them.
 #include "app/framework.h"
 #include "app/main_window.h"
 #include "preview/preview_window.h"
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <memory>
 
@@ -309,6 +311,53 @@ private slots:
         QCOMPARE(answerer.seen.size(), 1);
         QVERIFY(seen);
         QVERIFY(keyboardInIt);
+    }
+
+    // The dialogs too stand in front of the map preview, which stays on
+    // top: else Ctrl+O or F4 would open a window the user cannot see.
+    void dialogsStandAboveTheMaps_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("open a file") << "file";
+        QTest::newRow("service") << "service";
+        QTest::newRow("other results") << "candidates";
+    }
+    void dialogsStandAboveTheMaps()
+    {
+        QFETCH(QString, dialog);
+        fill(2);
+        gc::RowMark mark;
+        mark.precision = gc::Precision::Municipality;
+        mark.fromService = true;
+        for (const double latitude : {48.81, 48.9}) {
+            gc::Candidate candidate;
+            candidate.position = gc::Coordinates(latitude, 2.31);
+            candidate.type = gc::Precision::Municipality;
+            candidate.label = QStringLiteral("Paris");
+            mark.candidates << candidate;
+        }
+        table(*w)->setMark(1, mark);
+        table(*w)->setCurrentIndex(table(*w)->model()->index(0, 0));
+        key(Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(waitUntil([&] { return form2->isVisible(); }));
+        activate(w.get());
+
+        QWidget *seen = nullptr;
+        Qt::WindowFlags flags;
+        DialogAnswerer answerer;
+        answerer.onOtherDialog = [&](QWidget *modal) {
+            seen = modal;
+            flags = modal->windowFlags();
+            QTimer::singleShot(0, modal, [modal] { modal->close(); });
+        };
+        if (dialog == QLatin1String("file"))
+            key(Qt::Key_O, Qt::ControlModifier);
+        else if (dialog == QLatin1String("service"))
+            control<QPushButton>(*w, form::kServiceButton)->click();
+        else
+            key(Qt::Key_F4);
+        QVERIFY(seen);
+        QVERIFY(flags & Qt::WindowStaysOnTopHint);
     }
 };
 
