@@ -21,16 +21,20 @@ QString megabytes(qint64 bytes)
            QStringLiteral(" Mo");
 }
 
-QString timeLeft(int seconds)
+} // namespace
+
+QString timeLeftText(int seconds)
 {
     if (seconds < 0)
         return QString();
     if (seconds < 60)
         return QStringLiteral("environ %1 s restantes").arg(seconds);
-    return QStringLiteral("environ %1 min %2 s restantes").arg(seconds / 60).arg(seconds % 60);
+    if (seconds < 3600)
+        return QStringLiteral("environ %1 min %2 s restantes").arg(seconds / 60).arg(seconds % 60);
+    return QStringLiteral("environ %1 h %2 min restantes")
+        .arg(seconds / 3600)
+        .arg(seconds % 3600 / 60);
 }
-
-} // namespace
 
 QString importFigures(const addresses::ImportProgress &progress)
 {
@@ -39,7 +43,7 @@ QString importFigures(const addresses::ImportProgress &progress)
                  megabytes(progress.bytesTotal);
     parts << QLocale(QLocale::French).toString(progress.rowsRead) +
                  (progress.rowsRead > 1 ? QStringLiteral(" lignes") : QStringLiteral(" ligne"));
-    if (const QString left = timeLeft(progress.secondsLeft); !left.isEmpty())
+    if (const QString left = timeLeftText(progress.secondsLeft); !left.isEmpty())
         parts << left;
     return parts.join(QStringLiteral(", "));
 }

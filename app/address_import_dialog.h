@@ -39,6 +39,9 @@ private:
     bool m_done = false;
 };
 
+// "environ 3 min 20 s restantes"; empty for a time unknown (-1).
+QString timeLeftText(int seconds);
+
 // "12,4 Mo sur 945,0 Mo, 1 234 567 lignes, environ 3 min 20 s restantes".
 QString importFigures(const addresses::ImportProgress &progress);
 
