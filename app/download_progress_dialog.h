@@ -1,12 +1,7 @@
 #pragma once
 
+#include "app/progress_window.h"
 #include "download/base_download.h"
-
-#include <QDialog>
-
-class QLabel;
-class QProgressBar;
-class QPushButton;
 
 namespace gc {
 
@@ -14,7 +9,7 @@ namespace gc {
 // bytes had, the speed and the time left, and "Annuler", which stops the
 // download at once (what was had stays to be resumed; nothing is
 // imported).
-class DownloadProgressDialog : public QDialog {
+class DownloadProgressDialog : public ProgressWindow {
     Q_OBJECT
 public:
     DownloadProgressDialog(const QList<download::FetchTarget> &targets,
@@ -25,17 +20,12 @@ public:
     download::DownloadOutcome run();
 
 protected:
-    void reject() override;
+    void cancelWork() override;
 
 private:
     void showProgress(const download::DownloadProgress &progress);
 
     download::BaseDownload *m_download;
-    QLabel *m_file;
-    QProgressBar *m_bar;
-    QLabel *m_figures;
-    QPushButton *m_cancel;
-    bool m_done = false;
 };
 
 // "12,4 Mo sur 45,0 Mo, 2,3 Mo/s, environ 20 s restantes".

@@ -13,16 +13,6 @@
 #include <QEventLoop>
 #include <QTimer>
 
-#ifdef Q_OS_WIN
-#include <io.h>
-#define GC_ISATTY _isatty
-#define GC_FILENO _fileno
-#else
-#include <unistd.h>
-#define GC_ISATTY isatty
-#define GC_FILENO fileno
-#endif
-
 namespace gc::batch {
 
 namespace {
@@ -72,7 +62,7 @@ QString resultLine(const download::FetchTarget &target, const download::FetchRes
 // number of the signal that stopped it, or 0.
 int fetch(download::BaseDownload &session)
 {
-    const bool terminal = GC_ISATTY(GC_FILENO(stderr));
+    const bool terminal = isTerminal(stderr);
     bool drawn = false;
     qint64 lastPlain = 0; // a first line once the download has lasted
     QElapsedTimer clock;

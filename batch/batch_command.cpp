@@ -19,16 +19,6 @@
 
 #include <memory>
 
-#ifdef Q_OS_WIN
-#include <io.h>
-#define GC_ISATTY _isatty
-#define GC_FILENO _fileno
-#else
-#include <unistd.h>
-#define GC_ISATTY isatty
-#define GC_FILENO fileno
-#endif
-
 namespace gc::batch {
 
 namespace {
@@ -105,7 +95,7 @@ QString interruptedMessage(int done, int total, const QString &output)
 // stopped by a signal; the signal's number, or 0.
 int geocode(BatchGeocoding &geocoding)
 {
-    const bool terminal = GC_ISATTY(GC_FILENO(stderr));
+    const bool terminal = isTerminal(stderr);
     ProgressDisplay display(stderr, terminal);
     QElapsedTimer clock;
     clock.start();

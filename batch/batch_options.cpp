@@ -33,6 +33,16 @@ std::optional<int> delayOf(const QString &text)
     return ms;
 }
 
+// The help or the version, when `argument` asks for them.
+std::optional<BatchArguments::Request> helpOrVersion(const QString &argument)
+{
+    if (isAny(argument, {"--help", "-h", "--aide"}))
+        return BatchArguments::Request::Help;
+    if (argument == QLatin1String("--version"))
+        return BatchArguments::Request::Version;
+    return std::nullopt;
+}
+
 // "--telecharger-adresses" or "--telecharger-adresses=LISTE".
 bool isDownloadOption(const QString &argument)
 {
@@ -50,12 +60,8 @@ BatchArguments parseDownloadArguments(const QStringList &arguments)
     QString error;
     // The help wins wherever it stands.
     for (const QString &argument : arguments.mid(1)) {
-        if (isAny(argument, {"--help", "-h", "--aide"})) {
-            parsed.request = BatchArguments::Request::Help;
-            return parsed;
-        }
-        if (argument == QLatin1String("--version")) {
-            parsed.request = BatchArguments::Request::Version;
+        if (const auto request = helpOrVersion(argument)) {
+            parsed.request = *request;
             return parsed;
         }
     }
@@ -154,12 +160,8 @@ BatchArguments parseBatchArguments(const QStringList &arguments)
     };
     for (int i = 1; i < arguments.size(); ++i) {
         QString argument = arguments.at(i);
-        if (isAny(argument, {"--help", "-h", "--aide"})) {
-            parsed.request = BatchArguments::Request::Help;
-            return parsed;
-        }
-        if (argument == QLatin1String("--version")) {
-            parsed.request = BatchArguments::Request::Version;
+        if (const auto request = helpOrVersion(argument)) {
+            parsed.request = *request;
             return parsed;
         }
         // "--option=valeur" is "--option valeur".
