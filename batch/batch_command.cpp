@@ -166,8 +166,9 @@ int runBatchCommand(const QStringList &arguments, const BatchSettings &settings)
             return fail(kBadArguments,
                         QStringLiteral("La base d'adresses hors ligne ne peut pas servir (") +
                             problem +
-                            QStringLiteral(") : importez-la avec geocollecteur "
-                                           "--import-adresses FICHIER…"));
+                            QStringLiteral(") : téléchargez-la avec geocollecteur "
+                                           "--telecharger-adresses DÉPARTEMENTS, ou importez-la "
+                                           "avec geocollecteur --import-adresses FICHIER…"));
     }
     if (const QString problem = outputProblem(options.output); !problem.isEmpty())
         return fail(kOutputNotWritten, QStringLiteral("Impossible d'écrire ") +

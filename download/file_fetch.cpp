@@ -34,6 +34,12 @@ bool readContentRange(const QByteArray &value, qint64 &first, qint64 &size)
     return true;
 }
 
+// An ETag that names one version byte for byte, as If-Range needs.
+bool isStrong(const QByteArray &etag)
+{
+    return !etag.isEmpty() && !etag.startsWith("W/");
+}
+
 // Failures that another try may not meet.
 bool isPassing(QNetworkReply::NetworkError error)
 {
@@ -106,7 +112,7 @@ void FileFetch::begin()
     const QString &name = m_target.name;
     const std::optional<StagedFile> staged = m_folder.read(name);
     const bool same = staged && staged->url == m_target.url;
-    const bool validated = same && (!staged->etag.isEmpty() || staged->lastModified.isValid());
+    const bool validated = same && (isStrong(staged->etag) || staged->lastModified.isValid());
     if (!same)
         m_folder.discard(name);
     const QFileInfo whole(m_folder.wholePath(name));
@@ -149,8 +155,9 @@ void FileFetch::send()
     case Mode::Resume:
         m_offset = partSize();
         request.setRawHeader("Range", "bytes=" + QByteArray::number(m_offset) + '-');
-        request.setRawHeader(
-            "If-Range", !m_staged.etag.isEmpty() ? m_staged.etag : httpDate(m_staged.lastModified));
+        // If-Range takes a strong ETag only; else the date.
+        request.setRawHeader("If-Range", isStrong(m_staged.etag) ? m_staged.etag
+                                                                 : httpDate(m_staged.lastModified));
         break;
     case Mode::Revalidate:
         m_offset = 0;
@@ -331,7 +338,7 @@ void FileFetch::retryOrFail(const QString &problem)
     }
     // Resumed where it stopped when the server said enough of the file to
     // ask for the same version; else started over.
-    if (partSize() > 0 && (!m_staged.etag.isEmpty() || m_staged.lastModified.isValid())) {
+    if (partSize() > 0 && (isStrong(m_staged.etag) || m_staged.lastModified.isValid())) {
         m_mode = Mode::Resume;
     } else {
         QFile::remove(m_folder.partPath(m_target.name));
