@@ -74,21 +74,9 @@ bool isImportCommand(int argc, char **argv)
     return false;
 }
 
-int runImportCommand(const QStringList &arguments)
+ImportOutcome importOnTerminal(const QStringList &files, const ImportOptions &options)
 {
-    QStringList files = arguments.mid(1);
-    files.removeAll(QString::fromLatin1(kImportOption));
-    if (files.isEmpty()) {
-        print(stderr, QStringLiteral("Usage : geocollecteur %1 FICHIER…\n"
-                                     "Importe des fichiers de la Base Adresse Nationale "
-                                     "(adresses-XX.csv.gz pour les adresses, "
-                                     "lieux-dits-XX-beta.csv.gz pour les lieux-dits, compressés "
-                                     "ou non) dans l'index des adresses hors ligne.\n")
-                          .arg(QString::fromLatin1(kImportOption)));
-        return 2;
-    }
-
-    AddressImport import(files);
+    AddressImport import(files, options);
     std::mutex mutex;
     ImportProgress latest;
     bool fresh = false;
@@ -130,6 +118,24 @@ int runImportCommand(const QStringList &arguments)
     if (terminal)
         print(stderr, QStringLiteral("\r\x1b[K"));
 
+    return outcome;
+}
+
+int runImportCommand(const QStringList &arguments)
+{
+    QStringList files = arguments.mid(1);
+    files.removeAll(QString::fromLatin1(kImportOption));
+    if (files.isEmpty()) {
+        print(stderr, QStringLiteral("Usage : geocollecteur %1 FICHIER…\n"
+                                     "Importe des fichiers de la Base Adresse Nationale "
+                                     "(adresses-XX.csv.gz pour les adresses, "
+                                     "lieux-dits-XX-beta.csv.gz pour les lieux-dits, compressés "
+                                     "ou non) dans l'index des adresses hors ligne.\n")
+                          .arg(QString::fromLatin1(kImportOption)));
+        return 2;
+    }
+
+    const ImportOutcome outcome = importOnTerminal(files);
     switch (outcome.status) {
     case ImportOutcome::Status::Done:
         print(stdout, outcome.message + u'\n');

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "addresses/address_import.h"
+
 #include <QStringList>
 
 namespace gc::addresses {
@@ -17,5 +19,10 @@ bool isImportCommand(int argc, char **argv);
 // data folder). Returns the exit code: 0 imported, 1 failed, 2 wrong
 // arguments, 130 interrupted.
 int runImportCommand(const QStringList &arguments);
+
+// Imports `files` with the import's progress on the standard error (a line
+// redrawn on a terminal, a line at every twentieth otherwise); Ctrl+C
+// cancels it, leaving the previous index whole. Blocks until it has ended.
+ImportOutcome importOnTerminal(const QStringList &files, const ImportOptions &options = {});
 
 } // namespace gc::addresses

@@ -1,12 +1,7 @@
 #pragma once
 
 #include "addresses/address_import.h"
-
-#include <QDialog>
-
-class QLabel;
-class QProgressBar;
-class QPushButton;
+#include "app/progress_window.h"
 
 namespace gc {
 
@@ -15,7 +10,7 @@ namespace gc {
 // far it has gone (the file, the bytes and rows read, the time left) and
 // offers "Annuler". A cancelled or failed import leaves the previous index
 // whole.
-class AddressImportDialog : public QDialog {
+class AddressImportDialog : public ProgressWindow {
     Q_OBJECT
 public:
     AddressImportDialog(const QStringList &files, const QString &indexPath,
@@ -26,17 +21,12 @@ public:
     addresses::ImportOutcome run();
 
 protected:
-    void reject() override;
+    void cancelWork() override;
 
 private:
     void showProgress(const addresses::ImportProgress &progress);
 
     addresses::AddressImport *m_import;
-    QLabel *m_stage;
-    QProgressBar *m_bar;
-    QLabel *m_figures;
-    QPushButton *m_cancel;
-    bool m_done = false;
 };
 
 // "12,4 Mo sur 945,0 Mo, 1 234 567 lignes, environ 3 min 20 s restantes".

@@ -1,4 +1,5 @@
 #include "addresses/import_command.h"
+#include "app/address_source_setting.h"
 #include "app/built_in_services.h"
 #include "app/framework.h"
 #include "app/french_locale.h"
@@ -36,6 +37,7 @@ int main(int argc, char **argv)
         if (gc::serviceEnvironmentValue().isEmpty())
             settings.serviceProblem = gc::loadServiceChoice().problem;
         settings.rememberedMapping = &gc::rememberedMapping;
+        settings.addressSource = gc::loadAddressSource();
         return gc::batch::runBatchCommand(core.arguments(), settings);
     }
     gc::registerScheme();

@@ -216,6 +216,7 @@ void MainWindow::startRun()
 void MainWindow::chooseService()
 {
     ServiceDialog dialog(loadServiceChoice(), serviceEnvironmentValue(), this);
+    dialog.setList(document());
     const bool accepted = dialog.exec() == QDialog::Accepted;
     if (accepted)
         saveServiceChoice(dialog.choice());

@@ -1,50 +1,19 @@
 #include "app/service_dialog.h"
 
+#include "addresses/address_import.h"
 #include "addresses/address_index.h"
-#include "app/address_import_dialog.h"
+#include "app/address_base_panel.h"
 #include "app/framework.h"
 #include "service/geocoder_service.h"
 
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
 namespace gc {
-
-namespace {
-
-// "54, 974 : 1 234 567 adresses, 2 345 lieux-dits (fichiers du 03/11/2026)".
-QString heldText(const addresses::IndexSummary &held)
-{
-    if (!held.present)
-        return QStringLiteral("Aucune base d'adresses importée.");
-    const QLocale french(QLocale::French);
-    QStringList departments;
-    for (const addresses::DepartmentHeld &department : held.departments)
-        departments << department.code;
-    QString text = QStringLiteral("Base d'adresses : ") +
-                   (departments.size() > 1 ? QStringLiteral("départements ")
-                                           : QStringLiteral("département ")) +
-                   departments.join(QStringLiteral(", ")) + QStringLiteral(" ; ") +
-                   french.toString(held.addresses) + QStringLiteral(" adresses");
-    if (held.localities > 0)
-        text +=
-            QStringLiteral(", ") + french.toString(held.localities) + QStringLiteral(" lieux-dits");
-    if (held.oldestFile.isValid()) {
-        const QString oldest = held.oldestFile.toString(QStringLiteral("dd/MM/yyyy"));
-        const QString newest = held.newestFile.toString(QStringLiteral("dd/MM/yyyy"));
-        text += oldest == newest ? QStringLiteral(" (fichiers du %1)").arg(oldest)
-                                 : QStringLiteral(" (fichiers du %1 au %2)").arg(oldest, newest);
-    }
-    return text + u'.';
-}
-
-} // namespace
 
 ServiceDialog::ServiceDialog(const ServiceChoice &choice, const QString &environmentValue,
                              QWidget *parent, const QString &indexPath)
@@ -55,8 +24,7 @@ ServiceDialog::ServiceDialog(const ServiceChoice &choice, const QString &environ
     , m_addresses(new QRadioButton(QStringLiteral("Hors ligne (à l'adresse)"), this))
     , m_other(new QRadioButton(QStringLiteral("Autre service compatible"), this))
     , m_address(new QLineEdit(this))
-    , m_import(new QPushButton(QStringLiteral("Importer des fichiers d'adresses…"), this))
-    , m_held(new QLabel(this))
+    , m_addressBase(new AddressBasePanel(m_indexPath, this))
     , m_credits(new QLabel(this))
     , m_environmentNotice(new QLabel(this))
 {
@@ -67,12 +35,6 @@ ServiceDialog::ServiceDialog(const ServiceChoice &choice, const QString &environ
     m_offline->setObjectName(QStringLiteral("ServiceOffline"));
     m_addresses->setObjectName(QStringLiteral("ServiceAddresses"));
     m_other->setObjectName(QStringLiteral("ServiceOther"));
-    m_import->setObjectName(QStringLiteral("ServiceImportAddresses"));
-    m_import->setToolTip(QStringLiteral("Fichiers adresses-XX.csv.gz et lieux-dits-XX-beta.csv.gz "
-                                        "de la Base Adresse Nationale"));
-    m_held->setObjectName(QStringLiteral("ServiceAddressBase"));
-    m_held->setTextFormat(Qt::PlainText);
-    m_held->setWordWrap(true);
     m_credits->setObjectName(QStringLiteral("ServiceCredits"));
     m_credits->setTextFormat(Qt::PlainText);
     m_credits->setWordWrap(true);
@@ -123,8 +85,7 @@ ServiceDialog::ServiceDialog(const ServiceChoice &choice, const QString &environ
     layout->addWidget(m_online);
     layout->addWidget(m_offline);
     layout->addWidget(m_addresses);
-    layout->addWidget(m_import);
-    layout->addWidget(m_held);
+    layout->addWidget(m_addressBase);
     layout->addWidget(m_other);
     layout->addWidget(m_address);
     layout->addWidget(m_environmentNotice);
@@ -134,9 +95,9 @@ ServiceDialog::ServiceDialog(const ServiceChoice &choice, const QString &environ
 
     for (QRadioButton *button : {m_online, m_offline, m_addresses, m_other})
         connect(button, &QRadioButton::toggled, this, &ServiceDialog::followChoice);
-    connect(m_import, &QPushButton::clicked, this, &ServiceDialog::importAddressFiles);
+    connect(m_addressBase, &AddressBasePanel::indexReplaced, this,
+            &ServiceDialog::addressBaseReplaced);
     followChoice();
-    showAddressBase();
 }
 
 ServiceChoice ServiceDialog::choice() const
@@ -161,11 +122,11 @@ void ServiceDialog::accept()
         return;
     }
     if (m_addresses->isChecked() && !addresses::readIndexSummary(m_indexPath).present) {
-        MessageDlg(QStringLiteral("Aucune base d'adresses n'est importée : importez d'abord des "
-                                  "fichiers d'adresses (bouton « Importer des fichiers "
-                                  "d'adresses… »)."),
+        MessageDlg(QStringLiteral("Aucune base d'adresses n'est importée : téléchargez-la d'abord "
+                                  "(bouton « Télécharger… ») ou importez des fichiers "
+                                  "d'adresses (bouton « Importer des fichiers d'adresses… »)."),
                    DialogKind::Warning, ButtonOk);
-        m_import->setFocus();
+        m_addressBase->focusImport();
         return;
     }
     QDialog::accept();
@@ -175,35 +136,27 @@ void ServiceDialog::accept()
 void ServiceDialog::followChoice()
 {
     m_address->setEnabled(m_other->isChecked());
-    showAddressBase();
+    showCredits();
 }
 
-void ServiceDialog::importAddressFiles()
+void ServiceDialog::setList(const AddressDocument &document)
 {
-    QFileDialog files(this, QStringLiteral("Fichiers de la Base Adresse Nationale"));
-    files.setObjectName(QStringLiteral("AddressFilesDialog"));
-    files.setFileMode(QFileDialog::ExistingFiles);
-    files.setNameFilters({QStringLiteral("Base Adresse Nationale (*.csv.gz *.csv)"),
-                          QStringLiteral("Tous les fichiers (*)")});
-    if (files.exec() != QDialog::Accepted || files.selectedFiles().isEmpty())
-        return;
-    AddressImportDialog import(files.selectedFiles(), m_indexPath, this);
-    const addresses::ImportOutcome outcome = import.run();
-    const bool done = outcome.status == addresses::ImportOutcome::Status::Done;
-    MessageDlg(outcome.message, done ? DialogKind::Information : DialogKind::Warning, ButtonOk);
-    if (done) {
-        m_imported = true;
-        m_addresses->setChecked(true);
-    }
-    showAddressBase();
+    m_addressBase->setList(document);
 }
 
-void ServiceDialog::showAddressBase()
+// A new index is in place: the service at the address is chosen.
+void ServiceDialog::addressBaseReplaced()
 {
-    const addresses::IndexSummary held = addresses::readIndexSummary(m_indexPath);
-    m_held->setText(heldText(held));
+    m_imported = true;
+    m_addresses->setChecked(true);
+    showCredits();
+}
+
+void ServiceDialog::showCredits()
+{
     // The data the service chosen answers from.
-    const bool addressBaseInUse = held.present && !m_offline->isChecked();
+    const bool addressBaseInUse =
+        addresses::readIndexSummary(m_indexPath).present && !m_offline->isChecked();
     m_credits->setText(QStringLiteral("Sources des données :\n") +
                        service::attributionText(addressBaseInUse));
 }

@@ -1,22 +1,24 @@
 #pragma once
 
 #include "app/service_setting.h"
+#include "document/address_document.h"
 
 #include <QDialog>
 
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QRadioButton;
 
 namespace gc {
 
+class AddressBasePanel;
+
 // The service dialog: which geocoding service the run asks. It says when
 // the environment variable overrides the choice and why a stored choice is
 // not used, and refuses an address for another service that is not http(s)
-// or that carries a user name or a password. It imports files of the
-// national address base for the offline service at the address, and says
-// what the index holds.
+// or that carries a user name or a password. It imports or downloads
+// files of the national address base for the offline service at the
+// address, says what the index holds, and offers to update it.
 class ServiceDialog : public QDialog {
     Q_OBJECT
 public:
@@ -26,6 +28,8 @@ public:
                   QWidget *parent = nullptr, const QString &indexPath = QString());
 
     ServiceChoice choice() const;
+    // The list loaded in the window: "Télécharger…" ticks its départements.
+    void setList(const AddressDocument &document);
     // True once an import of address files has put a new index in place.
     bool imported() const { return m_imported; }
 
@@ -33,9 +37,9 @@ public:
 
 private:
     void followChoice();
-    void importAddressFiles();
-    // Says what the index holds, and the credits of the data in use.
-    void showAddressBase();
+    void addressBaseReplaced();
+    // The credits of the data in use.
+    void showCredits();
 
     QString m_indexPath;
     QRadioButton *m_online;
@@ -43,8 +47,7 @@ private:
     QRadioButton *m_addresses;
     QRadioButton *m_other;
     QLineEdit *m_address;
-    QPushButton *m_import;
-    QLabel *m_held;
+    AddressBasePanel *m_addressBase;
     QLabel *m_credits;
     QLabel *m_environmentNotice;
     bool m_imported = false;

@@ -3,10 +3,12 @@
 #include "addresses/address_import.h"
 #include "addresses/address_index.h"
 #include "addresses/geocoding_setup.h"
+#include "batch/address_download.h"
 #include "batch/batch_geocoding.h"
 #include "batch/batch_output.h"
 #include "batch/batch_report.h"
 #include "batch/progress_display.h"
+#include "batch/stop_signals.h"
 #include "geocoding/geocoding_service.h"
 #include "geocoding/upstream_pace.h"
 
@@ -15,19 +17,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
-#include <atomic>
-#include <csignal>
 #include <memory>
-
-#ifdef Q_OS_WIN
-#include <io.h>
-#define GC_ISATTY _isatty
-#define GC_FILENO _fileno
-#else
-#include <unistd.h>
-#define GC_ISATTY isatty
-#define GC_FILENO fileno
-#endif
 
 namespace gc::batch {
 
@@ -37,41 +27,6 @@ namespace {
 constexpr int kTickMs = 200;
 // The answers the service keeps: each address is asked once anyway.
 constexpr int kKeptAnswers = 1000;
-
-std::atomic<int> g_signal{0};
-
-// The first Ctrl+C (or SIGTERM) asks the batch to stop after the rows in
-// flight; a second one ends the program at once, which writes nothing
-// either.
-extern "C" void onStopSignal(int number)
-{
-    g_signal = number;
-    std::signal(number, SIG_DFL);
-}
-
-// Catches the stop signals while it lives.
-class StopSignals {
-public:
-    StopSignals()
-    {
-        g_signal = 0;
-        m_interrupt = std::signal(SIGINT, onStopSignal);
-        m_terminate = std::signal(SIGTERM, onStopSignal);
-    }
-    ~StopSignals()
-    {
-        std::signal(SIGINT, m_interrupt);
-        std::signal(SIGTERM, m_terminate);
-    }
-    StopSignals(const StopSignals &) = delete;
-    StopSignals &operator=(const StopSignals &) = delete;
-
-    static int received() { return g_signal; }
-
-private:
-    void (*m_interrupt)(int);
-    void (*m_terminate)(int);
-};
 
 // "1 point", "0 point", "2 points": French takes the singular below two.
 QString counted(int count, const char *one, const char *many)
@@ -140,7 +95,7 @@ QString interruptedMessage(int done, int total, const QString &output)
 // stopped by a signal; the signal's number, or 0.
 int geocode(BatchGeocoding &geocoding)
 {
-    const bool terminal = GC_ISATTY(GC_FILENO(stderr));
+    const bool terminal = isTerminal(stderr);
     ProgressDisplay display(stderr, terminal);
     QElapsedTimer clock;
     clock.start();
@@ -185,6 +140,8 @@ int runBatchCommand(const QStringList &arguments, const BatchSettings &settings)
         return kEveryRowPlaced;
     case BatchArguments::Request::Invalid:
         return fail(kBadArguments, parsed.error + QStringLiteral("\nVoyez geocollecteur --help."));
+    case BatchArguments::Request::DownloadAddresses:
+        return runAddressDownload(parsed.departments, settings.addressSource);
     case BatchArguments::Request::Batch:
         break;
     }
@@ -209,8 +166,9 @@ int runBatchCommand(const QStringList &arguments, const BatchSettings &settings)
             return fail(kBadArguments,
                         QStringLiteral("La base d'adresses hors ligne ne peut pas servir (") +
                             problem +
-                            QStringLiteral(") : importez-la avec geocollecteur "
-                                           "--import-adresses FICHIER…"));
+                            QStringLiteral(") : téléchargez-la avec geocollecteur "
+                                           "--telecharger-adresses DÉPARTEMENTS, ou importez-la "
+                                           "avec geocollecteur --import-adresses FICHIER…"));
     }
     if (const QString problem = outputProblem(options.output); !problem.isEmpty())
         return fail(kOutputNotWritten, QStringLiteral("Impossible d'écrire ") +

@@ -1,5 +1,6 @@
 #include "batch/batch_options.h"
 
+#include "download/departments.h"
 #include "geocoding/geocoding_service.h"
 
 #include <cstring>
@@ -32,13 +33,75 @@ std::optional<int> delayOf(const QString &text)
     return ms;
 }
 
+// The help or the version, when `argument` asks for them.
+std::optional<BatchArguments::Request> helpOrVersion(const QString &argument)
+{
+    if (isAny(argument, {"--help", "-h", "--aide"}))
+        return BatchArguments::Request::Help;
+    if (argument == QLatin1String("--version"))
+        return BatchArguments::Request::Version;
+    return std::nullopt;
+}
+
+// "--telecharger-adresses" or "--telecharger-adresses=LISTE".
+bool isDownloadOption(const QString &argument)
+{
+    const QString option = QString::fromLatin1(kDownloadAddressesOption);
+    const QString withValue = option + u'=';
+    return argument == option || argument.startsWith(withValue);
+}
+
+// `--telecharger-adresses LISTE`, which takes no other option.
+BatchArguments parseDownloadArguments(const QStringList &arguments)
+{
+    BatchArguments parsed;
+    const QString option = QString::fromLatin1(kDownloadAddressesOption);
+    std::optional<QString> list;
+    QString error;
+    // The help wins wherever it stands.
+    for (const QString &argument : arguments.mid(1)) {
+        if (const auto request = helpOrVersion(argument)) {
+            parsed.request = *request;
+            return parsed;
+        }
+    }
+    for (int i = 1; i < arguments.size() && error.isEmpty(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (isDownloadOption(argument)) {
+            if (list) {
+                error = optionWord(option) + QStringLiteral(" est donnée deux fois.");
+            } else if (argument != option) {
+                list = argument.mid(option.size() + 1);
+            } else if (i + 1 < arguments.size() && !arguments.at(i + 1).startsWith(u'-')) {
+                list = arguments.at(++i);
+            } else {
+                error = optionWord(option) + QStringLiteral(" attend les départements, comme "
+                                                            "54,57,988, ou france.");
+            }
+            continue;
+        }
+        error = optionWord(option) + QStringLiteral(" se donne seule : « ") + argument +
+                QStringLiteral(" » n'a pas sa place avec elle.");
+    }
+    if (error.isEmpty() && list) {
+        if (const auto departments = download::readDepartmentList(*list, &error)) {
+            parsed.request = BatchArguments::Request::DownloadAddresses;
+            parsed.departments = *departments;
+            return parsed;
+        }
+    }
+    parsed.error = error;
+    return parsed;
+}
+
 } // namespace
 
 bool isBatchCommand(int argc, char **argv)
 {
     // The window takes no argument: one of the batch's options, even
     // without --lot, is a command line to answer (with the reason when it
-    // is incomplete), never a window to open.
+    // is incomplete), never a window to open. So is a download of the
+    // address base.
     static const char *const options[] = {"--lot",      "--batch",      "-o",      "--sortie",
                                           "--colonnes", "--service",    "--delai", "--recalcul",
                                           "--gpx11",    "--sans-entete"};
@@ -53,6 +116,8 @@ bool isBatchCommand(int argc, char **argv)
             if (std::strcmp(a, name) == 0)
                 return true;
         }
+        if (isDownloadOption(QString::fromLocal8Bit(a)))
+            return true;
     }
     return false;
 }
@@ -80,6 +145,10 @@ std::optional<QString> serviceSettingOf(const QString &value, QString *error)
 
 BatchArguments parseBatchArguments(const QStringList &arguments)
 {
+    for (const QString &argument : arguments.mid(1)) {
+        if (isDownloadOption(argument))
+            return parseDownloadArguments(arguments);
+    }
     BatchArguments parsed;
     BatchOptions &options = parsed.options;
     QString error;
@@ -91,12 +160,8 @@ BatchArguments parseBatchArguments(const QStringList &arguments)
     };
     for (int i = 1; i < arguments.size(); ++i) {
         QString argument = arguments.at(i);
-        if (isAny(argument, {"--help", "-h", "--aide"})) {
-            parsed.request = BatchArguments::Request::Help;
-            return parsed;
-        }
-        if (argument == QLatin1String("--version")) {
-            parsed.request = BatchArguments::Request::Version;
+        if (const auto request = helpOrVersion(argument)) {
+            parsed.request = *request;
             return parsed;
         }
         // "--option=valeur" is "--option valeur".

@@ -38,12 +38,19 @@ struct BatchArguments {
         Batch,   // geocode a list: `options`
         Help,    // --help, -h, --aide
         Version, // --version
+        // --telecharger-adresses: the address base's files of `departments`
+        DownloadAddresses,
         Invalid, // `error` says why, in French
     };
     Request request = Request::Invalid;
     BatchOptions options;
+    QStringList departments; // for DownloadAddresses, in the base's spelling
     QString error;
 };
+
+// The option that downloads the address base's files of départements and
+// imports them: `geocollecteur --telecharger-adresses 54,57,988` (or france).
+inline constexpr char kDownloadAddressesOption[] = "--telecharger-adresses";
 
 // True when the command line runs without a window: a batch, its help or
 // the program's version.

@@ -2,6 +2,16 @@
 
 #include <cmath>
 
+#ifdef Q_OS_WIN
+#include <io.h>
+#define GC_ISATTY _isatty
+#define GC_FILENO _fileno
+#else
+#include <unistd.h>
+#define GC_ISATTY isatty
+#define GC_FILENO fileno
+#endif
+
 namespace gc::batch {
 
 namespace {
@@ -11,6 +21,11 @@ constexpr int kBarWidth = 30;
 constexpr qint64 kPlainLineEveryMs = 60000;
 
 } // namespace
+
+bool isTerminal(FILE *to)
+{
+    return GC_ISATTY(GC_FILENO(to));
+}
 
 void print(FILE *to, const QString &text)
 {

@@ -30,6 +30,9 @@ private:
     bool m_drawn = false;
 };
 
+// Whether `to` is a terminal (not a file or a pipe).
+bool isTerminal(FILE *to);
+
 // Writes `text` to `to` as the terminal's encoding wants it.
 void print(FILE *to, const QString &text);
 

@@ -35,6 +35,8 @@ private slots:
     void columnsOption();
     void columnsOptionRoundTrip();
     void arguments_data();
+    void downloadArguments_data();
+    void downloadArguments();
     void arguments();
     void progressLine_data();
     void progressLine();
@@ -171,6 +173,53 @@ void TestBatchParts::arguments()
     QCOMPARE(parsed.options.delayMs.value_or(-1), delay);
     QCOMPARE(parsed.options.input, QStringLiteral("a.csv"));
     QCOMPARE(parsed.options.output, QStringLiteral("b.gpx"));
+}
+
+// --telecharger-adresses takes its list of départements and nothing else
+// but the help.
+void TestBatchParts::downloadArguments_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("request");
+    QTest::addColumn<QStringList>("departments");
+    QTest::addColumn<QString>("error");
+
+    const int download = int(BatchArguments::Request::DownloadAddresses);
+    const int invalid = int(BatchArguments::Request::Invalid);
+    QTest::newRow("list") << QStringList{"--telecharger-adresses", "54,57,2a"} << download
+                          << QStringList{"54", "57", "2A"} << QString();
+    QTest::newRow("attached") << QStringList{"--telecharger-adresses=988"} << download
+                              << QStringList{"988"} << QString();
+    QTest::newRow("france") << QStringList{"--telecharger-adresses", "france"} << download
+                            << QStringList() << QString();
+    QTest::newRow("help wins") << QStringList{"--telecharger-adresses", "--aide"}
+                               << int(BatchArguments::Request::Help) << QStringList() << QString();
+    QTest::newRow("twice") << QStringList{"--telecharger-adresses", "54",
+                                          "--telecharger-adresses=57"}
+                           << invalid << QStringList()
+                           << "L'option --telecharger-adresses est donnée deux fois.";
+    QTest::newRow("with the batch's")
+        << QStringList{"-o", "b.gpx", "--telecharger-adresses", "54"} << invalid << QStringList()
+        << "L'option --telecharger-adresses se donne seule : « -o »";
+    QTest::newRow("unknown") << QStringList{"--telecharger-adresses", "54,99"} << invalid
+                             << QStringList() << "Département inconnu : « 99 »";
+}
+
+void TestBatchParts::downloadArguments()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, request);
+    QFETCH(QStringList, departments);
+    QFETCH(QString, error);
+
+    const BatchArguments parsed =
+        parseBatchArguments(QStringList(QStringLiteral("geocollecteur")) + arguments);
+    QCOMPARE(int(parsed.request), request);
+    QVERIFY2(parsed.error.contains(error), qPrintable(parsed.error));
+    if (QTest::currentDataTag() == QLatin1String("france"))
+        QCOMPARE(parsed.departments.size(), 108);
+    else
+        QCOMPARE(parsed.departments, departments);
 }
 
 void TestBatchParts::progressLine_data()

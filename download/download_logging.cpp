@@ -1,0 +1,3 @@
+#include "download/download_logging.h"
+
+Q_LOGGING_CATEGORY(lcDownload, "gc.download", QtWarningMsg)
